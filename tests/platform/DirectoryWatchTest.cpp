@@ -1,23 +1,16 @@
-#include "DataTreeFixture.h"
+#include "support/DataTreeFixture.h"
 
-#include "core/Clock.h"
+#include "platform/InotifyWatch.h"
+#include "support/ManualClock.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-int64_t g_microseconds = 0;
-int64_t FakeCounter()
-{
-    return g_microseconds;
-}
-int64_t FakeFrequency()
-{
-    return 1000000;
-}
-const ClockSource kFakeClock = {FakeCounter, FakeFrequency};
-
 using Changes = std::vector<std::pair<std::string, std::string>>;
 
 class DirectoryWatchTest : public DataTreeTest
@@ -26,8 +19,7 @@ protected:
     void SetUp() override
     {
         DataTreeTest::SetUp();
-        g_microseconds = 5000000;
-        ClockSetSource(&kFakeClock);
+        FileTableSetWatch(&watch);
         WriteArchive("data/pack.darnix",
                      {{"x/member.txt", "from archive"}, {"later/m.txt", "archived later"}});
         ASSERT_TRUE(dir.WriteFile("data/a.txt", "first"));
@@ -41,19 +33,35 @@ protected:
 
     void TearDown() override
     {
-        ClockSetSource(nullptr);
         DataTreeTest::TearDown();
+        FileTableSetWatch(nullptr);
     }
 
     // Advances the clock and polls as the message pump would.
     void PollAt(double seconds)
     {
-        g_microseconds = 5000000 + static_cast<int64_t>(seconds * 1e6);
+        clock.Set(5000000 + static_cast<uint64_t>(seconds * 1e6));
         FileWatchPoll();
     }
 
     std::string Path(const char* relative) const { return dir.PathOf(relative); }
+
+    ManualClock clock{5000000};
+    InotifyWatch watch;
 };
+
+// The kernel's limit on queued changes, or 0 when it cannot be read.
+long QueuedEventLimit()
+{
+    long limit = 0;
+    if (FILE* file = fopen("/proc/sys/fs/inotify/max_queued_events", "r"))
+    {
+        if (fscanf(file, "%ld", &limit) != 1)
+            limit = 0;
+        fclose(file);
+    }
+    return limit;
+}
 
 TEST_F(DirectoryWatchTest, HandsARewriteOverOnceAfterTheLastWriteSettles)
 {
@@ -185,5 +193,85 @@ TEST_F(DirectoryWatchTest, WithoutAListenerChangesAreDropped)
     SetStreamListener(&listener);
     PollAt(2);
     EXPECT_TRUE(listener.changed.empty());
+}
+TEST_F(DirectoryWatchTest, AFileStillOpenForWritingWaitsForItsWriterToClose)
+{
+    const int writer = open(Path("data/a.txt").c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "half", 4), 4);
+    PollAt(0);
+    PollAt(3);
+    PollAt(10);
+    EXPECT_TRUE(listener.changed.empty()) << "handed over while the writer still held it";
+    ASSERT_EQ(write(writer, " and the rest", 13), 13);
+    ASSERT_EQ(close(writer), 0);
+    PollAt(10.1);
+    PollAt(10.5);
+    EXPECT_TRUE(listener.changed.empty());
+    PollAt(11.5);
+    EXPECT_EQ(listener.changed, (Changes{{"a.txt", Path("data/a.txt")}}));
+    EXPECT_EQ(ReadAll("a.txt"), "half and the rest");
+}
+
+TEST_F(DirectoryWatchTest, AFileRenamedIntoPlaceIsHandedOverWithoutAClose)
+{
+    ASSERT_TRUE(dir.WriteFile("data/sub/c.txt.saving", "saved by an editor"));
+    PollAt(0);
+    ASSERT_EQ(rename(Path("data/sub/c.txt.saving").c_str(), Path("data/sub/c.txt").c_str()), 0);
+    PollAt(0.1);
+    PollAt(1.5);
+    EXPECT_EQ(listener.changed, (Changes{{"sub/c.txt", Path("data/sub/c.txt")}}));
+}
+
+TEST_F(DirectoryWatchTest, AnOverflowedQueueIsMadeGoodByLookingAtTheFolders)
+{
+    const long limit = QueuedEventLimit();
+    if (limit <= 0 || limit > 1000000)
+        GTEST_SKIP() << "the queue limit cannot be reached here";
+    // Alternate writes to two files outside the table so that the kernel
+    // cannot merge them, until the queue is full and drops what follows.
+    const int first = open(Path("data/noise1.bin").c_str(), O_WRONLY | O_CREAT, 0644);
+    const int second = open(Path("data/noise2.bin").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    for (long i = 0; i < limit / 2 + 100; ++i)
+    {
+        ASSERT_EQ(write(first, "x", 1), 1);
+        ASSERT_EQ(write(second, "x", 1), 1);
+    }
+    close(first);
+    close(second);
+    ASSERT_TRUE(dir.WriteFile("data/sub/c.txt", "written after the overflow"));
+    PollAt(0);
+    PollAt(1.5);
+    // Files written just before the watch started may come along: a reload
+    // too many is cheap, a lost one is not.
+    const std::pair<std::string, std::string> change{"sub/c.txt", Path("data/sub/c.txt")};
+    EXPECT_NE(std::find(listener.changed.begin(), listener.changed.end(), change), listener.changed.end());
+    EXPECT_EQ(ReadAll("sub/c.txt"), "written after the overflow");
+}
+
+TEST_F(DirectoryWatchTest, FoldersLinkingBackToThemselvesAreWatchedOnce)
+{
+    ASSERT_EQ(symlink(".", Path("data/sub/again").c_str()), 0);
+    ASSERT_EQ(symlink("..", Path("data/sub/up").c_str()), 0);
+    const size_t before = watch.WatchedFolderCount();
+    Mount();
+    EXPECT_EQ(watch.WatchedFolderCount(), before);
+    ASSERT_TRUE(dir.WriteFile("data/sub/c.txt", "still seen"));
+    PollAt(0);
+    PollAt(1.5);
+    EXPECT_EQ(listener.changed, (Changes{{"sub/c.txt", Path("data/sub/c.txt")}}));
+}
+
+TEST_F(DirectoryWatchTest, AFolderCreatedWithALinkBackIsFollowedOnce)
+{
+    ASSERT_TRUE(dir.MakeFolder("outside/later"));
+    ASSERT_EQ(symlink(".", dir.PathOf("outside/later/self").c_str()), 0);
+    ASSERT_EQ(symlink("..", dir.PathOf("outside/later/parent").c_str()), 0);
+    const size_t before = watch.WatchedFolderCount();
+    ASSERT_EQ(rename(dir.PathOf("outside/later").c_str(), Path("data/later").c_str()), 0);
+    PollAt(0);
+    EXPECT_EQ(watch.WatchedFolderCount(), before + 1);
 }
 } // namespace
