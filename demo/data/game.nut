@@ -476,17 +476,21 @@ function StepLights()
 }
 
 // Effects made of lights, sounds, a mesh and spawned children: a crystal
-// that spins by its animation, fireworks over the board, a lamp that is lit
-// at night, and fireballs the dragon spits, each with a whoosh that flies
-// with it.
+// that spins by its animation, fireworks over the board, lanterns lit at
+// night (one by the mill's road, one on the path's side of each house), and
+// fireballs the dragon spits, each with a whoosh that flies with it.
 local kCrystalAt = Vec3(225.0, 150.0, -225.0)
 local kFireworksAt = Vec3(0.0, 160.0, 0.0)
-local kNightLampAt = Vec3(-250.0, 35.0, -200.0)
+local kNightLampAt = Vec3(-250.0, 16.0, -200.0)
+local kLanternHeight = 16.0
+local kLanternFromHouse = 20.0
 local kFireballEvery = 3.0
 local kFireballSpeed = 350.0
 
 if (!("sceneFx" in getroottable()))
-    ::sceneFx <- { crystal = FX(), fireworks = FX(), lamp = FX(), fireballs = [], nextFireball = 2.0 }
+    ::sceneFx <- { crystal = FX(), fireworks = FX(), lanterns = [], fireballs = [], nextFireball = 2.0 }
+if (!("lanterns" in sceneFx))
+    sceneFx.lanterns <- []
 
 function StartSceneEffects()
 {
@@ -510,13 +514,19 @@ function SpitFireball()
 
 function StepSceneEffects(dt)
 {
-    if (sky.night && !sceneFx.lamp.StillAlive())
+    // Every effect is killed when the level starts again.
+    local lit = sceneFx.lanterns.len() > 0 && sceneFx.lanterns[0].StillAlive()
+    if (sky.night && !lit)
     {
-        sceneFx.lamp.CreateFX("lamp")
-        sceneFx.lamp.SetPos(kNightLampAt)
+        sceneFx.lanterns = []
+        LightLanterns()
     }
-    else if (!sky.night && sceneFx.lamp.StillAlive())
-        sceneFx.lamp.KillByFadeOut(0.0)
+    else if (!sky.night && sceneFx.lanterns.len() > 0)
+    {
+        foreach (lantern in sceneFx.lanterns)
+            lantern.KillByFadeOut(0.0)
+        sceneFx.lanterns = []
+    }
     local flying = []
     foreach (fireball in sceneFx.fireballs)
     {
@@ -1173,6 +1183,31 @@ function HouseSpot(along)
     return Vec3(spot.x * (1.0 + kHouseOutside / length), 0.0, spot.z * (1.0 + kHouseOutside / length))
 }
 
+// The lanterns stand on the path's side of the houses.
+function LanternSpots()
+{
+    local spots = [kNightLampAt]
+    foreach (along in kHouseSpots)
+    {
+        local house = HouseSpot(along)
+        local length = sqrt(house.x * house.x + house.z * house.z)
+        local inward = 1.0 - kLanternFromHouse / length
+        spots.append(Vec3(house.x * inward, kLanternHeight, house.z * inward))
+    }
+    return spots
+}
+
+function LightLanterns()
+{
+    foreach (at in LanternSpots())
+    {
+        local lantern = FX()
+        lantern.CreateFX("lamp")
+        lantern.SetPos(at)
+        sceneFx.lanterns.append(lantern)
+    }
+}
+
 // The houses' fire areas are made again each round, so every house stands
 // whole at its start.
 function StartFireHouses()
@@ -1433,6 +1468,8 @@ function RenderOverlayStep(dt)
     DrawHud()
     DrawUpgradeScreens()
     DrawPauseMenu()
+    if ("hud" in getroottable())
+        DrawMessageStrip()
 }
 
 // ---- The pause menu: script elements over the stopped game. P pauses and
@@ -1651,6 +1688,18 @@ function FinishLevelLoading()
 // types itself out.
 
 local kHudFont = "fonts/QuarnVinque20.fnt"
+local kHudLineHeight = 22
+
+// The engine draws the system messages last, over everything, one at a
+// time, centred on one line of its fixed box, each for kMessageSeconds as it
+// fades out. The demo keeps that line's band free of its own pieces and
+// puts a strip under the message, sized to its text and fading with it, so
+// the world's labels do not show through it.
+local kMessageFont = "fonts/QuarnVinqueSpecial15.fnt"
+local kMessageSeconds = 3.0
+local kMessageSlots = 100
+local kMessageMiddle = 300 // of the engine's box, 100 to 500 across
+local kMessageStrip = { left = 100, top = 186, right = 500, bottom = 214 }
 
 function MakeHudImage(image, texture, width, height)
 {
@@ -1682,6 +1731,11 @@ function StartPlayerPanel()
     panel.SetPlayerName("Ember")
     panel.AutoAlignComponents(0)
     panel.RealBarWidth = 180.0
+    // The score beside the bar's far cap, level with the bar: the aligned
+    // place puts it over the bar's frame.
+    local cap = panel.FireBarBackCap
+    panel.TextPosition.x = cap.x + cap.width + 10
+    panel.TextPosition.y = cap.y + (cap.height - kHudLineHeight) / 2
     return panel
 }
 
@@ -1789,7 +1843,9 @@ function StartHud()
         breathing = false,
         font = BasicText(kHudFont),
         status = MakeTextBox(demo.width - 420, 20, 400, 30),
-        statusBack = MakeMenuSprite("frontend/panel.tga", 410, 94)
+        statusBack = MakeMenuSprite("frontend/panel.tga", 410, 66),
+        strip = MakeMenuSprite("frontend/screen.tga", 10, kMessageStrip.bottom - kMessageStrip.top),
+        messageFont = BasicText(kMessageFont)
     }
     hud.statusBack.x = demo.width - 425
     hud.statusBack.y = 16
@@ -1873,11 +1929,41 @@ function DrawStatus()
     hud.status.y = 48
     hud.status.DrawText("Houses burnt " + HousesBurnt() + "/" + kHouseSpots.len() + "   Knights " + round.knights,
                         rgba8888(255, 255, 255, 255), hud.font, 0, 0)
-    if (round.newsLeft > 0.0 && round.playing)
+}
+
+// The strip follows the engine's message queue by the same rule and the
+// same kind of clock.
+
+if (!("messages" in getroottable()))
+    ::messages <- { shown = [], timer = RealTimer() }
+
+function QueueMessage(text)
+{
+    if (messages.shown.len() >= kMessageSlots)
+        return
+    SystemUserMessage(text, true)
+    messages.shown.append(text)
+    if (messages.shown.len() == 1)
+        messages.timer.Start()
+}
+
+function DrawMessageStrip()
+{
+    while (messages.shown.len() > 0 && messages.timer.GetTime() > kMessageSeconds)
     {
-        hud.status.y = 76
-        hud.status.DrawText(round.news, rgba8888(255, 190, 90, 255), hud.font, 0, 0)
+        messages.shown.remove(0)
+        messages.timer.Start()
     }
+    if (messages.shown.len() == 0)
+        return
+    local half = hud.messageFont.GetStringLength(messages.shown[0]) / 2 + 14
+    local left = kMessageMiddle - half < kMessageStrip.left ? kMessageStrip.left : kMessageMiddle - half
+    local fade = 1.0 - messages.timer.GetTime() / kMessageSeconds
+    hud.strip.x = left
+    hud.strip.y = kMessageStrip.top
+    hud.strip.width = 2 * (kMessageMiddle - left)
+    hud.strip.Color.a = (224.0 * (fade < 0.0 ? 0.0 : fade)).tointeger()
+    hud.strip.Render()
 }
 
 function DrawHud()
@@ -1904,11 +1990,10 @@ local kRoundSeconds = 150.0
 // Upgrade points each round brings.
 local kPointsPerRound = 3
 local kResultSeconds = 12.0
-local kNewsSeconds = 4.0
 
 if (!("round" in getroottable()))
     ::round <- { playing = false, score = 0, health = 1.0, left = 0.0, knights = 0, number = 0, why = "",
-                 resultLeft = 0.0, best = 0, news = "", newsLeft = 0.0 }
+                 resultLeft = 0.0, best = 0 }
 
 function AddScore(points)
 {
@@ -1930,9 +2015,7 @@ function Wound(amount)
 // houses, knights, health), so that a watcher outside can follow it.
 function Tell(text)
 {
-    SystemUserMessage(text, true)
-    round.news = text
-    round.newsLeft = kNewsSeconds
+    QueueMessage(text)
     WriteRoundSave()
 }
 
@@ -1991,7 +2074,6 @@ function StepRound(dt)
 {
     // Sends recorded scores to the storefront service once their board is found.
     WaitingForAnsycToFinish(1)
-    round.newsLeft -= dt
     if (round.playing)
     {
         round.left -= dt
@@ -2053,13 +2135,14 @@ local kUpgrades = [
     { name = "Iron scales", costs = [2, 2, 2, 2, 2, 2], help = "Each level takes an eighth off the archers' wounds." }
 ]
 local kStartPoints = 6
-// Where the texts sit: the panel, and each bar's row, as the menu lays them out.
+// Where the texts sit: the panel, and each bar's row, as the menu lays them
+// out; the panel's top is below the system messages' band.
 local kUpgradeLeft = 100
-local kUpgradeTop = 150
+local kUpgradeTop = 230
 local kUpgradeWidth = 560
 local kUpgradeHeight = 440
 local kUpgradeTextX = 360
-local kUpgradeRowY = [230, 300, 370]
+local kUpgradeRowY = [310, 380, 450]
 
 // The levels bought and confirmed of an upgrade.
 function UpgradeLevel(i)
@@ -2108,8 +2191,8 @@ function MakeUpgradeBar(costs)
 function StartUpgradeScreens()
 {
     local menu = UpgradeMenu()
-    menu.x = 120
-    menu.y = 220
+    menu.x = kUpgradeLeft + 20
+    menu.y = kUpgradeTop + 70
     menu.SelectedImage.SetTexture("frontend/buttonlit.tga")
     menu.SelectedImage.height = 60
     menu.SingleBackgroundImage.SetTexture("frontend/panel.tga")

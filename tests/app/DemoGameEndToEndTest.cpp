@@ -22,6 +22,66 @@ bool IsCrystal(const uint8_t* pixel)
     return pixel[1] >= 240 && pixel[2] >= 240 && pixel[0] >= 110 && pixel[0] <= 215;
 }
 
+// The "Burning!" label over a lit house: its letters' own orange.
+bool IsBurningLabel(const uint8_t* pixel)
+{
+    return pixel[0] >= 250 && pixel[1] >= 145 && pixel[1] <= 155 && pixel[2] >= 55 && pixel[2] <= 65;
+}
+
+// The flames' pale yellow cores. The field's stripes, the flowers, the
+// crystals and the HUD's texts all stay below one of these bounds; crystal
+// sparkles and the flight path's strip do not, but never show with a label.
+bool IsFlame(const uint8_t* pixel)
+{
+    return pixel[0] >= 248 && pixel[1] >= 244 && pixel[2] >= 104 && pixel[2] <= 184;
+}
+
+// Where a burning house's label shows: the box of its width and height
+// holding the most label-coloured pixels, if it holds enough for the word
+// (the dragon's scales have a few of that orange, spread along its body).
+constexpr int kLabelWidth = 160;
+constexpr int kLabelHeight = 28;
+constexpr int kLabelLeast = 150;
+
+bool FindBurningLabel(const Picture& picture, Box& label)
+{
+    // Sums over the rectangle from the origin, so any box is counted at once.
+    const int w = picture.width, h = picture.height;
+    std::vector<int> sums(size_t(w + 1) * size_t(h + 1), 0);
+    const auto at = [&](int x, int y) -> int& { return sums[size_t(y) * size_t(w + 1) + size_t(x)]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) + (IsBurningLabel(picture.At(x, y)) ? 1 : 0);
+    int best = 0;
+    for (int y = 0; y + kLabelHeight <= h; y += 2)
+        for (int x = 0; x + kLabelWidth <= w; x += 4)
+        {
+            const int count = at(x + kLabelWidth, y + kLabelHeight) - at(x, y + kLabelHeight) -
+                              at(x + kLabelWidth, y) + at(x, y);
+            if (count > best)
+            {
+                best = count;
+                label = {x, y, x + kLabelWidth, y + kLabelHeight};
+            }
+        }
+    return best >= kLabelLeast;
+}
+
+// Flames round a burning house's label: the fire rises through the roof
+// just under it and licks up past it.
+constexpr int kFlamesLeast = 300;
+
+int FlamesNear(const Picture& picture, const Box& label)
+{
+    return CountIn(picture, {label.left - 60, label.top - 100, label.right + 60, label.bottom + 140}, IsFlame);
+}
+
+bool ShowsAHouseOnFire(const Picture& picture)
+{
+    Box label{};
+    return FindBurningLabel(picture, label) && FlamesNear(picture, label) >= kFlamesLeast;
+}
+
 // Font pixels over the screens' dark panels (white, pale yellow, pale blue).
 bool IsText(const uint8_t* pixel)
 {
@@ -41,12 +101,19 @@ std::map<std::string, int> ReadRound(const fs::path& file)
 }
 
 constexpr std::chrono::seconds kPlayLimit(240);
+// Shots until a burning house comes into sight: a lap takes ten seconds of
+// game time and a house burns for longer, a shot a second or two.
+constexpr int kFireShots = 40;
 
-// The middle of the menu's second and third buttons (Options, then Sound
-// volume on the options screen; Sky), as screens.scn places them.
+// The middle of the menu's first three buttons on a 1280 x 720 window
+// (the menu's Options is the second; on the options screen Full screen,
+// Sound volume and Sky), as screens.scn places them; the screens scale with
+// the window's height.
 constexpr int kOptionsX = 640;
+constexpr int kFirstY = 290;
 constexpr int kSecondY = 370;
 constexpr int kThirdY = 450;
+const std::vector<std::string> kArguments = {"-nosound"};
 
 // The leaderboard's rows, as game.nut places them on a 1280 x 720 window.
 Box LeaderboardRow(int row)
@@ -57,6 +124,22 @@ Box LeaderboardRow(int row)
 class DemoGameEndToEndTest : public RunningGameTest
 {
 protected:
+    // The engine's window with the title, once it has it: a screen change
+    // closes the window and opens another.
+    std::string WaitForWindowTitled(const std::string& title) const
+    {
+        const auto end = Clock::now() + kTitleLimit;
+        while (Clock::now() < end && waitpid(m_engine, nullptr, WNOHANG) == 0)
+        {
+            const std::vector<std::string> found =
+                XDoTool("search --all --pid " + std::to_string(m_engine) + " --name '^" + title + "$'");
+            if (!found.empty())
+                return found.front();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return "";
+    }
+
     std::map<std::string, int> Round() const { return ReadRound(Demo() / "round.sav"); }
 
     // Plain shots until one shows the thing, within a few.
@@ -94,12 +177,15 @@ protected:
 } // namespace
 
 // Crystals float where the dragon flies. Flying on without Space scores
-// nothing; held Space gathers crystals and sets houses alight, and the score
-// is exactly what those are worth. Offline the leaderboard shows its "no
-// score" row and nothing below it.
+// nothing and nothing burns; held Space gathers crystals and sets houses
+// alight, the score is exactly what those are worth, and flames show round
+// a burning house's label. Offline the leaderboard shows its "no score" row
+// and nothing below it. Always day: at night the lanterns by the houses
+// glow in the flames' colours.
 TEST_F(DemoGameEndToEndTest, CrystalsShowOnThePathAndOnlyTheBreathScores)
 {
-    const std::string window = StartGame({"-nosound"});
+    std::ofstream(Demo() / "OptionData.txt") << "fullscreen\t0\nvolume\t100\nsky\t1\n";
+    const std::string window = StartGame(kArguments);
     ASSERT_FALSE(window.empty()) << "the level never came up";
     // The first tip has typed itself out: seconds of flight past crystals.
     ASSERT_TRUE(WaitForTitle(window, "Tolvan - tip", kLevelLimit));
@@ -108,6 +194,8 @@ TEST_F(DemoGameEndToEndTest, CrystalsShowOnThePathAndOnlyTheBreathScores)
     EXPECT_TRUE(
         ShootUntilSeen(window, ahead, [](const Picture& p) { return CountIn(p, WholeOf(p), IsCrystal) > 400; }))
         << "no crystal seen ahead of the dragon";
+    Box label{};
+    EXPECT_FALSE(FindBurningLabel(ahead, label)) << "a burning house's label before any fire";
     std::map<std::string, int> round = Round();
     EXPECT_EQ(round["score"], 0) << "the score rose with no fire";
     EXPECT_EQ(round["crystals"], 0);
@@ -125,6 +213,15 @@ TEST_F(DemoGameEndToEndTest, CrystalsShowOnThePathAndOnlyTheBreathScores)
     EXPECT_GE(round["crystals"], 1) << "the breath gathered no crystal";
     EXPECT_GE(round["houses"], 1) << "the breath set no house alight";
     EXPECT_EQ(round["score"], 100 * round["crystals"] + 250 * round["houses"] + 300 * round["knights"]);
+
+    // The dragon circles on: the burning house comes into sight again each
+    // lap while its fire lasts.
+    Picture burning;
+    bool flames = false;
+    const auto sightEnd = Clock::now() + kPlayLimit;
+    for (int shot = 0; shot < kFireShots && !flames && Clock::now() < sightEnd; ++shot)
+        flames = Shoot(window, burning) && ShowsAHouseOnFire(burning);
+    EXPECT_TRUE(flames) << "no flames seen round a burning house";
 
     XDoTool("mousemove --window " + window + " 2 2");
     ASSERT_TRUE(PressUntilTitle(window, "u", "Tolvan - upgrades 1"));
@@ -147,7 +244,7 @@ TEST_F(DemoGameEndToEndTest, TheUpgradeAndLeaderboardScreensHoldText)
         ASSERT_TRUE(BoardPostScore(board.c_str(), 1000 + i, ("rider" + std::to_string(i)).c_str(), 500 + 100 * i,
                                    true, posted));
 
-    m_engine = Start({"-nosound"}, nullptr);
+    m_engine = Start(kArguments, nullptr);
     ASSERT_GT(m_engine, 0);
     const std::string window = WaitForGameWindow(m_engine);
     ASSERT_FALSE(window.empty()) << "the level never came up";
@@ -160,31 +257,44 @@ TEST_F(DemoGameEndToEndTest, TheUpgradeAndLeaderboardScreensHoldText)
         EXPECT_GT(CountIn(screens, LeaderboardRow(row), IsText), 40) << "row " << row;
     EXPECT_LT(CountIn(screens, LeaderboardRow(4), IsText), 10) << "a row with no score";
     // The names and costs beside the bars, and the chosen upgrade's help.
-    const Box names{360, 225, 650, 420};
-    const Box help{110, 505, 650, 580};
+    const Box names{360, 305, 650, 500};
+    const Box help{110, 585, 650, 660};
     EXPECT_GT(CountIn(screens, names, IsText), 800);
     EXPECT_GT(CountIn(screens, help, IsText), 400);
 }
 
 // Options changed in the menu go to the option file and come back at the
 // next start; the window title names them while the options screen shows.
+// Full screen opens the game's window again (the engine's screen change),
+// at once and at the next start, where the menu still answers the pointer.
+// Under Xvfb the window already covers the screen and the server has no
+// other display mode, so the picture cannot tell full screen from windowed.
 TEST_F(DemoGameEndToEndTest, OptionsAreWrittenAndReadBackAtTheNextStart)
 {
-    std::string window = StartGame({"-nosound"});
+    std::string window = StartGame(kArguments);
     ASSERT_FALSE(window.empty()) << "the level never came up";
     ASSERT_TRUE(PressUntilTitle(window, "m", "Tolvan - menu"));
     ASSERT_TRUE(ClickUntilTitle(window, kOptionsX, kSecondY, "Tolvan - options: windowed, volume 100, day and night"));
     ASSERT_TRUE(ClickUntilTitle(window, kOptionsX, kSecondY, "Tolvan - options: windowed, volume 75, day and night"));
     ASSERT_TRUE(ClickUntilTitle(window, kOptionsX, kThirdY, "Tolvan - options: windowed, volume 75, always day"));
     EXPECT_EQ(ReadWhole(Demo() / "OptionData.txt"), "fullscreen\t0\nvolume\t75\nsky\t1\n");
-    XDoTool("mousemove --window " + window + " 2 2");
-    ASSERT_TRUE(PressUntilPlaying(window, "Escape"));
-    KeysDown(window, {"Escape"});
+
+    // The button stays down until the new window names the change.
+    XDoTool("mousemove --window " + window + " " + std::to_string(kOptionsX) + " " + std::to_string(kFirstY));
+    XDoTool("mousedown --window " + window + " 1");
+    const std::string full = WaitForWindowTitled("Tolvan - options: full screen, volume 75, always day");
+    XDoTool("mouseup --window " + (full.empty() ? window : full) + " 1");
+    ASSERT_FALSE(full.empty()) << "full screen never came on: " << Title(window);
+    EXPECT_NE(full, window) << "the window was not opened again";
+    EXPECT_EQ(ReadWhole(Demo() / "OptionData.txt"), "fullscreen\t1\nvolume\t75\nsky\t1\n");
+    XDoTool("mousemove --window " + full + " 2 2");
+    ASSERT_TRUE(PressUntilPlaying(full, "Escape"));
+    KeysDown(full, {"Escape"});
     ASSERT_EQ(ExitWithin(m_engine, kQuitLimit), 1);
 
-    window = StartGame({"-nosound"});
+    window = StartGame(kArguments);
     ASSERT_FALSE(window.empty()) << "the level never came up again";
     ASSERT_TRUE(PressUntilTitle(window, "m", "Tolvan - menu"));
-    EXPECT_TRUE(ClickUntilTitle(window, kOptionsX, kSecondY, "Tolvan - options: windowed, volume 75, always day"))
+    EXPECT_TRUE(ClickUntilTitle(window, kOptionsX, kSecondY, "Tolvan - options: full screen, volume 75, always day"))
         << Title(window);
 }

@@ -84,9 +84,9 @@ TEST_F(HudEndToEndTest, WithTheUpgradeScreenOpenAnArrowMovesItsSelectionNotTheDr
     ASSERT_TRUE(PressUntilTitle(window, "Down", "Tolvan - upgrades 2")) << Title(window);
     Picture after;
     ASSERT_TRUE(Shoot(window, after));
-    // The menu's rows start at y 220; the selection is 60 high.
-    const Box firstRow{120, 225, 300, 275};
-    const Box secondRow{120, 285, 300, 335};
+    // The menu's rows start at y 300; the selection is 60 high.
+    const Box firstRow{120, 305, 300, 355};
+    const Box secondRow{120, 365, 300, 415};
     EXPECT_GT(CountIn(before, firstRow, IsSelection), CountIn(before, secondRow, IsSelection));
     EXPECT_GT(CountIn(after, secondRow, IsSelection), CountIn(after, firstRow, IsSelection));
 
