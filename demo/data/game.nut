@@ -2139,10 +2139,18 @@ local kStartPoints = 6
 // Where the texts sit: the panel, and each bar's row, as the menu lays them
 // out; the panel's top is below the system messages' band.
 local kUpgradeLeft = 100
+local kUpgradeNarrowLeft = 20
 local kUpgradeTop = 230
 local kUpgradeWidth = 560
 local kUpgradeHeight = 440
-local kUpgradeTextX = 360
+local kUpgradeTextX = 260 // from the panel's left
+// The leaderboard's panel, right of the upgrades with a gap between; its
+// rows narrow when the window leaves less room than a 1280 one.
+local kBoardTop = 150
+local kBoardRowWidth = 420
+local kBoardMargin = 20
+local kScreensGap = 20
+local kBoardRight = 30 // from the window's right edge
 local kUpgradeRowY = [310, 380, 450]
 
 // The levels bought and confirmed of an upgrade.
@@ -2189,10 +2197,28 @@ function MakeUpgradeBar(costs)
     return bar
 }
 
+// Both screens side by side, the leaderboard at the window's right edge as
+// on a 1280 window; on a narrower one the upgrades move left and the
+// leaderboard's rows narrow, so the two panels never overlap.
+function ScreensLayout()
+{
+    local boardWidth = kBoardRowWidth + 2 * kBoardMargin
+    local boardLeft = demo.width - boardWidth - kBoardRight
+    local upgradeLeft = kUpgradeLeft
+    if (upgradeLeft + kUpgradeWidth + kScreensGap > boardLeft)
+        upgradeLeft = kUpgradeNarrowLeft
+    if (upgradeLeft + kUpgradeWidth + kScreensGap > boardLeft)
+        boardLeft = upgradeLeft + kUpgradeWidth + kScreensGap
+    local rowWidth = demo.width - kBoardRight - boardLeft - 2 * kBoardMargin
+    return { upgradeLeft = upgradeLeft, boardLeft = boardLeft,
+             rowWidth = rowWidth < kBoardRowWidth ? rowWidth : kBoardRowWidth }
+}
+
 function StartUpgradeScreens()
 {
     local menu = UpgradeMenu()
-    menu.x = kUpgradeLeft + 20
+    local layout = ScreensLayout()
+    menu.x = layout.upgradeLeft + 20
     menu.y = kUpgradeTop + 70
     menu.SelectedImage.SetTexture("frontend/buttonlit.tga")
     menu.SelectedImage.height = 60
@@ -2214,10 +2240,10 @@ function StartUpgradeScreens()
     local row = Button()
     row.UpImage.AddTexture("frontend/button.tga")
     row.OverImage.AddTexture("frontend/buttonlit.tga")
-    row.UpImage.width = 420
+    row.UpImage.width = layout.rowWidth
     row.UpImage.height = 30
     board.SetElements(row)
-    board.Menu.x = demo.width - 470
+    board.Menu.x = layout.boardLeft + kBoardMargin
     board.Menu.y = 200
     board.Menu.ButtonOffsetY = 4
     board.Menu.AutoAlignButtons(1)
@@ -2237,7 +2263,7 @@ function StartUpgradeScreens()
     }
     ::upgradeScreens <- { menu = menu, board = board, input = input, commands = commands,
                           upgrades = false, leaderboard = false, bars = bars, back = MakeMenuSprite("frontend/screen.tga", 10, 10),
-                          text = MakeTextBox(0, 0, 10, 30) }
+                          text = MakeTextBox(0, 0, 10, 30), layout = layout }
 }
 
 // Either screen open takes the arrow keys from the dragon; the leaderboard
@@ -2332,7 +2358,8 @@ function DrawUpgradeTexts()
 {
     local menu = upgradeScreens.menu
     local white = rgba8888(255, 255, 255, 255)
-    DrawScreenPanel(kUpgradeLeft, kUpgradeTop, kUpgradeWidth, kUpgradeHeight,
+    local left = upgradeScreens.layout.upgradeLeft
+    DrawScreenPanel(left, kUpgradeTop, kUpgradeWidth, kUpgradeHeight,
                     "Upgrades: " + menu.UnSpentPoints + " points to spend")
     foreach (i, upgrade in kUpgrades)
     {
@@ -2340,13 +2367,13 @@ function DrawUpgradeTexts()
         local costs = ""
         foreach (cost in upgrade.costs)
             costs += (costs == "" ? "" : " ") + cost
-        DrawLine(kUpgradeTextX, kUpgradeRowY[i], 300, upgrade.name + "  (level " + UpgradeLevel(i) + ")",
+        DrawLine(left + kUpgradeTextX, kUpgradeRowY[i], 300, upgrade.name + "  (level " + UpgradeLevel(i) + ")",
                  chosen ? rgba8888(255, 240, 160, 255) : white)
-        DrawLine(kUpgradeTextX, kUpgradeRowY[i] + 22, 300, "costs " + costs, rgba8888(170, 200, 255, 255))
+        DrawLine(left + kUpgradeTextX, kUpgradeRowY[i] + 22, 300, "costs " + costs, rgba8888(170, 200, 255, 255))
     }
     local help = kUpgrades[menu.CurrentlySelected].help
-    DrawLine(kUpgradeLeft + 16, kUpgradeTop + kUpgradeHeight - 80, kUpgradeWidth - 32, help, white)
-    DrawLine(kUpgradeLeft + 16, kUpgradeTop + kUpgradeHeight - 44, kUpgradeWidth - 32,
+    DrawLine(left + 16, kUpgradeTop + kUpgradeHeight - 80, kUpgradeWidth - 32, help, white)
+    DrawLine(left + 16, kUpgradeTop + kUpgradeHeight - 44, kUpgradeWidth - 32,
              "Up/Down choose, Right buys, Left gives back, Return confirms", rgba8888(170, 200, 255, 255))
 }
 
@@ -2361,8 +2388,9 @@ function DrawUpgradeScreens()
     }
     if (upgradeScreens.leaderboard)
     {
-        local left = upgradeScreens.board.Menu.x - 20
-        DrawScreenPanel(left, 150, 460, 400, "Leaderboard: rounds on this machine")
+        local layout = upgradeScreens.layout
+        DrawScreenPanel(layout.boardLeft, kBoardTop, layout.rowWidth + 2 * kBoardMargin, 400,
+                        "Leaderboard: rounds on this machine")
         upgradeScreens.board.Render()
     }
 }
