@@ -453,6 +453,7 @@ function SetDay(night)
     foreach (id in sky.lamps)
         ActivateLight(id, night)
     ActivateLight(sky.glow, night)
+    PlaceSky()
 }
 
 // With a fixed sky N swaps it for this run; the options file keeps the choice.
@@ -734,9 +735,14 @@ function CycleSky()
     ChangeOption("sky", (options.sky + 1) % kSkyNames.len())
 }
 
-// Effects: smoke from the house's chimney, warmed at night by a colour
-// multiply; a trail behind the dragon; bursts where something happened.
+// Effects: the sky far ahead, by day or by night; smoke from the house's
+// chimney, warmed at night by a colour multiply; a trail behind the dragon;
+// bursts where something happened.
 local kChimney = Vec3(405.1, 19.5, -162.4)
+// Far past the board's edges and well inside the far plane; the sky not
+// shown waits far below the world, where no camera sees it.
+local kSkyDistance = 3000.0
+local kSkyAway = Vec3(0.0, -100000.0, 0.0)
 
 if (!("effects" in getroottable()))
     ::effects <- { smoke = null, trail = null, bursts = [] }
@@ -744,6 +750,11 @@ if (!("effects" in getroottable()))
 function StartEffects()
 {
     FX.KillAllEffectsInstant()
+    // The first effects made are drawn first, under every other one.
+    effects.sky <- FX()
+    effects.sky.CreateFX("sky")
+    effects.nightSky <- FX()
+    effects.nightSky.CreateFX("sky_night")
     effects.smoke = FX()
     effects.smoke.CreateFX("chimney_smoke")
     effects.smoke.SetPos(kChimney)
@@ -775,17 +786,33 @@ function StepEffects(dt)
     }
     local tint = sky.night ? Vec3(1.0, 0.5, 0.3) : Vec3(1.0, 1.0, 1.0)
     effects.smoke.SetRGBMultiplyNthPrimitive(tint, 0)
+    PlaceSky()
     // The trail hangs behind the dragon, its width across the dragon's wings.
     local radians = flight.heading * 0.0174532924
     local forward = Vec3(sin(radians), 0.0, -cos(radians))
+    local dragon = InstanceFind(Dragon, 0)
+    local over = dragon != null ? dragon.m__position : flight.position
     local m = Mat4()
     m.orientY(forward)
-    local dragon = InstanceFind(Dragon, 0)
-    local at = (dragon != null ? dragon.m__position : flight.position) - forward * 5.0 + Vec3(0.0, 1.8, 0.0)
+    local at = over - forward * 5.0 + Vec3(0.0, 1.8, 0.0)
     m.x = at.x
     m.y = at.y
     m.z = at.z
     effects.trail.SetMat(m)
+}
+
+// The camera rides behind the dragon: the sky stays ahead of both. Also
+// when N swaps day and night in a pause, where no step runs.
+function PlaceSky()
+{
+    if (!("nightSky" in effects))
+        return
+    local radians = flight.heading * 0.0174532924
+    local forward = Vec3(sin(radians), 0.0, -cos(radians))
+    local dragon = InstanceFind(Dragon, 0)
+    local ahead = (dragon != null ? dragon.m__position : flight.position) + forward * kSkyDistance
+    effects.sky.SetPos(sky.night ? kSkyAway : ahead)
+    effects.nightSky.SetPos(sky.night ? ahead : kSkyAway)
 }
 
 function SetScreenSize(width, height)

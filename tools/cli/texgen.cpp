@@ -2,7 +2,7 @@
 // Writes a texture for the demo tree. Patterns: "check" (an 8 x 8 board of
 // two greys), "gradient" (red across, green down), "ring" (a soft white disc
 // on clear, for particles), a painted pattern of the texture painter
-// ("grass", "rock", "roof", "scales", "portrait"...), or a colour as
+// ("grass", "rock", "roof", "scales", "portrait", "sky"...), or a colour as
 // RRGGBBAA hex. TGA files are
 // 32-bit run-length, top row first; DDS files default to DXT5 with mips.
 

@@ -302,6 +302,19 @@ Colour Portrait(float x, float y)
     return c;
 }
 
+// The sky seen past the board's edges, its horizon across the middle: pale
+// haze there, deepening blue above with soft clouds, and the haze greying
+// below, where far land would be.
+Colour Sky(float u, float v)
+{
+    const Colour haze{0.80f, 0.86f, 0.92f};
+    Colour c = Mix(haze, Colour{0.42f, 0.62f, 0.88f}, Smooth(0.5f, 0.38f, v));
+    c = Mix(c, Colour{0.25f, 0.45f, 0.80f}, Smooth(0.38f, 0.05f, v));
+    const float cloud = Smooth(0.55f, 0.8f, Fbm(u, v, 4, 4, 51)) * Smooth(0.52f, 0.4f, v);
+    c = Mix(c, Colour{0.96f, 0.97f, 0.99f}, cloud * 0.85f);
+    return Mix(c, Colour{0.60f, 0.70f, 0.82f}, Smooth(0.5f, 0.7f, v));
+}
+
 using Painter = Colour (*)(float u, float v);
 
 struct NamedPainter
@@ -314,7 +327,7 @@ const NamedPainter kPainters[] = {
     {"grass", Grass},   {"field", Field},     {"hedge", Hedge},   {"earth", Earth},       {"rock", Rock},
     {"water", Water},   {"wood", Wood},       {"roof", Roof},     {"scales", Scales},     {"stone", Stone},
     {"walls", Timbered}, {"canvas", Canvas},  {"metal", Metal},   {"crystal", Crystal},   {"tabard", Tabard},
-    {"membrane", Membrane}, {"portrait", Portrait},
+    {"membrane", Membrane}, {"portrait", Portrait}, {"sky", Sky},
 };
 
 uint8_t Byte(float value)
