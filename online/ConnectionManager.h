@@ -14,6 +14,19 @@
 class Connection;
 class Receiver;
 
+// What the channels add to the bare protocol; the defaults are the engine's.
+struct ChannelSettings
+{
+    // Packets sent once and not yet acknowledged ride a second time in the
+    // room a datagram leaves; when paced, in the room the tick's budget leaves.
+    bool spareRoomResends = true;
+    // Reliable sends are paced to what the path has been delivering.
+    bool paced = true;
+    // A receiver that sees a gap asks for the missing packets at once (the
+    // answer a query would get) instead of waiting for the sender's query.
+    bool askForMissing = true;
+};
+
 // The node layer's side of the manager.
 class ConnectionListener
 {
@@ -42,9 +55,8 @@ public:
     bool IsUpdating() const { return m_updating; }
     float Lag() const { return m_lag; }
     void SetLag(float seconds) { m_lag = seconds; }
-    // Whether unacknowledged packets ride a second time in a datagram's spare room.
-    bool SpareRoomResends() const { return m_spareRoomResends; }
-    void SetSpareRoomResends(bool on) { m_spareRoomResends = on; }
+    const ChannelSettings& Settings() const { return m_settings; }
+    void SetSettings(const ChannelSettings& settings) { m_settings = settings; }
     void SetListener(ConnectionListener* listener) { m_listener = listener; }
 
 private:
@@ -56,7 +68,7 @@ private:
 
     int32_t m_nextConnectionId = 0;
     float m_lag = 0.0f;
-    bool m_spareRoomResends = false;
+    ChannelSettings m_settings;
     bool m_updating = false;
     RealTimer m_tickTimer;
     ConnectionListener* m_listener = nullptr;

@@ -5,6 +5,7 @@
 #include "online/PeerLink.h"
 #include "online/Receiver.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -18,12 +19,22 @@ constexpr float kKeepAliveSeconds = 3.0f;
 // nothing is as lost as a silent one.
 constexpr float kUndeliveredSeconds = 10.0f;
 constexpr int kMaxSendFailures = 300;
+// A gap is asked for again after about a round trip and a tick or two.
+constexpr float kAskAgainSeconds = 0.25f;
+constexpr int kMostAsked = 32;
+constexpr int kAskWindow = 2 * kReceiveRecords;
 constexpr int kFlagReliable = 1;
 
 int32_t ReadLittle32(const uint8_t* bytes)
 {
     return static_cast<int32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
                                 (static_cast<uint32_t>(bytes[3]) << 24));
+}
+
+// What a record's packet takes of a datagram: its length field, header and payload.
+int WireBytes(const ChannelRecord& record)
+{
+    return 4 + kPacketHeaderBytes + record.length;
 }
 
 int ControlFlags(int type)
@@ -227,6 +238,7 @@ void ReliableChannel::Tick()
     ++m_tick;
     EmptyDatagram();
     m_appendedThisTick = false;
+    m_pacer.BeginTick();
     if (IsLive())
     {
         if (m_ackDue)
@@ -266,7 +278,7 @@ void ReliableChannel::Tick()
         }
     }
     TickKeepAlive(appended);
-    if (GetConnectionManager().SpareRoomResends())
+    if (GetConnectionManager().Settings().spareRoomResends)
         TickSpareRoom();
     SendDatagram();
 }
@@ -294,10 +306,15 @@ void ReliableChannel::TickResendTimeouts()
 
 void ReliableChannel::TickReliable()
 {
+    const bool paced = GetConnectionManager().Settings().paced;
     for (ChannelRecord* record = m_reliableSend.Head(); record; record = record->next)
     {
         if (record->state != kRecordWaiting || record->readyTick == m_tick)
             continue;
+        // Oldest first: what the budget leaves waits for the next tick in order.
+        if (paced && !m_pacer.MaySend(WireBytes(*record)))
+            break;
+        m_pacer.OnSent(WireBytes(*record));
         AppendRecord(*record);
         record->state = kRecordSentAwaitingAck;
         record->timer.Start();
@@ -305,6 +322,14 @@ void ReliableChannel::TickReliable()
 }
 
 void ReliableChannel::TickSpareRoom()
+{
+    if (GetConnectionManager().Settings().paced)
+        TickSecondCopies();
+    else
+        TickDatagramRoom();
+}
+
+void ReliableChannel::TickDatagramRoom()
 {
     // Packets sent once and not yet acknowledged ride along a second time in
     // the room a datagram leaves, so one lost datagram costs no resend delay.
@@ -318,6 +343,24 @@ void ReliableChannel::TickSpareRoom()
         const int room = kDatagramBytes - m_datagramStream.ByteSize() - 8;
         if (kPacketHeaderBytes + record->length >= room)
             continue;
+        AppendRecord(*record);
+    }
+}
+
+void ReliableChannel::TickSecondCopies()
+{
+    // The room is the tick's: what the pacer leaves of its budget, in this
+    // datagram and further ones. Only the last tick's packets go again: a
+    // copy a tick later repairs a lost datagram before the peer could ask,
+    // and older packets were either acknowledged or asked for by then.
+    for (ChannelRecord* record = m_reliableSend.Head(); record; record = record->next)
+    {
+        if (record->state != kRecordSentAwaitingAck || record->sendCount != 1 ||
+            record->lastSendTick != m_tick - 1)
+            continue;
+        if (!m_pacer.HasRoomFor(WireBytes(*record)))
+            break;
+        m_pacer.OnSent(WireBytes(*record));
         AppendRecord(*record);
     }
 }
@@ -370,6 +413,8 @@ void ReliableChannel::Receive(const uint8_t* bytes, int length)
     }
     if (m_state == kConnectionConnected)
         DrainInOrder();
+    if (m_state == kConnectionConnected && GetConnectionManager().Settings().askForMissing)
+        AskForMissing();
 }
 
 bool ReliableChannel::WantsConnection(const uint8_t* bytes, int length)
@@ -526,6 +571,40 @@ void ReliableChannel::DrainInOrder()
     }
 }
 
+void ReliableChannel::AskForMissing()
+{
+    // Packets first go out in sequence order, so one held beyond a gap says
+    // the gap's packets were lost: the sender hears the answer its query
+    // would get without waiting for its resend timer. A new gap is asked for
+    // at once; every gap again once an answer has had time to arrive.
+    if (!m_received.Head())
+        return;
+    const int32_t from = m_lastInOrder + 1;
+    bool held[kAskWindow] = {};
+    int32_t end = from;
+    for (const ChannelRecord* record = m_received.Head(); record; record = record->next)
+    {
+        const int32_t offset = record->sequence - from;
+        if (offset >= 0 && offset < kAskWindow)
+        {
+            held[offset] = true;
+            end = std::max(end, record->sequence);
+        }
+    }
+    const bool again = !m_askTimer.IsStarted() || m_askTimer.GetTime() > kAskAgainSeconds;
+    int asked = 0;
+    for (int32_t sequence = from; sequence < end && asked < kMostAsked; ++sequence)
+    {
+        if (held[sequence - from] || (!again && sequence <= m_askedUpTo))
+            continue;
+        QueueControlNumber(kControlResend, sequence);
+        m_askedUpTo = std::max(m_askedUpTo, sequence);
+        ++asked;
+    }
+    if (asked > 0 && again)
+        m_askTimer.Start();
+}
+
 bool ReliableChannel::IsStored(int32_t sequence) const
 {
     for (const ChannelRecord* record = m_received.Head(); record; record = record->next)
@@ -540,6 +619,7 @@ void ReliableChannel::AcknowledgeOne(int32_t sequence)
     {
         if (record->sequence == sequence)
         {
+            m_pacer.OnDelivered(WireBytes(*record));
             m_reliableSend.Free(record);
             m_deliveryTimer.Start();
             return;
@@ -554,6 +634,7 @@ void ReliableChannel::AcknowledgeUpTo(int32_t sequence)
     {
         if (record->sequence > sequence)
             break;
+        m_pacer.OnDelivered(WireBytes(*record));
         m_reliableSend.Free(record);
         m_deliveryTimer.Start();
     }
@@ -576,6 +657,7 @@ void ReliableChannel::RestartSeen(uint16_t stamp)
 {
     m_remoteStamp = stamp;
     m_lastInOrder = 0;
+    m_askedUpTo = 0;
     m_received.FreeAll();
     QueueControlNumber(kControlRestartSeen, 1);
     ReportLost(kLostPeerRestart);

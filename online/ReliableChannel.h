@@ -11,6 +11,7 @@
 #include "core/RealTimer.h"
 #include "online/ChannelRecordPool.h"
 #include "online/DataPacker.h"
+#include "online/SendPacer.h"
 
 #include <cstdint>
 
@@ -90,6 +91,8 @@ private:
     void TickResendTimeouts();
     void TickReliable();
     void TickSpareRoom();
+    void TickDatagramRoom();
+    void TickSecondCopies();
     void TickControls();
     void TickKeepAlive(bool appendedBefore);
 
@@ -97,6 +100,7 @@ private:
     void HandleReliable(int32_t sequence, const uint8_t* payload, int length);
     void HandleControl(int type, const uint8_t* payload, int length);
     void DrainInOrder();
+    void AskForMissing();
     bool IsStored(int32_t sequence) const;
     void AcknowledgeOne(int32_t sequence);
     void AcknowledgeUpTo(int32_t sequence);
@@ -131,4 +135,8 @@ private:
     int32_t m_reportedReason = -1;
     bool m_appendedThisTick = false;
     uint32_t m_randomState;
+    SendPacer m_pacer;
+    // The highest missing sequence asked for, and when every gap was last asked for.
+    int32_t m_askedUpTo = 0;
+    RealTimer m_askTimer;
 };

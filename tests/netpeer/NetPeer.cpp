@@ -18,7 +18,6 @@
 #include "core/Clock.h"
 #include "core/LogError.h"
 #include "online/ConnectionMaker.h"
-#include "online/ConnectionManager.h"
 #include "online/DataPacker.h"
 #include "online/NetworkCommunicator.h"
 #include "online/PlatformServices.h"
@@ -268,7 +267,6 @@ int main(int argc, char** argv)
         return 2;
     ScriptRunString(ScriptGetVM(), kGameScript, static_cast<SQInteger>(strlen(kGameScript)), "peer");
     ScriptPacketAttach(&g_peer.send, &g_peer.receive);
-    GetConnectionManager().SetSpareRoomResends(true);
     NetworkCommunicator::Init();
     ConnectionMaker& maker = GetConnectionMaker();
     if (g_peer.options.host)

@@ -3,6 +3,7 @@
 // time on the manual clock: side A (user 1) and side B (user 2).
 
 #include "online/Connection.h"
+#include "online/ConnectionManager.h"
 #include "online/PeerLink.h"
 #include "online/Receiver.h"
 #include "online/SimulatedLink.h"
@@ -23,6 +24,27 @@ public:
     std::vector<std::vector<uint8_t>> payloads;
     std::vector<int> lost;
 };
+
+// Channel settings for the life of the object; the engine's come back after.
+class ScopedChannelSettings
+{
+public:
+    explicit ScopedChannelSettings(const ChannelSettings& settings) { GetConnectionManager().SetSettings(settings); }
+    ~ScopedChannelSettings() { GetConnectionManager().SetSettings(ChannelSettings()); }
+    ScopedChannelSettings(const ScopedChannelSettings&) = delete;
+    ScopedChannelSettings& operator=(const ScopedChannelSettings&) = delete;
+};
+
+// The protocol without the engine's additions (no extra copies, no pacing,
+// no asking for gaps).
+inline ChannelSettings BareChannelSettings()
+{
+    ChannelSettings settings;
+    settings.spareRoomResends = false;
+    settings.paced = false;
+    settings.askForMissing = false;
+    return settings;
+}
 
 class ChannelPair
 {

@@ -22,6 +22,8 @@ int StepsUntilDelivered(ChannelPair& pair, size_t n, int limit)
 
 TEST(ChannelTiming, AShortPacketLostOnceIsSentInFullAfterTheResendTime)
 {
+    // Without the extra copy and the peer's asking, which come sooner.
+    ScopedChannelSettings bare(BareChannelSettings());
     ChannelPair pair;
     const uint8_t bytes[5] = {1, 2, 3, 4, 5};
     pair.a.Send(bytes, sizeof bytes, true);
@@ -36,6 +38,8 @@ TEST(ChannelTiming, AShortPacketLostOnceIsSentInFullAfterTheResendTime)
 
 TEST(ChannelTiming, ALongPacketWaitsForThePeerToAskForIt)
 {
+    // Without the extra copy and the peer's asking.
+    ScopedChannelSettings bare(BareChannelSettings());
     ChannelPair pair;
     const std::vector<uint8_t> bytes(100, 7);
     pair.a.Send(bytes.data(), 100, true);
@@ -51,21 +55,56 @@ TEST(ChannelTiming, ALongPacketWaitsForThePeerToAskForIt)
     EXPECT_LE(steps, 14);
 }
 
-TEST(ChannelTiming, SpareRoomCarriesUnacknowledgedPacketsAgain)
+namespace
 {
-    GetConnectionManager().SetSpareRoomResends(true);
+// A long packet is lost for `lostTicks` ticks, a short one follows; both
+// must arrive within `mostSteps` steps of the link's return, far sooner
+// than the query after the resend time would bring them.
+struct RepairCase
+{
+    const char* name;
+    bool spareRoomResends;
+    bool paced;
+    bool askForMissing;
+    int lostTicks;
+    int mostSteps;
+};
+
+class ChannelRepair : public ::testing::TestWithParam<RepairCase>
+{
+};
+} // namespace
+
+TEST_P(ChannelRepair, ALostLongPacketArrivesWithoutWaitingForTheQuery)
+{
+    ChannelSettings settings;
+    settings.spareRoomResends = GetParam().spareRoomResends;
+    settings.paced = GetParam().paced;
+    settings.askForMissing = GetParam().askForMissing;
+    ScopedChannelSettings scoped(settings);
     ChannelPair pair;
     const std::vector<uint8_t> bytes(100, 7);
     pair.a.Send(bytes.data(), 100, true);
     pair.link.SetBlocked(ChannelPair::kUserA, true);
-    pair.Step();
+    for (int tick = 0; tick < GetParam().lostTicks; ++tick)
+        pair.Step();
     pair.link.SetBlocked(ChannelPair::kUserA, false);
     pair.a.Send(bytes.data(), 10, true); // gives the next datagram a reason to go
     const int steps = StepsUntilDelivered(pair, 2, 40);
-    GetConnectionManager().SetSpareRoomResends(false);
     EXPECT_GT(steps, 0);
-    EXPECT_LE(steps, 2);
+    EXPECT_LE(steps, GetParam().mostSteps);
+    ASSERT_EQ(pair.receiverB.payloads.size(), 2u);
+    EXPECT_EQ(pair.receiverB.payloads[0], bytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ChannelRepair,
+    ::testing::Values(RepairCase{"CopyInTheDatagramsRoom", true, false, false, 1, 2},
+                      RepairCase{"CopyInTheTicksBudget", true, true, false, 1, 2},
+                      // The copy is lost too: the peer asks once the short one arrives.
+                      RepairCase{"AskedForByThePeer", true, true, true, 2, 4},
+                      RepairCase{"AskedForWithoutCopies", false, true, true, 1, 4}),
+    [](const ::testing::TestParamInfo<RepairCase>& info) { return info.param.name; });
 
 TEST(ChannelTiming, TenSecondsOfSilenceLoseTheConnection)
 {
@@ -111,6 +150,8 @@ TEST(ChannelTiming, AnIdleConnectionKeepsItselfAlive)
 
 TEST(ChannelFailures, MoreThan300FailedSendsLoseTheConnection)
 {
+    // Unpaced, so all 300 go in one tick.
+    ScopedChannelSettings bare(BareChannelSettings());
     ChannelPair pair;
     pair.link.SetSendFails(true);
     const std::vector<uint8_t> bytes(400, 1);

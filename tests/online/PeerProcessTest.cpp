@@ -6,97 +6,25 @@
 
 #include "online/storefront/RedisConnection.h"
 
+#include "support/LossyRelay.h"
+#include "support/PeerSpawn.h"
 #include "support/RedisServer.h"
 #include "support/TempDir.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <netinet/in.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace
 {
 using Clock = std::chrono::steady_clock;
-
-// Forwards every datagram to the port its header names, losing some and
-// changing one byte (not of the port it forwards by) of some others.
-class LossyRelay
-{
-public:
-    LossyRelay(int lossPercent, uint32_t seed) : m_lossPercent(lossPercent), m_random(seed)
-    {
-        m_socket = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~LossyRelay() { close(m_socket); }
-    LossyRelay(const LossyRelay&) = delete;
-    LossyRelay& operator=(const LossyRelay&) = delete;
-
-    uint16_t Port() const { return m_port; }
-    void SetCorruptPercent(int percent) { m_corruptPercent = percent; }
-
-    // Waits up to the given time for traffic and forwards what came.
-    void Pump(int milliseconds)
-    {
-        pollfd wait = {m_socket, POLLIN, 0};
-        poll(&wait, 1, milliseconds);
-        uint8_t buffer[2048];
-        for (int i = 0; i < 4096; ++i)
-        {
-            const ssize_t got = recv(m_socket, buffer, sizeof buffer, 0);
-            if (got < 14)
-                return;
-            if (Draw() % 100 < m_lossPercent)
-                continue;
-            if (m_corruptPercent > 0 && Draw() % 100 < m_corruptPercent)
-            {
-                size_t at = Draw() % static_cast<size_t>(got - 2);
-                at += at >= 12 ? 2 : 0;
-                buffer[at] ^= static_cast<uint8_t>(1 + Draw() % 255);
-            }
-            sockaddr_in to = {};
-            to.sin_family = AF_INET;
-            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            to.sin_port = htons(static_cast<uint16_t>(buffer[12] | (buffer[13] << 8)));
-            sendto(m_socket, buffer, static_cast<size_t>(got), 0, reinterpret_cast<sockaddr*>(&to),
-                   sizeof to);
-        }
-    }
-
-private:
-    int Draw()
-    {
-        m_random = m_random * 1103515245u + 12345u;
-        return static_cast<int>(m_random >> 16);
-    }
-
-    int m_socket;
-    uint16_t m_port = 0;
-    int m_lossPercent;
-    int m_corruptPercent = 0;
-    uint32_t m_random;
-};
 
 struct Child
 {
@@ -125,32 +53,10 @@ protected:
 
     Child& Start(const std::string& name, const std::vector<std::string>& arguments)
     {
-        const std::string program = std::string(PENDREL_BINARY_DIR) + "/tests/netpeer/pendrel_netpeer";
-        std::vector<std::string> words = {program};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> environment = PlatformEnvironment(name);
-        for (char** variable = environ; *variable; ++variable)
-            if (strncmp(*variable, "PENDREL_PLATFORM", 16) != 0)
-                environment.push_back(*variable);
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& variable : environment)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string errors = dir.PathOf(name + ".err");
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         Child child;
         child.name = name;
-        const int spawned =
-            posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0) << program;
+        child.pid = SpawnPeer(PENDREL_BINARY_DIR, arguments, PlatformEnvironment(name), dir.PathOf(name + ".err"));
+        EXPECT_GT(child.pid, 0) << name;
         children.push_back(child);
         return children.back();
     }
@@ -430,12 +336,27 @@ TEST_F(ServerPeerProcessTest, PeersOnThreeAddressesKeepStepThroughALostServer)
     EXPECT_EQ(RecordField("host", "id"), hostId) << "what the server acknowledged outlives it";
 }
 
-// A fifth of the datagrams arrive damaged: the storefront drops them, the
-// channel sends again, and every node releases every step with the inputs
-// each other node sent for it.
-TEST_F(PeerProcessTest, AFifthOfDatagramsCorruptedInFlightAndTheGameKeepsStep)
+namespace
 {
-    relay.SetCorruptPercent(20);
+struct LossyLinkCase
+{
+    const char* name;
+    int lossPercent;
+    int corruptPercent;
+};
+
+class LossyPeerProcessTest : public PeerProcessTest, public ::testing::WithParamInterface<LossyLinkCase>
+{
+};
+} // namespace
+
+// Datagrams are lost, or arrive damaged and the storefront drops them: the
+// channel sends again, and every node releases every step with the inputs
+// each other node sent for it. The peers run the engine's own channel settings.
+TEST_P(LossyPeerProcessTest, EveryNodeKeepsStepWithEveryInput)
+{
+    relay.SetLossPercent(GetParam().lossPercent);
+    relay.SetCorruptPercent(GetParam().corruptPercent);
     Start("host", {"host", LogPath("host"), "--clients", "c1", "--start-at", "2", "--last-release", "120",
                    "--seconds", "150"});
     Start("c1", {"client", LogPath("c1"), "--host", "host", "--last-release", "120", "--seconds", "150"});
@@ -463,6 +384,12 @@ TEST_F(PeerProcessTest, AFifthOfDatagramsCorruptedInFlightAndTheGameKeepsStep)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, LossyPeerProcessTest,
+                         ::testing::Values(LossyLinkCase{"AFifthCorrupted", 3, 20},
+                                           LossyLinkCase{"ATenthLost", 10, 0},
+                                           LossyLinkCase{"AFifthLost", 20, 0}),
+                         [](const ::testing::TestParamInfo<LossyLinkCase>& info) { return info.param.name; });
 
 // Once every datagram arrives damaged, nothing reaches either channel: both
 // sides report the connection lost and tell the game script the other left,
