@@ -5,7 +5,11 @@
 // and between processes: a client's search for a host's lobby, its join up to
 // the host's grant, and a game made here up to the grant of a client that
 // joins it the moment it is listed, against the round trip of one peer
-// datagram.
+// datagram. Last, the join up to the grant between two addresses of this
+// machine (127.0.0.3 joining 127.0.0.2) on a Redis server started here,
+// beside the same join on one address through the folder service.
+// Measured (Release, a loaded machine): join to grant after a quit 139 ms on
+// the folder, 138 ms between addresses; after a silent reset 318 and 308 ms.
 
 #include "core/AtomicFile.h"
 #include "online/ConnectionMaker.h"
@@ -18,6 +22,9 @@
 #include "online/storefront/SteamMatchmaking.h"
 #include "online/storefront/SteamUserStats.h"
 #include "online/storefront/StorefrontBoards.h"
+
+#include "support/RedisServer.h"
+#include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -214,13 +221,17 @@ template <class Condition> bool FramesUntil(Condition done)
     return false;
 }
 
-// A child signed in as its own user that runs `body` once, then frames until it is killed.
-template <class Body> pid_t StartChild(const char* user, Body body)
+// A child signed in as its own user (and with the given platform
+// variables) that runs `body` once, then frames until it is killed.
+template <class Body>
+pid_t StartChild(const char* user, Body body, const std::vector<std::pair<std::string, std::string>>& variables = {})
 {
     const pid_t child = fork();
     if (child != 0)
         return child;
     setenv("PENDREL_PLATFORM_USER", user, 1);
+    for (const auto& [name, value] : variables)
+        setenv(name.c_str(), value.c_str(), 1);
     if (!PlatformInit() || !body())
         _exit(2);
     for (;;)
@@ -318,20 +329,16 @@ void BM_TwoProcessLobbySearch(benchmark::State& state)
     state.counters["found"] = GetMatchingService().GetAvailableGameCount();
 }
 
-void BM_TwoProcessJoinToGrant(benchmark::State& state)
+// Joins the first listed game up to its grant, after leaving the last one
+// (arg 1 as a quit does, telling the host; arg 0 silently, so the host meets
+// the rejoin on its old connection).
+void JoinToGrant(benchmark::State& state)
 {
-    if (!Platform().up)
-    {
-        state.SkipWithError("the platform did not start");
-        return;
-    }
     NetworkCommunicator::Init();
     for (auto _ : state)
     {
         state.PauseTiming();
         GetMatchingService().LeaveGame();
-        // Arg 1 leaves as a quit does, telling the host; arg 0 resets
-        // silently, so the host meets the rejoin on its old connection.
         if (state.range(0) == 1)
             GetConnectionMaker().QuitGame();
         else
@@ -349,6 +356,57 @@ void BM_TwoProcessJoinToGrant(benchmark::State& state)
     }
     GetMatchingService().LeaveGame();
     GetConnectionMaker().ResetConnections();
+}
+
+void BM_TwoProcessJoinToGrant(benchmark::State& state)
+{
+    if (!Platform().up)
+    {
+        state.SkipWithError("the platform did not start");
+        return;
+    }
+    JoinToGrant(state);
+}
+
+// The server and its host, started before this process signs in anywhere.
+struct ServerHome
+{
+    TempDir folder;
+    RedisServer server;
+    bool up = false;
+    pid_t host = -1;
+};
+
+ServerHome& GetServerHome()
+{
+    static ServerHome home;
+    return home;
+}
+
+std::vector<std::pair<std::string, std::string>> ServerVariables(const char* user, const char* address)
+{
+    return {{"PENDREL_PLATFORM", GetServerHome().server.Url(user)}, {"PENDREL_PLATFORM_ADDRESS", address}};
+}
+
+// This process leaves the folder service for the server, as the player on
+// the second address; the folder rows must have run before.
+void BM_TwoAddressJoinToGrant(benchmark::State& state)
+{
+    static bool signedIn = false;
+    if (!signedIn)
+    {
+        PlatformShutdown();
+        for (const auto& [name, value] : ServerVariables("joiner", "127.0.0.3"))
+            setenv(name.c_str(), value.c_str(), 1);
+        setenv("PENDREL_PLATFORM_USER", "joiner", 1);
+        signedIn = GetServerHome().up && PlatformInit();
+    }
+    if (!signedIn)
+    {
+        state.SkipWithError("the server or the platform did not start");
+        return;
+    }
+    JoinToGrant(state);
 }
 
 bool TakeGrant()
@@ -424,6 +482,11 @@ int main(int argc, char** argv)
     setenv("PENDREL_PLATFORM_DIR", (Folder() + "/platform").c_str(), 1);
     g_host = StartChild("host", HostGame);
     g_echo = StartChild("echo", Echo);
+    ServerHome& home = GetServerHome();
+    home.up = home.folder.MakeFolder("server") &&
+              home.server.Start(PENDREL_SOURCE_DIR, home.folder.PathOf("server"), {"rhost", "joiner"});
+    if (home.up)
+        home.host = StartChild("rhost", HostGame, ServerVariables("rhost", "127.0.0.2"));
     int grants[2] = {-1, -1};
     if (pipe2(grants, O_NONBLOCK | O_CLOEXEC) == 0)
     {
@@ -441,9 +504,15 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(20);
     benchmark::RegisterBenchmark("BM_PeerRoundTrip", BM_PeerRoundTrip)->Unit(benchmark::kMicrosecond);
+    // Last: it leaves the folder service for good.
+    benchmark::RegisterBenchmark("BM_TwoAddressJoinToGrant", BM_TwoAddressJoinToGrant)
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (pid_t child : {g_host, g_echo, g_joiner})
+    for (pid_t child : {g_host, g_echo, g_joiner, home.host})
         if (child > 0)
         {
             kill(child, SIGKILL);
