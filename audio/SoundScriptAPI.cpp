@@ -5,8 +5,8 @@
 #include "core/Hash.h"
 #include "core/LogError.h"
 #include "core/StringUtil.h"
-#include "script/ScriptBinding.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptMethodRow.h"
 
 namespace
 {
@@ -18,156 +18,36 @@ struct StreamCallbackNames
 
 StreamCallbackNames g_callbackNames;
 
-int ArgumentCount(HSQUIRRELVM vm)
+int PlaySound(const char* name, ScriptOptional<int, SST_SOUNDFX> type)
 {
-    return int(sq_gettop(vm)) - 1;
+    return PlaySoundByName(name, type);
 }
 
-// Each reader leaves the VM's error and gives false when the argument is of another kind.
-bool ArgInt(HSQUIRRELVM vm, SQInteger index, int& value)
+int PlayPositionalSound(const char* name, const Vec3& position, float distance)
 {
-    SQInteger read = 0;
-    if (SQ_FAILED(sq_getinteger(vm, index, &read)))
-        return false;
-    value = int(read);
-    return true;
-}
-
-bool ArgFloat(HSQUIRRELVM vm, SQInteger index, float& value)
-{
-    SQFloat read = 0.0f;
-    if (SQ_FAILED(sq_getfloat(vm, index, &read)))
-        return false;
-    value = float(read);
-    return true;
-}
-
-bool ArgString(HSQUIRRELVM vm, SQInteger index, const SQChar*& text)
-{
-    return SQ_SUCCEEDED(sq_getstring(vm, index, &text));
-}
-
-bool ArgVec3(HSQUIRRELVM vm, SQInteger index, Vec3*& vector)
-{
-    return ScriptCheckInstance(vm, index, vector);
-}
-
-SQInteger PushInt(HSQUIRRELVM vm, int value)
-{
-    sq_pushinteger(vm, value);
-    return 1;
-}
-
-SQInteger Sound_PlaySound(HSQUIRRELVM vm)
-{
-    const SQChar* name = nullptr;
-    int type = SST_SOUNDFX;
-    if (!ArgString(vm, 2, name) || (ArgumentCount(vm) >= 2 && !ArgInt(vm, 3, type)))
-        return SQ_ERROR;
-    return PushInt(vm, PlaySoundByName(name, type));
-}
-
-SQInteger Sound_PlayPositionalSound(HSQUIRRELVM vm)
-{
-    const SQChar* name = nullptr;
-    Vec3* position = nullptr;
-    float distance = 0.0f;
-    if (!ArgString(vm, 2, name) || !ArgVec3(vm, 3, position) || !ArgFloat(vm, 4, distance))
-        return SQ_ERROR;
     const SoundVoiceId id = Sound::PlaySound(HashString(name), 0.0f, 0, SST_SOUNDFX);
     VoiceSet3D(id);
-    Sound::SetPosition(id, *position);
+    Sound::SetPosition(id, position);
     VoiceSetDistance(id, distance);
-    return PushInt(vm, id);
+    return id;
 }
 
-SQInteger Sound_PlayStreamWithCallback(HSQUIRRELVM vm)
+int PlayStreamWithCallback(const char* name, int type)
 {
-    const SQChar* name = nullptr;
-    int type = SST_SOUNDFX;
-    if (!ArgString(vm, 2, name) || !ArgInt(vm, 3, type))
-        return SQ_ERROR;
     const int entry = StreamCallbackNameIntern(name);
     if (entry < 0)
-        return PushInt(vm, SOUNDID_INVALID);
+        return SOUNDID_INVALID;
     const SoundVoiceId id = Sound::PlayStreamWithCallback(ScriptStreamCallback, uint32_t(entry), 0.0f, type);
     VoiceSet2D(id);
-    return PushInt(vm, id);
+    return id;
 }
 
-SQInteger Sound_KillSound(HSQUIRRELVM vm)
+void KillSound(int id, ScriptOptional<float> fade)
 {
-    int id = SOUNDID_INVALID;
-    float fade = 0.0f;
-    if (!ArgInt(vm, 2, id) || (ArgumentCount(vm) >= 2 && !ArgFloat(vm, 3, fade)))
-        return SQ_ERROR;
     Sound::KillSound(id, fade);
-    return 0;
 }
 
-SQInteger Sound_IsAlive(HSQUIRRELVM vm)
-{
-    int id = SOUNDID_INVALID;
-    if (!ArgInt(vm, 2, id))
-        return SQ_ERROR;
-    sq_pushbool(vm, Sound::IsAlive(id) ? SQTrue : SQFalse);
-    return 1;
-}
-
-// SetVolume (id, volume) and SetTypeMasterVolume (type, volume).
-template <void (*Apply)(int, float)> SQInteger IntAndFloatNative(HSQUIRRELVM vm)
-{
-    int first = 0;
-    float volume = 0.0f;
-    if (!ArgInt(vm, 2, first) || !ArgFloat(vm, 3, volume))
-        return SQ_ERROR;
-    Apply(first, volume);
-    return 0;
-}
-
-SQInteger Sound_SetPosition(HSQUIRRELVM vm)
-{
-    int id = SOUNDID_INVALID;
-    Vec3* position = nullptr;
-    if (!ArgInt(vm, 2, id) || !ArgVec3(vm, 3, position))
-        return SQ_ERROR;
-    Sound::SetPosition(id, *position);
-    return 0;
-}
-
-SQInteger Sound_SetListenerPosition(HSQUIRRELVM vm)
-{
-    Vec3* position = nullptr;
-    if (!ArgVec3(vm, 2, position))
-        return SQ_ERROR;
-    Sound::SetListenerPosition(*position);
-    return 0;
-}
-
-SQInteger Sound_SetListenerOrientation(HSQUIRRELVM vm)
-{
-    Vec3* at = nullptr;
-    Vec3* up = nullptr;
-    if (!ArgVec3(vm, 2, at) || !ArgVec3(vm, 3, up))
-        return SQ_ERROR;
-    Sound::SetListenerOrientation(*at, *up);
-    return 0;
-}
-
-SQInteger Sound_GetMaxVoices(HSQUIRRELVM vm)
-{
-    return PushInt(vm, Sound::GetMaxVoices());
-}
-
-SQInteger Sound_GetCurrentVoiceCount(HSQUIRRELVM vm)
-{
-    return PushInt(vm, Sound::GetCurrentVoiceCount());
-}
-
-SQInteger Sound_Dump(HSQUIRRELVM)
-{
-    return 0;
-}
+void Dump() {}
 
 const ScriptVarDesc kSoundMembers[] = {
     ScriptVarConstantValue("SOUNDID_INVALID", SOUNDID_INVALID),
@@ -216,17 +96,17 @@ void RegisterSoundScriptAPI(HSQUIRRELVM vm)
     g_callbackNames.count = 0;
     ScriptClassHandle sound;
     ScriptBindClass(sound, vm, "Sound", 0, kSoundMembers, nullptr)
-        .AddStaticMethod("PlaySound", Sound_PlaySound)
-        .AddStaticMethod("PlayPositionalSound", Sound_PlayPositionalSound)
-        .AddStaticMethod("PlayStreamWithCallback", Sound_PlayStreamWithCallback)
-        .AddStaticMethod("KillSound", Sound_KillSound)
-        .AddStaticMethod("IsAlive", Sound_IsAlive)
-        .AddStaticMethod("SetVolume", IntAndFloatNative<Sound::SetVolume>)
-        .AddStaticMethod("SetTypeMasterVolume", IntAndFloatNative<Sound::SetTypeMasterVolume>)
-        .AddStaticMethod("SetPosition", Sound_SetPosition)
-        .AddStaticMethod("SetListenerPosition", Sound_SetListenerPosition)
-        .AddStaticMethod("SetListenerOrientation", Sound_SetListenerOrientation)
-        .AddStaticMethod("GetMaxVoices", Sound_GetMaxVoices)
-        .AddStaticMethod("GetCurrentVoiceCount", Sound_GetCurrentVoiceCount)
-        .AddStaticMethod("Dump", Sound_Dump);
+        .AddStaticMethod("PlaySound", ScriptFunction<PlaySound>)
+        .AddStaticMethod("PlayPositionalSound", ScriptFunction<PlayPositionalSound>)
+        .AddStaticMethod("PlayStreamWithCallback", ScriptFunction<PlayStreamWithCallback>)
+        .AddStaticMethod("KillSound", ScriptFunction<KillSound>)
+        .AddStaticMethod("IsAlive", ScriptFunction<Sound::IsAlive>)
+        .AddStaticMethod("SetVolume", ScriptFunction<Sound::SetVolume>)
+        .AddStaticMethod("SetTypeMasterVolume", ScriptFunction<Sound::SetTypeMasterVolume>)
+        .AddStaticMethod("SetPosition", ScriptFunction<Sound::SetPosition>)
+        .AddStaticMethod("SetListenerPosition", ScriptFunction<Sound::SetListenerPosition>)
+        .AddStaticMethod("SetListenerOrientation", ScriptFunction<Sound::SetListenerOrientation>)
+        .AddStaticMethod("GetMaxVoices", ScriptFunction<Sound::GetMaxVoices>)
+        .AddStaticMethod("GetCurrentVoiceCount", ScriptFunction<Sound::GetCurrentVoiceCount>)
+        .AddStaticMethod("Dump", ScriptFunction<Dump>);
 }

@@ -5,6 +5,7 @@
 // too) to destruction.
 
 #include "frontend/FrontendElement.h"
+#include "frontend/NotCopied.h"
 #include "frontend/ScriptBasicText.h"
 
 #include <string>
@@ -91,17 +92,18 @@ public:
     AnimSprite AnimTransition;
     int32_t ShouldRender = 1;
     float pulse = -99.0f; // below -1 the pulse is off
-    ButtonOwner* owner = nullptr;
+    // The owner stays with the original: a copy has none, an assignment keeps the target's.
+    NotCopied<ButtonOwner*> owner;
     int32_t enabled = 1;
     int32_t pulseOnUp = 0;
     uint8_t disabled = 0;
     // Whether the cursor was over the button at the manager's last update.
-    uint8_t underCursor = 0;
+    NotCopied<uint8_t, true> underCursor;
 
     Button();
-    // A copy joins the live list on its own; the owner stays with the original.
+    // A copy joins the live list on its own and holds its own font.
     Button(const Button& other);
-    Button& operator=(const Button& other);
+    Button& operator=(const Button& other) = default;
     ~Button() override;
 
     void Update(float dt) override;

@@ -7,9 +7,8 @@
 #include "frontend/LoadingScreen.h"
 #include "frontend/ScrollableMenu.h"
 #include "frontend/Slider.h"
+#include "platform/Display.h"
 #include "script/ScriptArguments.h"
-
-#include <SDL.h>
 
 #include <cstddef>
 #include <vector>
@@ -88,7 +87,7 @@ void DropHoldsWithin(const void* begin, size_t size)
 // Textures and fonts are made in GL: without a context the elements keep none.
 bool CanLoadTextures()
 {
-    return SDL_GL_GetCurrentContext() != nullptr;
+    return DisplayHasCurrentContext();
 }
 
 template <class T> T* Arg(HSQUIRRELVM vm, SQInteger index, const char* className)
@@ -143,52 +142,30 @@ template <class T> SQInteger Construct(HSQUIRRELVM vm)
     return ElementScriptConstruct<T>(vm);
 }
 
-#define THIS_OR_FAIL(Type, name, className)                                                                  \
-    Type* name = ScriptCheckThis<Type>(vm, className);                                                     \
-    if (!name)                                                                                               \
-        return SQ_ERROR;
-
 // ---- shared by the element classes
 
-template <class T, const char* Name> SQInteger Element_SetVisible(HSQUIRRELVM vm)
+void SetVisible(FrontendElement& element, bool on)
 {
-    THIS_OR_FAIL(T, element, Name);
-    bool on = false;
-    if (!ScriptArgBool(vm, 2, on))
-        return ScriptBadArgument(vm);
-    element->visible = on ? 1 : 0;
-    return 0;
+    element.visible = on ? 1 : 0;
 }
 
-template <class T, const char* Name> SQInteger Element_SetPosition(HSQUIRRELVM vm)
+// A Vec2 and nothing else: no other value class stands for the point.
+SQInteger SetPosition(HSQUIRRELVM vm, FrontendElement& element)
 {
-    THIS_OR_FAIL(T, element, Name);
     const Vec2* point = Arg<Vec2>(vm, 2, "Vec2");
     if (!point)
         return SQ_ERROR;
-    element->SetPosition(point->x, point->y);
+    element.SetPosition(point->x, point->y);
     return 0;
 }
 
-template <class T, const char* Name> SQInteger Element_GetPosition(HSQUIRRELVM vm)
-{
-    THIS_OR_FAIL(T, element, Name);
-    return ScriptPushNewValue(vm, "Vec2", element->GetPosition());
-}
-
-template <class T, const char* Name> SQInteger Element_GetDimensions(HSQUIRRELVM vm)
-{
-    THIS_OR_FAIL(T, element, Name);
-    return ScriptPushNewValue(vm, "Vec2", element->GetDimensions());
-}
-
 // Through the element's own slots, so that an override is reached.
-template <class T, const char* Name> void AddElementMethods(ScriptClassHandle& handle)
+template <class T> void AddElementMethods(ScriptClassHandle& handle)
 {
-    handle.AddMethod("SetVisible", Element_SetVisible<T, Name>, "xb")
-        .AddMethod("SetPosition", Element_SetPosition<T, Name>, "xx")
-        .AddMethod("GetPosition", Element_GetPosition<T, Name>, "x")
-        .AddMethod("GetDimensions", Element_GetDimensions<T, Name>, "x")
+    handle.AddMethod("SetVisible", ScriptCommand<SetVisible, T>, "xb")
+        .AddMethod("SetPosition", ScriptMethod<SetPosition, T>, "xx")
+        .AddMethod("GetPosition", ScriptMethod<&FrontendElement::GetPosition, T>, "x")
+        .AddMethod("GetDimensions", ScriptMethod<&FrontendElement::GetDimensions, T>, "x")
         .AddMethod("Update", ScriptCommand<&FrontendElement::Update, T>, "xn")
         .AddMethod("Play", ScriptCommand<&FrontendElement::Play, T>, "x")
         .AddMethod("Render", ScriptCommand<&FrontendElement::Render, T>, "x")
@@ -232,38 +209,18 @@ const ScriptVarDesc kAnimSpriteMembers[] = {
 
 // ---- Button
 
-SQInteger Button_SetConnectedButton(HSQUIRRELVM vm)
+SQInteger SetConnectedButton(HSQUIRRELVM vm, Button& button, Button& connected)
 {
-    THIS_OR_FAIL(Button, button, kButtonClass);
-    Button* connected = Arg<Button>(vm, 2, kButtonClass);
-    if (!connected)
-        return SQ_ERROR;
     // One connected button at a time, held while linked.
-    DropHolds([button](const Hold& hold) { return hold.holder == button; });
-    button->SetConnectedButton(connected);
-    HoldArgument(vm, 2, button);
+    DropHolds([&button](const Hold& hold) { return hold.holder == &button; });
+    button.SetConnectedButton(&connected);
+    HoldArgument(vm, 2, &button);
     return 0;
 }
 
-SQInteger Button_SetGoal(HSQUIRRELVM vm)
+void SetButtonDisabled(Button& button, ScriptOptional<bool, true> flag)
 {
-    THIS_OR_FAIL(Button, button, kButtonClass);
-    float values[5] = {};
-    for (int i = 0; i < 5; ++i)
-        if (!ScriptArgFloat(vm, 2 + i, values[i]))
-            return ScriptBadArgument(vm);
-    button->SetGoal(values[0], values[1], values[2], values[3], values[4]);
-    return 0;
-}
-
-SQInteger Button_SetButtonDisabled(HSQUIRRELVM vm)
-{
-    THIS_OR_FAIL(Button, button, kButtonClass);
-    bool flag = true;
-    if (sq_gettop(vm) >= 2 && !ScriptArgBool(vm, 2, flag))
-        return ScriptBadArgument(vm);
-    button->SetButtonDisabled(flag);
-    return 0;
+    button.SetButtonDisabled(flag);
 }
 
 const ScriptVarDesc* ButtonMembers()
@@ -332,39 +289,25 @@ const ScriptVarDesc* ButtonMembers()
 
 // ---- Menu and ScrollableMenu
 
-template <class T, const char* Name> SQInteger Menu_AddButton(HSQUIRRELVM vm)
+// The added button lives as long as the menu that lists it.
+SQInteger AddButton(HSQUIRRELVM vm, Menu& menu, Button& button)
 {
-    THIS_OR_FAIL(T, menu, Name);
-    Button* button = Arg<Button>(vm, 2, kButtonClass);
-    if (!button)
-        return SQ_ERROR;
-    menu->AddButton(button);
-    HoldArgument(vm, 2, static_cast<Menu*>(menu));
+    menu.AddButton(&button);
+    HoldArgument(vm, 2, &menu);
     return 0;
 }
 
-template <class T, const char* Name> SQInteger Menu_Input(HSQUIRRELVM vm)
+void ClearButtons(Menu& menu)
 {
-    THIS_OR_FAIL(T, menu, Name);
-    int code = 0;
-    if (!ScriptArgInt(vm, 2, code))
-        return ScriptBadArgument(vm);
-    return ScriptReturnInt(vm, menu->Input(code));
-}
-
-template <class T, const char* Name> SQInteger Menu_ClearButtons(HSQUIRRELVM vm)
-{
-    THIS_OR_FAIL(T, menu, Name);
-    menu->ClearButtons();
-    Menu* base = menu;
+    menu.ClearButtons();
+    const Menu* base = &menu;
     DropHolds([base](const Hold& hold) { return hold.holder == base; });
-    return 0;
 }
 
-template <class T, const char* Name> void AddMenuMethods(ScriptClassHandle& handle)
+template <class T> void AddMenuMethods(ScriptClassHandle& handle)
 {
-    handle.AddMethod("AddButton", Menu_AddButton<T, Name>, "xx")
-        .AddMethod("Input", Menu_Input<T, Name>, "xi")
+    handle.AddMethod("AddButton", ScriptMethod<AddButton, T>, "xx")
+        .AddMethod("Input", ScriptMethod<&T::Input, T>, "xi")
         .AddMethod("Update", ScriptCommand<&Menu::Update, T>, "xn")
         .AddMethod("AutoAlignButtons", ScriptCommand<&Menu::AutoAlignButtons, T>, "xi")
         .AddMethod("AutoAlignButtonsInGrid", ScriptCommand<&Menu::AutoAlignButtonsInGrid, T>, "xi")
@@ -435,29 +378,25 @@ const ScriptVarDesc kDropdownMenuMembers[] = {
     ScriptVarEnd(),
 };
 
-SQInteger CurveBar_AddPointPair(HSQUIRRELVM vm)
+// The colours are rgba8888 instances and nothing else.
+SQInteger RenderCurve(HSQUIRRELVM vm, CurveBar& bar, float fill, float step)
 {
-    THIS_OR_FAIL(CurveBar, bar, kCurveBarClass);
-    Vec3 first, second;
-    if (!ArgPoint(vm, 2, first) || !ArgPoint(vm, 3, second))
-        return SQ_ERROR;
-    bar->AddPointPair(first, second);
-    return 0;
-}
-
-SQInteger CurveBar_Render(HSQUIRRELVM vm)
-{
-    THIS_OR_FAIL(CurveBar, bar, kCurveBarClass);
-    float fill = 0.0f, step = 0.0f;
     rgba8888 full, start;
     bool spline = false;
-    if (!ScriptArgFloat(vm, 2, fill) || !ScriptArgFloat(vm, 3, step))
-        return ScriptBadArgument(vm);
     if (!ArgColour(vm, 4, full) || !ArgColour(vm, 5, start))
         return SQ_ERROR;
     if (!ScriptArgBool(vm, 6, spline))
         return ScriptBadArgument(vm);
-    bar->Render(fill, step, full, start, spline);
+    bar.Render(fill, step, full, start, spline);
+    return 0;
+}
+
+SQInteger AddPointPair(HSQUIRRELVM vm, CurveBar& bar)
+{
+    Vec3 first, second;
+    if (!ArgPoint(vm, 2, first) || !ArgPoint(vm, 3, second))
+        return SQ_ERROR;
+    bar.AddPointPair(first, second);
     return 0;
 }
 
@@ -551,7 +490,7 @@ void RegisterSprites(HSQUIRRELVM vm)
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, kSpriteClass, sizeof(Sprite), kSpriteMembers, Construct<Sprite>)
         .AddMethod("SetTexture", ScriptCommandMakingTextures<&Sprite::SetTexture, Sprite>, "xs");
-    AddElementMethods<Sprite, kSpriteClass>(handle);
+    AddElementMethods<Sprite>(handle);
     ScriptBindClass(handle, vm, kAnimSpriteClass, sizeof(AnimSprite), kAnimSpriteMembers,
                     Construct<AnimSprite>)
         .AddMethod("AddTexture", ScriptCommandMakingTextures<&AnimSprite::AddTexture, AnimSprite>, "xs")
@@ -559,10 +498,10 @@ void RegisterSprites(HSQUIRRELVM vm)
         .AddMethod("Stop", ScriptCommand<&AnimSprite::Stop, AnimSprite>, "x")
         .AddMethod("Step", ScriptCommand<&AnimSprite::Step, AnimSprite>, "x")
         .AddMethod("Reset", ScriptCommand<&AnimSprite::Reset, AnimSprite>, "x");
-    AddElementMethods<AnimSprite, kAnimSpriteClass>(handle);
+    AddElementMethods<AnimSprite>(handle);
     ScriptBindClass(handle, vm, kCurveBarClass, sizeof(CurveBar), nullptr, Construct<CurveBar>)
-        .AddMethod("AddPointPair", CurveBar_AddPointPair, "xxx")
-        .AddMethod("Render", CurveBar_Render, "xnnxxb");
+        .AddMethod("AddPointPair", ScriptMethod<AddPointPair>, "xxx")
+        .AddMethod("Render", ScriptMethod<RenderCurve>, "xnnxxb");
 }
 
 void RegisterButton(HSQUIRRELVM vm)
@@ -573,12 +512,12 @@ void RegisterButton(HSQUIRRELVM vm)
         .AddMethod("SetName", ScriptCommand<&Button::SetName, Button>, "xs")
         .AddMethod("SetOverlayText", ScriptCommand<&Button::SetOverlayText, Button>, "xs")
         .AddMethod("SetFontName", ScriptCommandMakingTextures<&Button::SetFontName, Button>, "xs")
-        .AddMethod("SetConnectedButton", Button_SetConnectedButton, "xx")
-        .AddMethod("SetGoal", Button_SetGoal, "xnnnnn")
-        .AddMethod("SetButtonDisabled", Button_SetButtonDisabled, "xb", -1)
+        .AddMethod("SetConnectedButton", ScriptMethod<SetConnectedButton>, "xx")
+        .AddMethod("SetGoal", ScriptCommand<&Button::SetGoal>, "xnnnnn")
+        .AddMethod("SetButtonDisabled", ScriptCommand<SetButtonDisabled>, "xb", -1)
         .AddMethod("SetAllSpriteVariables", ScriptCommand<&Button::SetAllSpriteVariables, Button>, "x")
         .AddMethod("SetPositionToSprites", ScriptCommand<&Button::SetPositionToSprites, Button>, "x");
-    AddElementMethods<Button, kButtonClass>(handle);
+    AddElementMethods<Button>(handle);
 }
 
 void RegisterMenus(HSQUIRRELVM vm)
@@ -587,14 +526,14 @@ void RegisterMenus(HSQUIRRELVM vm)
     ScriptBindClass(handle, vm, kMenuClass, sizeof(Menu), kMenuMembers, Construct<Menu>)
         .AddMethod("ResetCurrentButton", ScriptCommand<&Menu::ResetCurrentButton, Menu>, "xi")
         .AddMethod("SetButtonToUp", ScriptCommand<&Menu::SetButtonToUp, Menu>, "xi")
-        .AddMethod("ClearButtons", Menu_ClearButtons<Menu, kMenuClass>, "x")
+        .AddMethod("ClearButtons", ScriptCommand<ClearButtons>, "x")
         .AddMethod("SetCurrentButtonToLast", ScriptCommand<&Menu::SetCurrentButtonToLast, Menu>, "x");
-    AddMenuMethods<Menu, kMenuClass>(handle);
+    AddMenuMethods<Menu>(handle);
     ScriptBindClass(handle, vm, kScrollableMenuClass, sizeof(ScrollableMenu), kScrollableMenuMembers,
                     Construct<ScrollableMenu>)
         .AddMethod("ResetCurrentButton",
                    ScriptCommand<&ScrollableMenu::ResetCurrentButton, ScrollableMenu>, "x");
-    AddMenuMethods<ScrollableMenu, kScrollableMenuClass>(handle);
+    AddMenuMethods<ScrollableMenu>(handle);
     ScriptBindClass(handle, vm, kSliderClass, sizeof(Slider), kSliderMembers, Construct<Slider>)
         .AddMethod("Input", ScriptCommand<&Slider::Input, Slider>, "xi")
         .AddMethod("Update", ScriptCommand<&Slider::Update, Slider>, "xn")

@@ -42,14 +42,12 @@ bool ElementScriptCanLoadTextures();
 // A method row whose member loads a font or texture by the name it takes:
 // without a context the call is checked, then skipped, so that scripts run
 // the same in a headless host.
+template <class T> void ElementScriptSkipLoading(T&, const char*) {}
 template <auto Function, class T> SQInteger ScriptCommandMakingTextures(HSQUIRRELVM vm)
 {
     if (ElementScriptCanLoadTextures())
         return ScriptCommand<Function, T>(vm);
-    const char* name = nullptr;
-    if (!ScriptCheckThis<T>(vm))
-        return SQ_ERROR;
-    return ScriptArgString(vm, 2, name) ? 0 : ScriptBadArgument(vm);
+    return ScriptCommand<ElementScriptSkipLoading<T>, T>(vm);
 }
 
 // The release hook of a script class's object: its holds go, then the object.

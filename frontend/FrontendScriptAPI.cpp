@@ -48,15 +48,7 @@ SQInteger BasicText_assign(HSQUIRRELVM vm)
     const ScriptBasicText* given = ScriptCheckInstance<ScriptBasicText>(vm, 2);
     if (!given)
         return SQ_ERROR;
-    if (given == text)
-        return 0;
-    if (given->font)
-        text->Load(given->name);
-    else
-    {
-        text->Release();
-        text->name = given->name;
-    }
+    *text = *given;
     return 0;
 }
 

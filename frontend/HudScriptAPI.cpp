@@ -7,7 +7,6 @@
 #include "frontend/UpgradeBar.h"
 #include "frontend/UpgradeMenu.h"
 #include "frontend/UpgradePoint.h"
-#include "script/ScriptArguments.h"
 
 #include <cstddef>
 
@@ -37,55 +36,14 @@ constexpr char kColour[] = "rgba8888";
 constexpr char kVec2[] = "Vec2";
 constexpr char kBasicText[] = "BasicText";
 
-template <class T> T* Arg(HSQUIRRELVM vm, SQInteger index, const char* className)
+// Adding a bar to a menu and a point to a bar: the item's instance lives as
+// long as the holder that points at it.
+template <class Holder, class Item, void (Holder::*Add)(Item*)>
+SQInteger AddHeld(HSQUIRRELVM vm, Holder& holder, Item& item)
 {
-    return ScriptCheckInstance<T>(vm, index, className);
-}
-
-#define THIS_OR_FAIL(Type, name, className)                                                                            \
-    Type* name = Arg<Type>(vm, 1, className);                                                                          \
-    if (!name)                                                                                                         \
-        return SQ_ERROR;
-
-// Adding a bar to a menu and a point to a bar: the item's class is checked,
-// and its instance lives as long as the holder that points at it.
-template <class Holder, const char* HolderName, class Item, const char* ItemName, void (Holder::*Add)(Item*)>
-SQInteger AddHeld(HSQUIRRELVM vm)
-{
-    THIS_OR_FAIL(Holder, holder, HolderName);
-    Item* item = Arg<Item>(vm, 2, ItemName);
-    if (!item)
-        return SQ_ERROR;
-    (holder->*Add)(item);
-    ElementScriptHoldArgument(vm, 2, holder);
+    (holder.*Add)(&item);
+    ElementScriptHoldArgument(vm, 2, &holder);
     return 0;
-}
-
-SQInteger LeaderBoard_SetElements(HSQUIRRELVM vm)
-{
-    THIS_OR_FAIL(LeaderBoard, board, kLeaderBoardClass);
-    const Button* button = Arg<Button>(vm, 2, "Button");
-    if (!button)
-        return SQ_ERROR;
-    board->SetElements(*button);
-    return 0;
-}
-
-SQInteger LeaderBoard_SetUpMenu(HSQUIRRELVM vm)
-{
-    THIS_OR_FAIL(LeaderBoard, board, kLeaderBoardClass);
-    int id = 0;
-    int timeFormat = 0;
-    if (!ScriptArgInt(vm, 2, id) || !ScriptArgInt(vm, 3, timeFormat))
-        return ScriptBadArgument(vm);
-    board->SetUpMenu(id, timeFormat);
-    return 0;
-}
-
-SQInteger UpgradeMenu_CheckIfThereAreAnyPoints(HSQUIRRELVM vm)
-{
-    THIS_OR_FAIL(UpgradeMenu, menu, kUpgradeMenuClass);
-    return ScriptReturnInt(vm, menu->CheckIfThereAreAnyPoints());
 }
 
 #define MEMBER(Type, name, kind) ScriptVarMember(#name, kind, offsetof(Type, name))
@@ -250,8 +208,8 @@ void RegisterLeaderBoard(HSQUIRRELVM vm)
     using L = LeaderBoard;
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, kLeaderBoardClass, sizeof(L), kLeaderBoardMembers, ElementScriptConstruct<L>)
-        .AddMethod("SetElements", LeaderBoard_SetElements, "xx")
-        .AddMethod("SetUpMenu", LeaderBoard_SetUpMenu, "xii")
+        .AddMethod("SetElements", ScriptCommand<&L::SetElements>, "xx")
+        .AddMethod("SetUpMenu", ScriptCommand<&L::SetUpMenu>, "xii")
         .AddMethod("Input", ScriptCommand<&L::Input, L>, "xi")
         .AddMethod("Update", ScriptCommand<&L::Update, L>, "xn")
         .AddMethod("Render", ScriptCommand<&L::Render, L>, "x")
@@ -285,16 +243,15 @@ void RegisterUpgrades(HSQUIRRELVM vm)
         .AddMethod("Update", ScriptCommand<&P::Update, P>, "xn")
         .AddMethod("Render", ScriptCommand<&P::Render, P>, "x");
     ScriptBindClass(handle, vm, kUpgradeBarClass, sizeof(B), kUpgradeBarMembers, ElementScriptConstruct<B>)
-        .AddMethod("AddPoint", AddHeld<B, kUpgradeBarClass, P, kUpgradePointClass, &B::AddPoint>, "xx")
+        .AddMethod("AddPoint", ScriptMethod<AddHeld<B, P, &B::AddPoint>>, "xx")
         .AddMethod("AutoAlignBar", ScriptCommand<&B::AutoAlignBar, B>, "x")
         .AddMethod("Update", ScriptCommand<&B::Update, B>, "xn")
         .AddMethod("Render", ScriptCommand<&B::Render, B>, "x");
     ScriptBindClass(handle, vm, kUpgradeMenuClass, sizeof(M), kUpgradeMenuMembers, ElementScriptConstruct<M>)
-        .AddMethod("AddBar", AddHeld<M, kUpgradeMenuClass, B, kUpgradeBarClass, &M::AddBar>, "xx")
+        .AddMethod("AddBar", ScriptMethod<AddHeld<M, B, &M::AddBar>>, "xx")
         .AddMethod("Input", ScriptCommand<&M::Input, M>, "xi")
-        .AddMethod("ReCalculateAvailablePoints",
-                   ScriptCommand<&M::ReCalculateAvailablePoints, M>, "xi")
-        .AddMethod("CheckIfThereAreAnyPoints", UpgradeMenu_CheckIfThereAreAnyPoints, "x")
+        .AddMethod("ReCalculateAvailablePoints", ScriptCommand<&M::ReCalculateAvailablePoints, M>, "xi")
+        .AddMethod("CheckIfThereAreAnyPoints", ScriptMethod<&M::CheckIfThereAreAnyPoints>, "x")
         .AddMethod("AutoAlignMenu", ScriptCommand<&M::AutoAlignMenu, M>, "x")
         .AddMethod("IncreaseAllByOne", ScriptCommand<&M::IncreaseAllByOne, M>, "x")
         .AddMethod("Update", ScriptCommand<&M::Update, M>, "xn")

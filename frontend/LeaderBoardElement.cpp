@@ -1,8 +1,7 @@
 #include "frontend/LeaderBoardElement.h"
 
 #include "frontend/BasicText.h"
-
-#include <SDL.h>
+#include "platform/Display.h"
 
 LeaderBoardElement::~LeaderBoardElement()
 {
@@ -72,7 +71,7 @@ void LeaderBoardElement::Render()
 void LeaderBoardElement::DrawColumn(LeaderBoardColumn& column)
 {
     // Loaded at the first draw: fonts are made in GL.
-    if (!column.font && SDL_GL_GetCurrentContext())
+    if (!column.font && DisplayHasCurrentContext())
         column.font = BasicTextGet(column.fontPath.c_str());
     if (!column.font || column.text.empty())
         return;

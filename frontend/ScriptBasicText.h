@@ -16,8 +16,22 @@ struct ScriptBasicText
     FixedString256 name;
 
     ScriptBasicText() = default;
-    ScriptBasicText(const ScriptBasicText&) = delete;
-    ScriptBasicText& operator=(const ScriptBasicText&) = delete;
+    // A copy takes the same font with a reference of its own; without a
+    // font it takes the name alone.
+    ScriptBasicText(const ScriptBasicText& other) { *this = other; }
+    ScriptBasicText& operator=(const ScriptBasicText& other)
+    {
+        if (&other == this)
+            return *this;
+        if (other.font)
+            Load(other.name);
+        else
+        {
+            Release();
+            name = other.name;
+        }
+        return *this;
+    }
     ~ScriptBasicText() { Release(); }
 
     // The font of the file, through the cache; the old one is let go unless

@@ -13,11 +13,14 @@
 #include "game/TolvanFixedUpdate.h"
 #include "opengl/Texture.h"
 #include "script/ScriptArguments.h"
+#include "script/ScriptMethodRow.h"
 
 #include <cmath>
 #include <unordered_map>
 
 PENDREL_SCRIPT_CLASS(Actor, "Actor");
+// Every method takes its actor through this: never constructed is refused.
+PENDREL_SCRIPT_FETCH(Actor, ScriptGetActor);
 
 const char kActorClassName[] = "Actor";
 
@@ -66,44 +69,30 @@ SQInteger ActorReleaseHook(SQUserPointer area, SQInteger)
     return 0;
 }
 
-Vec3* ArgVec3(HSQUIRRELVM vm, SQInteger index)
-{
-    Vec3* vector = nullptr;
-    return ScriptCheckInstance(vm, index, vector) ? vector : nullptr;
-}
-
 SQInteger Actor_constructor(HSQUIRRELVM vm)
 {
     Actor* actor = nullptr;
     return Actors::Construct(vm, ActorReleaseHook, actor);
 }
 
-// Every method takes its actor through this: never constructed is refused.
-#define ACTOR_THIS(vm, name)                                                                                     \
-    Actor* name = ScriptGetActor(vm, 1);                                                                         \
-    if (!name)                                                                                                   \
-        return SQ_ERROR;
-
-SQInteger Actor_SetGraphic(HSQUIRRELVM vm)
+SQInteger SetGraphic(HSQUIRRELVM vm, Actor& actor)
 {
-    ACTOR_THIS(vm, actor);
     Model* model = nullptr;
     const GraphicArgument argument = ReadGraphicArgument(vm, model);
     if (argument == GraphicArgument::Bad)
         return ScriptBadArgument(vm);
     if (argument == GraphicArgument::Ignored)
         return 0;
-    actor->m_actorInstance.SetModel(model);
-    actor->m_collisionSphereCount = model ? static_cast<uint32_t>(Model::GetSphereCount(model)) : 0;
+    actor.m_actorInstance.SetModel(model);
+    actor.m_collisionSphereCount = model ? static_cast<uint32_t>(Model::GetSphereCount(model)) : 0;
     if (model)
-        actor->SetRenderInstance(&actor->m_actorInstance);
+        actor.SetRenderInstance(&actor.m_actorInstance);
     return 0;
 }
 
-SQInteger Actor_DoesHaveGraphic(HSQUIRRELVM vm)
+bool DoesHaveGraphic(const Actor& actor)
 {
-    ACTOR_THIS(vm, actor);
-    return ScriptReturnBool(vm, actor->m_actorInstance.m_model != nullptr);
+    return actor.m_actorInstance.m_model != nullptr;
 }
 
 void SetBit(uint32_t& flags, uint32_t bit, bool on)
@@ -111,22 +100,14 @@ void SetBit(uint32_t& flags, uint32_t bit, bool on)
     flags = on ? (flags | bit) : (flags & ~bit);
 }
 
-SQInteger Actor_SetVisible(HSQUIRRELVM vm)
+void SetVisible(Actor& actor, bool visible)
 {
-    ACTOR_THIS(vm, actor);
-    bool visible = false;
-    ScriptArgBool(vm, 2, visible);
-    SetBit(actor->m_flags, kEntityVisible, visible);
-    return 0;
+    SetBit(actor.m_flags, kEntityVisible, visible);
 }
 
-SQInteger Actor_SetAnimation(HSQUIRRELVM vm)
+void SetAnimation(Actor& actor, const char* path)
 {
-    ACTOR_THIS(vm, actor);
-    const char* path = nullptr;
-    if (!ScriptArgString(vm, 2, path))
-        return ScriptBadArgument(vm);
-    ActorRenderInstance& instance = actor->m_actorInstance;
+    ActorRenderInstance& instance = actor.m_actorInstance;
     AnimBuffer* buffer = AnimCache(path, kAnimCacheScriptMaximum, 0);
     ReleaseAnimation(instance);
     instance.m_animBuffer = buffer;
@@ -134,25 +115,16 @@ SQInteger Actor_SetAnimation(HSQUIRRELVM vm)
     instance.m_flags |= kRenderInstanceAnimationPlaying;
     instance.m_animationTime = 0.0f;
     instance.m_animationLength = buffer ? buffer->GetLength(0) : 0.0f;
-    return 0;
 }
 
-SQInteger Actor_PlayAnimation(HSQUIRRELVM vm)
+void PlayAnimation(Actor& actor, bool play)
 {
-    ACTOR_THIS(vm, actor);
-    bool play = false;
-    ScriptArgBool(vm, 2, play);
-    SetBit(actor->m_actorInstance.m_flags, kRenderInstanceAnimationPlaying, play);
-    return 0;
+    SetBit(actor.m_actorInstance.m_flags, kRenderInstanceAnimationPlaying, play);
 }
 
-SQInteger Actor_SetIsAnimationLooped(HSQUIRRELVM vm)
+void SetIsAnimationLooped(Actor& actor, bool looped)
 {
-    ACTOR_THIS(vm, actor);
-    bool looped = false;
-    ScriptArgBool(vm, 2, looped);
-    actor->m_actorInstance.m_looping = looped ? 1 : 0;
-    return 0;
+    actor.m_actorInstance.m_looping = looped ? 1 : 0;
 }
 
 float AnimationLength(const Actor& actor)
@@ -161,72 +133,45 @@ float AnimationLength(const Actor& actor)
     return buffer ? buffer->GetLength(0) : 0.0f;
 }
 
-SQInteger Actor_GetCurrentAnimationLength(HSQUIRRELVM vm)
+float GetScale(const Actor& actor)
 {
-    ACTOR_THIS(vm, actor);
-    return ScriptReturnFloat(vm, AnimationLength(*actor));
+    return actor.m_actorInstance.m_scale;
 }
 
-SQInteger Actor_GetScale(HSQUIRRELVM vm)
+void SetScale(Actor& actor, float scale)
 {
-    ACTOR_THIS(vm, actor);
-    return ScriptReturnFloat(vm, actor->m_actorInstance.m_scale);
+    actor.m_actorInstance.m_scale = scale;
 }
 
-SQInteger Actor_SetScale(HSQUIRRELVM vm)
+void SetScaleUV(Actor& actor, float u, float v)
 {
-    ACTOR_THIS(vm, actor);
-    ScriptArgFloat(vm, 2, actor->m_actorInstance.m_scale);
-    return 0;
+    actor.m_actorInstance.m_textureScale[0] = u;
+    actor.m_actorInstance.m_textureScale[1] = v;
 }
 
-SQInteger Actor_SetScaleUV(HSQUIRRELVM vm)
+void SetOffsetUV(Actor& actor, float u, float v)
 {
-    ACTOR_THIS(vm, actor);
-    ScriptArgFloat(vm, 2, actor->m_actorInstance.m_textureScale[0]);
-    ScriptArgFloat(vm, 3, actor->m_actorInstance.m_textureScale[1]);
-    return 0;
+    actor.m_actorInstance.m_textureOffset[0] = u;
+    actor.m_actorInstance.m_textureOffset[1] = v;
 }
 
-SQInteger Actor_SetOffsetUV(HSQUIRRELVM vm)
+void SetRotateUV(Actor& actor, float rotation)
 {
-    ACTOR_THIS(vm, actor);
-    ScriptArgFloat(vm, 2, actor->m_actorInstance.m_textureOffset[0]);
-    ScriptArgFloat(vm, 3, actor->m_actorInstance.m_textureOffset[1]);
-    return 0;
+    actor.m_actorInstance.m_textureRotation = rotation;
 }
 
-SQInteger Actor_SetRotateUV(HSQUIRRELVM vm)
+void HideMesh(Actor& actor, const char* name, bool hide)
 {
-    ACTOR_THIS(vm, actor);
-    ScriptArgFloat(vm, 2, actor->m_actorInstance.m_textureRotation);
-    return 0;
-}
-
-SQInteger Actor_HideMesh(HSQUIRRELVM vm)
-{
-    ACTOR_THIS(vm, actor);
-    const char* name = nullptr;
-    bool hide = true;
-    if (!ScriptArgString(vm, 2, name))
-        return ScriptBadArgument(vm);
-    ScriptArgBool(vm, 3, hide);
-    actor->m_actorInstance.HideMesh(name, hide);
-    return 0;
+    actor.m_actorInstance.HideMesh(name, hide);
 }
 
 // A texture that fails to load is reported by the loader and installs nothing.
-SQInteger Actor_SetTexture(HSQUIRRELVM vm)
+void SetTexture(Actor& actor, const char* materialName, const char* path)
 {
-    ACTOR_THIS(vm, actor);
-    const char* materialName = nullptr;
-    const char* path = nullptr;
-    if (!ScriptArgString(vm, 2, materialName) || !ScriptArgString(vm, 3, path))
-        return ScriptBadArgument(vm);
     Texture* texture = TextureLoad(path, true);
     if (!texture)
-        return 0;
-    ActorRenderInstance& instance = actor->m_actorInstance;
+        return;
+    ActorRenderInstance& instance = actor.m_actorInstance;
     const uint32_t hash = HashString(materialName);
     bool replaced = false;
     for (ActorTextureOverride& entry : instance.m_textureOverrides)
@@ -241,7 +186,6 @@ SQInteger Actor_SetTexture(HSQUIRRELVM vm)
     if (!replaced)
         instance.AddTextureOverride(materialName, texture);
     instance.m_flags |= kRenderInstanceTextureOverrides;
-    return 0;
 }
 
 void ReleaseFrameTextures(ActorRenderInstance& instance)
@@ -251,22 +195,13 @@ void ReleaseFrameTextures(ActorRenderInstance& instance)
     instance.m_frameTextures.clear();
 }
 
-SQInteger Actor_SetAnimiationTextures(HSQUIRRELVM vm)
+// The timing actor is argument 6: its instance is held while the flip-book runs.
+SQInteger SetAnimiationTextures(HSQUIRRELVM vm, Actor& actor, const char* prefix, const char* suffix,
+                                int first, int last, Actor& timing)
 {
-    ACTOR_THIS(vm, actor);
-    const char* prefix = nullptr;
-    const char* suffix = nullptr;
-    int first = 0;
-    int last = 0;
-    if (!ScriptArgString(vm, 2, prefix) || !ScriptArgString(vm, 3, suffix) || !ScriptArgInt(vm, 4, first) ||
-        !ScriptArgInt(vm, 5, last))
-        return ScriptBadArgument(vm);
-    Actor* timing = ScriptGetActor(vm, 6);
-    if (!timing)
-        return SQ_ERROR;
     if (last < first)
         return sq_throwerror(vm, "SetAnimiationTextures: the last texture comes before the first");
-    ActorRenderInstance& instance = actor->m_actorInstance;
+    ActorRenderInstance& instance = actor.m_actorInstance;
     ReleaseFrameTextures(instance);
     for (int number = first; number <= last; ++number)
     {
@@ -275,28 +210,24 @@ SQInteger Actor_SetAnimiationTextures(HSQUIRRELVM vm)
         instance.m_frameTextures.push_back(TextureLoad(path, true));
     }
     const int count = last - first + 1;
-    instance.m_timePerTexture = AnimationLength(*timing) / static_cast<float>(count);
-    instance.m_frameDriver = &timing->m_actorInstance;
-    DropTimingHold(actor);
-    if (timing != actor)
+    instance.m_timePerTexture = AnimationLength(timing) / static_cast<float>(count);
+    instance.m_frameDriver = &timing.m_actorInstance;
+    DropTimingHold(&actor);
+    if (&timing != &actor)
     {
         HSQOBJECT held;
         sq_getstackobj(vm, 6, &held);
         sq_addref(vm, &held);
-        g_actors.timingHolds[actor] = {vm, held};
+        g_actors.timingHolds[&actor] = {vm, held};
     }
     instance.m_flags |= kRenderInstanceTextureOverrides;
     return 0;
 }
 
-SQInteger Actor_GetSocketIndexByName(HSQUIRRELVM vm)
+int GetSocketIndexByName(const Actor& actor, const char* name)
 {
-    ACTOR_THIS(vm, actor);
-    const char* name = nullptr;
-    if (!ScriptArgString(vm, 2, name))
-        return ScriptBadArgument(vm);
-    const Model* model = actor->m_actorInstance.m_model;
-    return ScriptReturnInt(vm, model ? model->GetSocketIndexByName(0, name) : -1);
+    const Model* model = actor.m_actorInstance.m_model;
+    return model ? model->GetSocketIndexByName(0, name) : -1;
 }
 
 void NormaliseAxes(Mat4& m)
@@ -349,94 +280,49 @@ Mat4 SocketMatrixOrOrigin(const Actor& actor, int socketIndex)
     return Mat4Identity();
 }
 
-SQInteger Actor_GetSocketMatrix(HSQUIRRELVM vm)
+void GetSocketMatrix(const Actor& actor, int socket, Mat4& out)
 {
-    ACTOR_THIS(vm, actor);
-    int socket = 0;
-    Mat4* out = nullptr;
-    if (!ScriptArgInt(vm, 2, socket) || !ScriptCheckInstance(vm, 3, out))
-        return SQ_ERROR;
-    *out = SocketMatrixOrOrigin(*actor, socket);
-    return 0;
+    out = SocketMatrixOrOrigin(actor, socket);
 }
 
-SQInteger Actor_GetSocketPosition(HSQUIRRELVM vm)
+void GetSocketPosition(const Actor& actor, int socket, Vec3& out)
 {
-    ACTOR_THIS(vm, actor);
-    int socket = 0;
-    Vec3* out = ArgVec3(vm, 3);
-    if (!ScriptArgInt(vm, 2, socket) || !out)
-        return SQ_ERROR;
-    *out = Mat4GetTranslation(SocketMatrixOrOrigin(*actor, socket));
-    return 0;
+    out = Mat4GetTranslation(SocketMatrixOrOrigin(actor, socket));
 }
 
-SQInteger Actor_GetSocketMatWorldSpace(HSQUIRRELVM vm)
+// The socket's name is taken and not read: every actor has the one place.
+void GetSocketMatWorldSpace(const Actor& actor, const char*, Mat4& out)
 {
-    ACTOR_THIS(vm, actor);
-    Mat4* out = nullptr;
-    if (!ScriptCheckInstance(vm, 3, out))
-        return SQ_ERROR;
     Mat4 offset = Mat4Identity();
     Mat4SetTranslation(offset, kSocketWorldOffset);
     Mat4 tilt = Mat4Identity();
     Mat4SetRotationAxisAngle(tilt, kSocketWorldTilt, Vec3(1.0f, 0.0f, 0.0f));
-    *out = Mat4Multiply(actor->m__matrix, Mat4Multiply(offset, tilt));
-    return 0;
+    out = Mat4Multiply(actor.m__matrix, Mat4Multiply(offset, tilt));
 }
 
-SQInteger Actor_StepOnAlternateUpdates(HSQUIRRELVM vm)
+void StepOnAlternateUpdates(Actor& actor)
 {
-    ACTOR_THIS(vm, actor);
-    actor->m_stepParity = g_actors.alternateToggle;
+    actor.m_stepParity = g_actors.alternateToggle;
     g_actors.alternateToggle = (g_actors.alternateToggle == 1) ? 2 : 1;
-    return 0;
 }
 
-SQInteger Actor_GetValidStepInterval(HSQUIRRELVM vm)
+bool GetValidStepInterval(const Actor& actor)
 {
-    ACTOR_THIS(vm, actor);
-    return ScriptReturnBool(vm, actor->m_stepParity == GetStepParity());
+    return actor.m_stepParity == GetStepParity();
 }
 
-SQInteger Actor_InertialessForce(HSQUIRRELVM vm)
+void FaceXZ(Actor& actor, float x, float z)
 {
-    ACTOR_THIS(vm, actor);
-    const Vec3* force = ArgVec3(vm, 2);
-    if (!force)
-        return SQ_ERROR;
-    actor->AddInertialessForce(*force);
-    return 0;
+    actor.FaceXZ(Vec2(x, z));
 }
 
-bool ReadPair(HSQUIRRELVM vm, Vec2& pair)
+SQInteger FaceXY(HSQUIRRELVM vm, Actor& actor, float x, float y)
 {
-    return ScriptArgFloat(vm, 2, pair.x) && ScriptArgFloat(vm, 3, pair.y);
-}
-
-SQInteger Actor_FaceXZ(HSQUIRRELVM vm)
-{
-    ACTOR_THIS(vm, actor);
-    Vec2 direction(0.0f, 0.0f);
-    if (!ReadPair(vm, direction))
-        return ScriptBadArgument(vm);
-    actor->FaceXZ(direction);
-    return 0;
-}
-
-SQInteger Actor_FaceXY(HSQUIRRELVM vm)
-{
-    ACTOR_THIS(vm, actor);
-    Vec2 direction(0.0f, 0.0f);
-    if (!ReadPair(vm, direction))
-        return ScriptBadArgument(vm);
-    if (direction.x == 0.0f && direction.y == 0.0f)
+    if (x == 0.0f && y == 0.0f)
         return sq_throwerror(vm, "FaceXY: trying to face actor with zero vector.\n");
-    actor->FaceXY(direction);
+    actor.FaceXY(Vec2(x, y));
     return 0;
 }
-
-#undef ACTOR_THIS
 
 const ScriptVarDesc* ActorMembers()
 {
@@ -478,32 +364,32 @@ void RegisterActorScriptAPI(HSQUIRRELVM vm)
     g_actors.alternateToggle = 1;
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, kActorClassName, sizeof(Actor), ActorMembers(), Actor_constructor)
-        .AddMethod("Created", EntityScriptCreated<Actor, ScriptGetActor>, "x")
-        .AddMethod("Destroyed", EntityScriptDestroyed<Actor, ScriptGetActor>, "x")
+        .AddMethod("Created", ScriptCommand<EntityScriptRegister, Actor>, "x")
+        .AddMethod("Destroyed", ScriptCommand<EntityScriptUnregister, Actor>, "x")
         .AddMethod("Step", EntityScriptStep, "xn")
-        .AddMethod("SetGraphic", Actor_SetGraphic, "xs")
-        .AddMethod("DoesHaveGraphic", Actor_DoesHaveGraphic, "x")
-        .AddMethod("SetVisible", Actor_SetVisible, "xb")
-        .AddMethod("SetAnimation", Actor_SetAnimation, "xs")
-        .AddMethod("PlayAnimation", Actor_PlayAnimation, "xb")
-        .AddMethod("SetIsAnimationLooped", Actor_SetIsAnimationLooped, "xb")
-        .AddMethod("GetCurrentAnimationLength", Actor_GetCurrentAnimationLength, "x")
-        .AddMethod("GetScale", Actor_GetScale, "x")
-        .AddMethod("SetScale", Actor_SetScale, "xn")
-        .AddMethod("SetScaleUV", Actor_SetScaleUV, "xnn")
-        .AddMethod("SetOffsetUV", Actor_SetOffsetUV, "xnn")
-        .AddMethod("SetRotateUV", Actor_SetRotateUV, "xn")
-        .AddMethod("HideMesh", Actor_HideMesh, "xsb")
-        .AddMethod("SetTexture", Actor_SetTexture, "xss")
-        .AddMethod("SetAnimiationTextures", Actor_SetAnimiationTextures, "xssnnx")
-        .AddMethod("GetSocketIndexByName", Actor_GetSocketIndexByName, "xs")
-        .AddMethod("GetSocketMatrix", Actor_GetSocketMatrix, "xix")
-        .AddMethod("GetSocketPosition", Actor_GetSocketPosition, "xix")
-        .AddMethod("GetSocketMatWorldSpace", Actor_GetSocketMatWorldSpace, "xsx")
-        .AddMethod("StepOnAlternateUpdates", Actor_StepOnAlternateUpdates, "x")
-        .AddMethod("GetValidStepInterval", Actor_GetValidStepInterval, "x")
-        .AddMethod("InertialessForce", Actor_InertialessForce, "xx")
-        .AddMethod("FaceXZ", Actor_FaceXZ, "xnn")
-        .AddMethod("FaceXY", Actor_FaceXY, "xnn");
+        .AddMethod("SetGraphic", ScriptMethod<SetGraphic>, "xs")
+        .AddMethod("DoesHaveGraphic", ScriptMethod<DoesHaveGraphic>, "x")
+        .AddMethod("SetVisible", ScriptCommand<SetVisible>, "xb")
+        .AddMethod("SetAnimation", ScriptCommand<SetAnimation>, "xs")
+        .AddMethod("PlayAnimation", ScriptCommand<PlayAnimation>, "xb")
+        .AddMethod("SetIsAnimationLooped", ScriptCommand<SetIsAnimationLooped>, "xb")
+        .AddMethod("GetCurrentAnimationLength", ScriptMethod<AnimationLength>, "x")
+        .AddMethod("GetScale", ScriptMethod<GetScale>, "x")
+        .AddMethod("SetScale", ScriptCommand<SetScale>, "xn")
+        .AddMethod("SetScaleUV", ScriptCommand<SetScaleUV>, "xnn")
+        .AddMethod("SetOffsetUV", ScriptCommand<SetOffsetUV>, "xnn")
+        .AddMethod("SetRotateUV", ScriptCommand<SetRotateUV>, "xn")
+        .AddMethod("HideMesh", ScriptCommand<HideMesh>, "xsb")
+        .AddMethod("SetTexture", ScriptCommand<SetTexture>, "xss")
+        .AddMethod("SetAnimiationTextures", ScriptMethod<SetAnimiationTextures>, "xssnnx")
+        .AddMethod("GetSocketIndexByName", ScriptMethod<GetSocketIndexByName>, "xs")
+        .AddMethod("GetSocketMatrix", ScriptCommand<GetSocketMatrix>, "xix")
+        .AddMethod("GetSocketPosition", ScriptCommand<GetSocketPosition>, "xix")
+        .AddMethod("GetSocketMatWorldSpace", ScriptCommand<GetSocketMatWorldSpace>, "xsx")
+        .AddMethod("StepOnAlternateUpdates", ScriptCommand<StepOnAlternateUpdates>, "x")
+        .AddMethod("GetValidStepInterval", ScriptMethod<GetValidStepInterval>, "x")
+        .AddMethod("InertialessForce", ScriptCommand<&Entity::AddInertialessForce, Actor>, "xx")
+        .AddMethod("FaceXZ", ScriptCommand<FaceXZ>, "xnn")
+        .AddMethod("FaceXY", ScriptMethod<FaceXY>, "xnn");
     InstanceTableAddNativeKind(kActorKind);
 }

@@ -104,23 +104,6 @@ private:
 // both the constructor and "Created" ask.
 void EntityScriptRegister(Entity* entity);
 void EntityScriptUnregister(Entity* entity);
-// The natives themselves, over the class's checked getter.
-template <class T, T* (*GetThis)(HSQUIRRELVM, SQInteger)> SQInteger EntityScriptCreated(HSQUIRRELVM vm)
-{
-    T* entity = GetThis(vm, 1);
-    if (!entity)
-        return SQ_ERROR;
-    EntityScriptRegister(entity);
-    return 0;
-}
-template <class T, T* (*GetThis)(HSQUIRRELVM, SQInteger)> SQInteger EntityScriptDestroyed(HSQUIRRELVM vm)
-{
-    T* entity = GetThis(vm, 1);
-    if (!entity)
-        return SQ_ERROR;
-    EntityScriptUnregister(entity);
-    return 0;
-}
 // "Step" of the base classes does nothing.
 SQInteger EntityScriptStep(HSQUIRRELVM vm);
 

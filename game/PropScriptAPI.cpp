@@ -9,11 +9,14 @@
 #include "game/Prop.h"
 #include "game/TileTerrainManager.h"
 #include "script/ScriptArguments.h"
+#include "script/ScriptMethodRow.h"
 
 #include <cstring>
 #include <vector>
 
 PENDREL_SCRIPT_CLASS(Prop, "Prop");
+// Every method takes its prop through this: never constructed is refused.
+PENDREL_SCRIPT_FETCH(Prop, ScriptGetProp);
 
 const char kPropClassName[] = "Prop";
 
@@ -46,30 +49,23 @@ SQInteger Prop_constructor(HSQUIRRELVM vm)
     return 0;
 }
 
-#define PROP_THIS(vm, name)                                                                                      \
-    Prop* name = ScriptGetProp(vm, 1);                                                                           \
-    if (!name)                                                                                                   \
-        return SQ_ERROR;
-
-SQInteger Prop_SetGraphic(HSQUIRRELVM vm)
+SQInteger SetGraphic(HSQUIRRELVM vm, Prop& prop)
 {
-    PROP_THIS(vm, prop);
     Model* model = nullptr;
     const GraphicArgument argument = ReadGraphicArgument(vm, model);
     if (argument == GraphicArgument::Bad)
         return ScriptBadArgument(vm);
     if (!model)
         return 0;
-    prop->m_propInstance.SetModel(model);
-    prop->SetRenderInstance(&prop->m_propInstance);
+    prop.m_propInstance.SetModel(model);
+    prop.SetRenderInstance(&prop.m_propInstance);
     return 0;
 }
 
-SQInteger Prop_HashAllMeshNames(HSQUIRRELVM vm)
+void HashAllMeshNames(Prop& prop)
 {
-    PROP_THIS(vm, prop);
-    prop->m_meshNames.clear();
-    const Model* model = prop->m_propInstance.m_model;
+    prop.m_meshNames.clear();
+    const Model* model = prop.m_propInstance.m_model;
     for (int mesh = 0; mesh < Model::GetMeshCount(model); ++mesh)
     {
         for (int material = 0; material < model->GetMesh(mesh)->GetMaterialCount(); ++material)
@@ -85,42 +81,24 @@ SQInteger Prop_HashAllMeshNames(HSQUIRRELVM vm)
             record.fullName = model->GetMaterialRecord(mesh, material)->layers[0].name.c_str();
             record.firstHash = HashString(record.firstName);
             record.secondHash = HashString(record.secondName);
-            prop->m_meshNames.push_back(record);
+            prop.m_meshNames.push_back(record);
         }
     }
-    return 0;
 }
 
-// The optional hide flag: true when absent or not a bool.
-bool OptionalHide(HSQUIRRELVM vm, SQInteger index)
+// The hide flag may be left out: true when absent or not a bool.
+using HideFlag = ScriptOr<bool, true>;
+
+void HideMesh(Prop& prop, const char* name, HideFlag hide)
 {
-    SQBool hide = SQTrue;
-    if (sq_gettop(vm) >= index && sq_gettype(vm, index) == OT_BOOL)
-        sq_getbool(vm, index, &hide);
-    return hide != SQFalse;
+    prop.m_propInstance.HideMesh(name, hide);
 }
 
-SQInteger Prop_HideMesh(HSQUIRRELVM vm)
+void HideMeshAllMeshThatContain(Prop& prop, const char* text, HideFlag hide)
 {
-    PROP_THIS(vm, prop);
-    const char* name = nullptr;
-    if (!ScriptArgString(vm, 2, name))
-        return ScriptBadArgument(vm);
-    prop->m_propInstance.HideMesh(name, OptionalHide(vm, 3));
-    return 0;
-}
-
-SQInteger Prop_HideMeshAllMeshThatContain(HSQUIRRELVM vm)
-{
-    PROP_THIS(vm, prop);
-    const char* text = nullptr;
-    if (!ScriptArgString(vm, 2, text))
-        return ScriptBadArgument(vm);
-    const bool hide = OptionalHide(vm, 3);
-    for (const PropMeshRecord& record : prop->m_meshNames)
+    for (const PropMeshRecord& record : prop.m_meshNames)
         if (Contains(record.fullName, text))
-            prop->m_propInstance.HideMesh(record.fullName, hide);
-    return 0;
+            prop.m_propInstance.HideMesh(record.fullName, hide);
 }
 
 enum class MeshVector
@@ -146,27 +124,11 @@ void CollectVectorsOfName(const Prop& prop, const char* name, MeshVector which, 
     }
 }
 
-SQInteger PushVectorArray(HSQUIRRELVM vm, const std::vector<Vec3>& vectors)
+template <MeshVector which>
+std::vector<Vec3> VectorsOfMeshesThatContain(const Prop& prop, const char* first, const char* second)
 {
-    sq_newarray(vm, 0);
-    for (const Vec3& vector : vectors)
-    {
-        if (SQ_FAILED(ScriptPushNewValue(vm, "Vec3", vector)))
-            return SQ_ERROR;
-        sq_arrayappend(vm, -2);
-    }
-    return 1;
-}
-
-SQInteger VectorsOfMeshesThatContain(HSQUIRRELVM vm, MeshVector which)
-{
-    PROP_THIS(vm, prop);
-    const char* first = nullptr;
-    const char* second = nullptr;
-    if (!ScriptArgString(vm, 2, first) || !ScriptArgString(vm, 3, second))
-        return ScriptBadArgument(vm);
     std::vector<const char*> names;
-    for (const PropMeshRecord& record : prop->m_meshNames)
+    for (const PropMeshRecord& record : prop.m_meshNames)
     {
         if (!Contains(record.secondName, first) || !Contains(record.secondName, second))
             continue;
@@ -178,88 +140,58 @@ SQInteger VectorsOfMeshesThatContain(HSQUIRRELVM vm, MeshVector which)
     }
     std::vector<Vec3> vectors;
     for (const char* name : names)
-        CollectVectorsOfName(*prop, name, which, vectors);
-    return PushVectorArray(vm, vectors);
+        CollectVectorsOfName(prop, name, which, vectors);
+    return vectors;
 }
 
-SQInteger Prop_GetAllMeshPositionsFromMeshesThatContain(HSQUIRRELVM vm)
+std::vector<Vec3> GetAllMeshPositionsByInstanceName(const Prop& prop, const char* name)
 {
-    return VectorsOfMeshesThatContain(vm, MeshVector::Position);
-}
-
-SQInteger Prop_GetAllMeshForwardsFromMeshesThatContain(HSQUIRRELVM vm)
-{
-    return VectorsOfMeshesThatContain(vm, MeshVector::Forward);
-}
-
-SQInteger Prop_GetAllMeshPositionsByInstanceName(HSQUIRRELVM vm)
-{
-    PROP_THIS(vm, prop);
-    const char* name = nullptr;
-    if (!ScriptArgString(vm, 2, name))
-        return ScriptBadArgument(vm);
     std::vector<Vec3> vectors;
-    CollectVectorsOfName(*prop, name, MeshVector::Position, vectors);
-    return PushVectorArray(vm, vectors);
+    CollectVectorsOfName(prop, name, MeshVector::Position, vectors);
+    return vectors;
 }
 
-SQInteger Prop_AddMeshToDropByTypeName(HSQUIRRELVM vm)
+void AddMeshToDropByTypeName(Prop& prop, const char* name)
 {
-    PROP_THIS(vm, prop);
-    const char* name = nullptr;
-    if (!ScriptArgString(vm, 2, name))
-        return ScriptBadArgument(vm);
     const uint32_t hash = HashString(name);
-    for (uint32_t i = 0; i < prop->m_meshNames.size(); ++i)
-        if (prop->m_meshNames[i].secondHash == hash)
-            prop->m_dropList.push_back(i);
-    return 0;
+    for (uint32_t i = 0; i < prop.m_meshNames.size(); ++i)
+        if (prop.m_meshNames[i].secondHash == hash)
+            prop.m_dropList.push_back(i);
 }
 
-SQInteger Prop_AddMeshToDropByInstanceName(HSQUIRRELVM vm)
+void AddMeshToDropByInstanceName(Prop& prop, const char* name)
 {
-    PROP_THIS(vm, prop);
-    const char* name = nullptr;
-    if (!ScriptArgString(vm, 2, name))
-        return ScriptBadArgument(vm);
     const uint32_t hash = HashString(name);
-    for (uint32_t i = 0; i < prop->m_meshNames.size(); ++i)
+    for (uint32_t i = 0; i < prop.m_meshNames.size(); ++i)
     {
-        if (prop->m_meshNames[i].firstHash == hash)
+        if (prop.m_meshNames[i].firstHash == hash)
         {
-            prop->m_dropList.push_back(i);
+            prop.m_dropList.push_back(i);
             break;
         }
     }
-    return 0;
 }
 
-SQInteger Prop_AddAllMeshToDrop(HSQUIRRELVM vm)
+void AddAllMeshToDrop(Prop& prop)
 {
-    PROP_THIS(vm, prop);
-    prop->m_dropList.clear();
-    for (uint32_t i = 0; i < prop->m_meshNames.size(); ++i)
-        prop->m_dropList.push_back(i);
-    return 0;
+    prop.m_dropList.clear();
+    for (uint32_t i = 0; i < prop.m_meshNames.size(); ++i)
+        prop.m_dropList.push_back(i);
 }
 
 // Each chosen mesh drops as the prop's own copy of its matrix, so other
 // props of the same model stay where they are.
-SQInteger Prop_TileTerrain_AddPropDropToTileTerrain(HSQUIRRELVM vm)
+void AddPropDropToTileTerrain(Prop& prop)
 {
-    PROP_THIS(vm, prop);
-    for (uint32_t index : prop->m_dropList)
+    for (uint32_t index : prop.m_dropList)
     {
-        if (index >= prop->m_meshNames.size())
+        if (index >= prop.m_meshNames.size())
             continue;
-        Mat4* matrix = prop->m_propInstance.OwnMeshMatrix(int(prop->m_meshNames[index].meshIndex));
+        Mat4* matrix = prop.m_propInstance.OwnMeshMatrix(int(prop.m_meshNames[index].meshIndex));
         if (matrix)
-            TileTerrainAddDrop(*matrix, &prop->m_propInstance);
+            TileTerrainAddDrop(*matrix, &prop.m_propInstance);
     }
-    return 0;
 }
-
-#undef PROP_THIS
 
 const ScriptVarDesc* PropMembers()
 {
@@ -301,19 +233,21 @@ void RegisterPropScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, kPropClassName, sizeof(Prop), PropMembers(), Prop_constructor)
-        .AddMethod("Created", EntityScriptCreated<Prop, ScriptGetProp>, "x")
-        .AddMethod("Destroyed", EntityScriptDestroyed<Prop, ScriptGetProp>, "x")
+        .AddMethod("Created", ScriptCommand<EntityScriptRegister, Prop>, "x")
+        .AddMethod("Destroyed", ScriptCommand<EntityScriptUnregister, Prop>, "x")
         .AddMethod("Step", EntityScriptStep)
-        .AddMethod("SetGraphic", Prop_SetGraphic, "xs")
-        .AddMethod("HashAllMeshNames", Prop_HashAllMeshNames, "x")
-        .AddMethod("HideMesh", Prop_HideMesh)
-        .AddMethod("HideMeshAllMeshThatContain", Prop_HideMeshAllMeshThatContain)
-        .AddMethod("GetAllMeshPositionsFromMeshesThatContain", Prop_GetAllMeshPositionsFromMeshesThatContain, "xss")
-        .AddMethod("GetAllMeshForwardsFromMeshesThatContain", Prop_GetAllMeshForwardsFromMeshesThatContain, "xss")
-        .AddMethod("GetAllMeshPositionsByInstanceName", Prop_GetAllMeshPositionsByInstanceName, "xs")
-        .AddMethod("AddMeshToDropByTypeName", Prop_AddMeshToDropByTypeName, "xs")
-        .AddMethod("AddMeshToDropByInstanceName", Prop_AddMeshToDropByInstanceName, "xs")
-        .AddMethod("AddAllMeshToDrop", Prop_AddAllMeshToDrop, "x")
-        .AddMethod("TileTerrain_AddPropDropToTileTerrain", Prop_TileTerrain_AddPropDropToTileTerrain, "x");
+        .AddMethod("SetGraphic", ScriptMethod<SetGraphic>, "xs")
+        .AddMethod("HashAllMeshNames", ScriptCommand<HashAllMeshNames>, "x")
+        .AddMethod("HideMesh", ScriptCommand<HideMesh>)
+        .AddMethod("HideMeshAllMeshThatContain", ScriptCommand<HideMeshAllMeshThatContain>)
+        .AddMethod("GetAllMeshPositionsFromMeshesThatContain",
+                   ScriptMethod<VectorsOfMeshesThatContain<MeshVector::Position>>, "xss")
+        .AddMethod("GetAllMeshForwardsFromMeshesThatContain",
+                   ScriptMethod<VectorsOfMeshesThatContain<MeshVector::Forward>>, "xss")
+        .AddMethod("GetAllMeshPositionsByInstanceName", ScriptMethod<GetAllMeshPositionsByInstanceName>, "xs")
+        .AddMethod("AddMeshToDropByTypeName", ScriptCommand<AddMeshToDropByTypeName>, "xs")
+        .AddMethod("AddMeshToDropByInstanceName", ScriptCommand<AddMeshToDropByInstanceName>, "xs")
+        .AddMethod("AddAllMeshToDrop", ScriptCommand<AddAllMeshToDrop>, "x")
+        .AddMethod("TileTerrain_AddPropDropToTileTerrain", ScriptCommand<AddPropDropToTileTerrain>, "x");
     InstanceTableAddNativeKind(kPropKind);
 }

@@ -10,6 +10,7 @@
 #include "online/SteamAchievements.h"
 #include "online/SteamLeaderboards.h"
 #include "script/ScriptArguments.h"
+#include "script/ScriptMethodRow.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -42,276 +43,104 @@ template <class T> SQInteger Construct(HSQUIRRELVM vm)
 
 // DataPacker -----------------------------------------------------------------
 
-SQInteger DataPacker_SetToBegin(HSQUIRRELVM vm)
+void SetToBegin(DataPacker& packer)
 {
-    DataPacker* packer = ScriptCheckThis<DataPacker>(vm);
-    if (!packer)
-        return SQ_ERROR;
-    packer->SetBitPos(0);
-    return 0;
+    packer.SetBitPos(0);
 }
 
-SQInteger DataPacker_PackBool(HSQUIRRELVM vm)
+void PackBool(DataPacker& packer, bool value)
 {
-    DataPacker* packer = ScriptCheckThis<DataPacker>(vm);
-    bool value = false;
-    if (!packer)
-        return SQ_ERROR;
-    if (!ScriptArgBool(vm, 2, value))
-        return ScriptBadArgument(vm);
-    packer->WriteBit(value ? 1 : 0);
-    return 0;
+    packer.WriteBit(value ? 1 : 0);
 }
 
-SQInteger DataPacker_UnPackBool(HSQUIRRELVM vm)
+bool UnPackBool(DataPacker& packer)
 {
-    DataPacker* packer = ScriptCheckThis<DataPacker>(vm);
-    return packer ? ScriptReturnBool(vm, packer->ReadBit() != 0) : SQ_ERROR;
+    return packer.ReadBit() != 0;
 }
 
-SQInteger DataPacker_PackInt(HSQUIRRELVM vm)
+void PackInt(DataPacker& packer, int value)
 {
-    DataPacker* packer = ScriptCheckThis<DataPacker>(vm);
-    int value = 0;
-    if (!packer)
-        return SQ_ERROR;
-    if (!ScriptArgInt(vm, 2, value))
-        return ScriptBadArgument(vm);
-    packer->WriteInt(value);
-    return 0;
+    packer.WriteInt(value);
 }
 
-SQInteger DataPacker_UnPackInt(HSQUIRRELVM vm)
+int UnPackInt(DataPacker& packer)
 {
-    DataPacker* packer = ScriptCheckThis<DataPacker>(vm);
-    return packer ? ScriptReturnInt(vm, packer->ReadInt()) : SQ_ERROR;
+    return packer.ReadInt();
 }
 
-SQInteger DataPacker_PackFloat(HSQUIRRELVM vm)
+void PackFloat(DataPacker& packer, float value)
 {
-    DataPacker* packer = ScriptCheckThis<DataPacker>(vm);
-    float value = 0.0f;
-    if (!packer)
-        return SQ_ERROR;
-    if (!ScriptArgFloat(vm, 2, value))
-        return ScriptBadArgument(vm);
-    packer->WriteFloat(value);
-    return 0;
+    packer.WriteFloat(value);
 }
 
-SQInteger DataPacker_UnPackFloat(HSQUIRRELVM vm)
+float UnPackFloat(DataPacker& packer)
 {
-    DataPacker* packer = ScriptCheckThis<DataPacker>(vm);
-    return packer ? ScriptReturnFloat(vm, packer->ReadFloat()) : SQ_ERROR;
+    return packer.ReadFloat();
 }
 
-SQInteger DataPacker_PackVec3(HSQUIRRELVM vm)
+void PackQuarn(DataPacker& packer, const Vec3& value)
 {
-    DataPacker* packer = ScriptCheckThis<DataPacker>(vm);
-    const Vec3* value = ScriptCheckInstance<Vec3>(vm, 2);
-    if (!packer)
-        return SQ_ERROR;
-    if (!value)
-        return ScriptBadArgument(vm);
-    packer->WriteVec3(*value);
-    return 0;
-}
-
-SQInteger DataPacker_UnPackVec3(HSQUIRRELVM vm)
-{
-    DataPacker* packer = ScriptCheckThis<DataPacker>(vm);
-    Vec3* value = ScriptCheckInstance<Vec3>(vm, 2);
-    if (!packer)
-        return SQ_ERROR;
-    if (!value)
-        return ScriptBadArgument(vm);
-    packer->ReadVec3(*value);
-    return 0;
-}
-
-SQInteger DataPacker_PackVec3Quarn(HSQUIRRELVM vm)
-{
-    DataPacker* packer = ScriptCheckThis<DataPacker>(vm);
-    const Vec3* value = ScriptCheckInstance<Vec3>(vm, 2);
-    if (!packer)
-        return SQ_ERROR;
-    if (!value)
-        return ScriptBadArgument(vm);
     uint8_t bytes[4];
-    const uint32_t packed = PackVec3Quarn(*value);
+    const uint32_t packed = PackVec3Quarn(value);
     for (int i = 0; i < 4; ++i)
         bytes[i] = static_cast<uint8_t>(packed >> (8 * i));
-    packer->WriteBytes(bytes, 4);
-    return 0;
+    packer.WriteBytes(bytes, 4);
 }
 
-SQInteger DataPacker_UnPackVec3Quarn(HSQUIRRELVM vm)
+void UnPackQuarn(DataPacker& packer, Vec3& value)
 {
-    DataPacker* packer = ScriptCheckThis<DataPacker>(vm);
-    Vec3* value = ScriptCheckInstance<Vec3>(vm, 2);
-    if (!packer)
-        return SQ_ERROR;
-    if (!value)
-        return ScriptBadArgument(vm);
     uint8_t bytes[4] = {};
-    packer->ReadBytes(bytes, 4);
+    packer.ReadBytes(bytes, 4);
     UnpackVec3Quarn(static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
                         (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24),
-                    *value);
-    return 0;
+                    value);
 }
 
-SQInteger DataPacker_PackString(HSQUIRRELVM vm)
+SQInteger UnPackString(HSQUIRRELVM vm, DataPacker& packer)
 {
-    DataPacker* packer = ScriptCheckThis<DataPacker>(vm);
-    const char* text = nullptr;
-    if (!packer)
-        return SQ_ERROR;
-    if (!ScriptArgString(vm, 2, text))
-        return ScriptBadArgument(vm);
-    packer->WriteString(text);
-    return 0;
-}
-
-SQInteger DataPacker_UnPackString(HSQUIRRELVM vm)
-{
-    DataPacker* packer = ScriptCheckThis<DataPacker>(vm);
-    if (!packer)
-        return SQ_ERROR;
     char text[DataPacker::kMaxStringLength + 1] = {};
-    packer->ReadString(text);
+    packer.ReadString(text);
     return ScriptReturnString(vm, text);
 }
 
 // The packed records -----------------------------------------------------------
 
-template <class Record> SQInteger Record_PackToNetwork(HSQUIRRELVM vm)
+template <class Record> void PackToNetwork(Record& record)
 {
-    Record* record = ScriptCheckThis<Record>(vm);
-    if (!record)
-        return SQ_ERROR;
     if (DataPacker* packer = ScriptSendPacker())
-        record->PackToNetwork(*packer);
-    return 0;
+        record.PackToNetwork(*packer);
 }
 
-template <class Record> SQInteger Record_UnPackFromNetwork(HSQUIRRELVM vm)
+template <class Record> void UnPackFromNetwork(Record& record)
 {
-    Record* record = ScriptCheckThis<Record>(vm);
-    if (!record)
-        return SQ_ERROR;
     if (DataPacker* packer = ScriptReceivePacker())
-        record->UnPackFromNetwork(*packer);
-    return 0;
+        record.UnPackFromNetwork(*packer);
 }
 
 // Leaderboards -------------------------------------------------------------------
 
-SQInteger SteamLeaderboards_FindLeaderboard(HSQUIRRELVM vm)
+void UploadScore(CSteamLeaderboards& boards, int score, const char* name)
 {
-    CSteamLeaderboards* boards = ScriptCheckThis<CSteamLeaderboards>(vm);
-    const char* name = nullptr;
-    if (!boards)
-        return SQ_ERROR;
-    if (!ScriptArgString(vm, 2, name))
-        return ScriptBadArgument(vm);
-    boards->FindLeaderboard(name);
-    return 0;
-}
-
-SQInteger SteamLeaderboards_UpdateLeaderboard(HSQUIRRELVM vm)
-{
-    CSteamLeaderboards* boards = ScriptCheckThis<CSteamLeaderboards>(vm);
-    if (!boards)
-        return SQ_ERROR;
-    boards->UpdateLeaderboard();
-    return 0;
-}
-
-SQInteger SteamLeaderboards_UploadScore(HSQUIRRELVM vm)
-{
-    CSteamLeaderboards* boards = ScriptCheckThis<CSteamLeaderboards>(vm);
-    int score = 0;
-    const char* name = nullptr;
-    if (!boards)
-        return SQ_ERROR;
-    if (!ScriptArgInt(vm, 2, score) || !ScriptArgString(vm, 3, name))
-        return ScriptBadArgument(vm);
-    boards->UploadScore(name, score);
-    return 0;
-}
-
-SQInteger SteamLeaderboards_DownloadGlobalScores(HSQUIRRELVM vm)
-{
-    CSteamLeaderboards* boards = ScriptCheckThis<CSteamLeaderboards>(vm);
-    int start = 0;
-    int count = 0;
-    if (!boards)
-        return SQ_ERROR;
-    if (!ScriptArgTwoInts(vm, start, count))
-        return ScriptBadArgument(vm);
-    return ScriptReturnBool(vm, boards->DownloadGlobalScores(start, count));
-}
-
-SQInteger SteamLeaderboards_DownloadMyScores(HSQUIRRELVM vm)
-{
-    CSteamLeaderboards* boards = ScriptCheckThis<CSteamLeaderboards>(vm);
-    int before = 0;
-    int after = 0;
-    if (!boards)
-        return SQ_ERROR;
-    if (!ScriptArgTwoInts(vm, before, after))
-        return ScriptBadArgument(vm);
-    return ScriptReturnBool(vm, boards->DownloadMyScores(before, after));
-}
-
-SQInteger SteamLeaderboards_DownloadMyFriendsScores(HSQUIRRELVM vm)
-{
-    CSteamLeaderboards* boards = ScriptCheckThis<CSteamLeaderboards>(vm);
-    return boards ? ScriptReturnBool(vm, boards->DownloadMyFriendsScores()) : SQ_ERROR;
+    boards.UploadScore(name, score);
 }
 
 using RowGetter = bool (CSteamLeaderboards::*)(int, LeaderboardRow&) const;
 
-template <RowGetter getter> SQInteger SteamLeaderboards_GetScores(HSQUIRRELVM vm)
+template <RowGetter getter>
+bool GetScores(CSteamLeaderboards& boards, int index, SteamLeaderboardEntry& entry)
 {
-    CSteamLeaderboards* boards = ScriptCheckThis<CSteamLeaderboards>(vm);
-    int index = 0;
-    SteamLeaderboardEntry* entry = ScriptCheckInstance<SteamLeaderboardEntry>(vm, 3);
-    if (!boards)
-        return SQ_ERROR;
-    if (!ScriptArgInt(vm, 2, index) || !entry)
-        return ScriptBadArgument(vm);
     LeaderboardRow row;
-    if (!(boards->*getter)(index, row))
-        return ScriptReturnBool(vm, false);
-    entry->GlobalRank = row.rank;
-    entry->Score = row.score;
-    snprintf(entry->name, sizeof entry->name, "%s", row.name);
-    return ScriptReturnBool(vm, true);
+    if (!(boards.*getter)(index, row))
+        return false;
+    entry.GlobalRank = row.rank;
+    entry.Score = row.score;
+    snprintf(entry.name, sizeof entry.name, "%s", row.name);
+    return true;
 }
 
-SQInteger SteamLeaderboards_IsDownloadScoresDone(HSQUIRRELVM vm)
+const char* EntryName(SteamLeaderboardEntry& entry)
 {
-    CSteamLeaderboards* boards = ScriptCheckThis<CSteamLeaderboards>(vm);
-    int kind = 0;
-    if (!boards)
-        return SQ_ERROR;
-    if (!ScriptArgInt(vm, 2, kind))
-        return ScriptBadArgument(vm);
-    return ScriptReturnBool(vm, boards->IsDownloadScoresDone(kind));
-}
-
-SQInteger SteamLeaderboards_GetTotalNumberOfScore(HSQUIRRELVM vm)
-{
-    CSteamLeaderboards* boards = ScriptCheckThis<CSteamLeaderboards>(vm);
-    return boards ? ScriptReturnInt(vm, boards->GetTotalNumberOfScore()) : SQ_ERROR;
-}
-
-SQInteger SteamLeaderboardEntry_GetString(HSQUIRRELVM vm)
-{
-    SteamLeaderboardEntry* entry = ScriptCheckThis<SteamLeaderboardEntry>(vm);
-    return entry ? ScriptReturnString(vm, entry->name) : SQ_ERROR;
+    return entry.name;
 }
 
 size_t DownloadedCountOffset()
@@ -326,241 +155,53 @@ size_t DownloadedCountOffset()
 
 // Globals ------------------------------------------------------------------------
 
-SQInteger AnswerTrue(HSQUIRRELVM vm)
+bool AnswerTrue()
 {
-    return ScriptReturnBool(vm, true);
+    return true;
 }
 
-SQInteger AnswerFalse(HSQUIRRELVM vm)
+bool AnswerFalse()
 {
-    return ScriptReturnBool(vm, false);
+    return false;
 }
 
-SQInteger AnswerZero(HSQUIRRELVM vm)
-{
-    return ScriptReturnInt(vm, 0);
-}
-
-SQInteger DoNothing(HSQUIRRELVM)
+int AnswerZero()
 {
     return 0;
 }
 
-SQInteger SpecifyServerIP(HSQUIRRELVM vm)
+void DoNothing() {}
+
+void SpecifyServerIP(const char* address)
 {
-    const char* address = nullptr;
-    if (!ScriptArgString(vm, 2, address))
-        return ScriptBadArgument(vm);
     snprintf(g_serverAddress, sizeof g_serverAddress, "%s", address);
-    return 0;
 }
 
-SQInteger UpdateFriendInfo(HSQUIRRELVM)
-{
-    GetMatchingService().UpdateFriendInfo();
-    return 0;
-}
-
-SQInteger IsFriendInfoUpdated(HSQUIRRELVM vm)
-{
-    return ScriptReturnBool(vm, GetMatchingService().IsFriendInfoUpdated());
-}
-
-SQInteger GetFriendCount(HSQUIRRELVM vm)
-{
-    return ScriptReturnInt(vm, GetMatchingService().GetFriendCount());
-}
-
-SQInteger GetFriendName(HSQUIRRELVM vm)
-{
-    int n = 0;
-    if (!ScriptArgInt(vm, 2, n))
-        return ScriptBadArgument(vm);
-    return ScriptReturnString(vm, GetMatchingService().GetFriendName(n));
-}
-
-SQInteger SendInvitationToFriend(HSQUIRRELVM vm)
-{
-    int n = 0;
-    if (!ScriptArgInt(vm, 2, n))
-        return ScriptBadArgument(vm);
-    GetMatchingService().SendInvitationToFriend(n);
-    return 0;
-}
-
-SQInteger MakeMyGame(HSQUIRRELVM)
+void MakeMyGame()
 {
     ConnectionMaker& maker = GetConnectionMaker();
     maker.SetMaxNodes(4);
     maker.SetAsParent(true);
     GetMatchingService().MakeMyGame();
-    return 0;
 }
 
-SQInteger IsMyGameCreated(HSQUIRRELVM vm)
+bool IamInGame()
 {
-    return ScriptReturnBool(vm, GetMatchingService().IsMyGameCreated());
+    return GetConnectionMaker().GetGameNodeCount() >= 1;
 }
 
-template <void (MatchingService::*setter)(int)> SQInteger SetInt(HSQUIRRELVM vm)
+void SendToNodeWithNetID(int id, DataPacker& packer, bool flag)
 {
-    int value = 0;
-    if (!ScriptArgInt(vm, 2, value))
-        return ScriptBadArgument(vm);
-    (GetMatchingService().*setter)(value);
-    return 0;
+    if (packer.Buffer())
+        GetConnectionMaker().SendToNodeWithNetID(id, packer.Buffer(), packer.ByteSize(), flag);
 }
 
-SQInteger SetPrivateGame(HSQUIRRELVM vm)
-{
-    bool value = false;
-    if (!ScriptArgBool(vm, 2, value))
-        return ScriptBadArgument(vm);
-    GetMatchingService().SetPrivateGame(value);
-    return 0;
-}
-
-template <void (MatchingService::*action)()> SQInteger Act(HSQUIRRELVM)
-{
-    (GetMatchingService().*action)();
-    return 0;
-}
-
-SQInteger GetAvailableGameCount(HSQUIRRELVM vm)
-{
-    return ScriptReturnInt(vm, GetMatchingService().GetAvailableGameCount());
-}
-
-SQInteger HasJoinedGame(HSQUIRRELVM vm)
-{
-    return ScriptReturnBool(vm, GetMatchingService().HasJoinedGame());
-}
-
-SQInteger GetGameType(HSQUIRRELVM vm)
-{
-    return ScriptReturnInt(vm, GetMatchingService().GetGameType());
-}
-
-SQInteger GetMap(HSQUIRRELVM vm)
-{
-    return ScriptReturnString(vm, GetMatchingService().GetMap());
-}
-
-SQInteger GetNameFromNetID(HSQUIRRELVM vm)
-{
-    int id = 0;
-    if (!ScriptArgInt(vm, 2, id))
-        return ScriptBadArgument(vm);
-    return ScriptReturnString(vm, GetMatchingService().GetNameFromNetID(id));
-}
-
-SQInteger SetBootableInviteCallbacks(HSQUIRRELVM vm)
-{
-    const char* canJoin = nullptr;
-    const char* join = nullptr;
-    if (!ScriptArgString(vm, 2, canJoin) || !ScriptArgString(vm, 3, join))
-        return ScriptBadArgument(vm);
-    GetMatchingService().SetBootableInviteCallbacks(canJoin, join);
-    return 0;
-}
-
-SQInteger SetStartOverErrorCallback(HSQUIRRELVM vm)
-{
-    const char* name = nullptr;
-    if (!ScriptArgString(vm, 2, name))
-        return ScriptBadArgument(vm);
-    GetMatchingService().SetStartOverErrorCallback(name);
-    return 0;
-}
-
-SQInteger IamInGame(HSQUIRRELVM vm)
-{
-    return ScriptReturnBool(vm, GetConnectionMaker().GetGameNodeCount() >= 1);
-}
-
-SQInteger IamParent(HSQUIRRELVM vm)
-{
-    return ScriptReturnBool(vm, GetConnectionMaker().IsParent());
-}
-
-SQInteger GetGameNodeCount(HSQUIRRELVM vm)
-{
-    return ScriptReturnInt(vm, GetConnectionMaker().GetGameNodeCount());
-}
-
-SQInteger IsNThNodeValid(HSQUIRRELVM vm)
-{
-    int n = 0;
-    if (!ScriptArgInt(vm, 2, n))
-        return ScriptBadArgument(vm);
-    return ScriptReturnBool(vm, GetConnectionMaker().IsNthNodeValid(n));
-}
-
-SQInteger GetNThNodeNetID(HSQUIRRELVM vm)
-{
-    int n = 0;
-    if (!ScriptArgInt(vm, 2, n))
-        return ScriptBadArgument(vm);
-    return ScriptReturnInt(vm, GetConnectionMaker().GetNthNodeNetID(n));
-}
-
-SQInteger GetMyNetID(HSQUIRRELVM vm)
-{
-    return ScriptReturnInt(vm, GetConnectionMaker().GetMyNetID());
-}
-
-SQInteger SendToNodeWithNetID(HSQUIRRELVM vm)
-{
-    int id = 0;
-    bool flag = false;
-    DataPacker* packer = ScriptCheckInstance<DataPacker>(vm, 3);
-    if (!ScriptArgInt(vm, 2, id) || !packer || !ScriptArgBool(vm, 4, flag))
-        return ScriptBadArgument(vm);
-    if (packer->Buffer())
-        GetConnectionMaker().SendToNodeWithNetID(id, packer->Buffer(), packer->ByteSize(), flag);
-    return 0;
-}
-
-SQInteger QuitGame(HSQUIRRELVM)
-{
-    GetConnectionMaker().QuitGame();
-    return 0;
-}
-
-SQInteger ClearStepUpdater(HSQUIRRELVM)
-{
-    GetConnectionMaker().ClearStepUpdater();
-    return 0;
-}
-
-SQInteger SetStepDelta(HSQUIRRELVM vm)
-{
-    float stepDelta = 0.0f;
-    float scriptStepDelta = 0.0f;
-    if (!ScriptArgFloat(vm, 2, stepDelta) || !ScriptArgFloat(vm, 3, scriptStepDelta))
-        return ScriptBadArgument(vm);
-    GetConnectionMaker().SetStepDelta(stepDelta, scriptStepDelta);
-    return 0;
-}
-
-SQInteger OnStepNumber(HSQUIRRELVM vm)
-{
-    return ScriptReturnInt(vm, GetConnectionMaker().OnStepNumber());
-}
-
-SQInteger ResetConnections(HSQUIRRELVM)
-{
-    GetConnectionMaker().ResetConnections();
-    return 0;
-}
-
-SQInteger RestartNetworking(HSQUIRRELVM)
+void RestartNetworking()
 {
     GetConnectionMaker().ResetConnections();
     NetworkCommunicator::Close();
     NetworkCommunicator::Init();
     GetMatchingService().LeaveGame();
-    return 0;
 }
 
 // The packers stay referenced from the registry while they are attached, so
@@ -578,72 +219,18 @@ void KeepReferenced(HSQUIRRELVM vm, const char* key, SQInteger index)
     sq_pop(vm, 1);
 }
 
-SQInteger ScriptSetSendRecvDataPackers(HSQUIRRELVM vm)
+SQInteger ScriptSetSendRecvDataPackers(HSQUIRRELVM vm, DataPacker& send, DataPacker& receive)
 {
-    DataPacker* send = ScriptCheckInstance<DataPacker>(vm, 2);
-    DataPacker* receive = ScriptCheckInstance<DataPacker>(vm, 3);
-    if (!send)
-        return SQ_ERROR;
-    if (!receive)
-        return ScriptBadArgument(vm);
     KeepReferenced(vm, "pendrel.sendpacker", 2);
     KeepReferenced(vm, "pendrel.receivepacker", 3);
-    ScriptPacketAttach(send, receive);
-    receive->Attach(ScriptPacketBuffer(), kScriptPacketBytes);
+    ScriptPacketAttach(&send, &receive);
+    receive.Attach(ScriptPacketBuffer(), kScriptPacketBytes);
     return 0;
 }
 
-SQInteger NetworkInit(HSQUIRRELVM)
-{
-    NetworkCommunicator::Init();
-    return 0;
-}
-
-SQInteger NetworkClose(HSQUIRRELVM)
-{
-    NetworkCommunicator::Close();
-    return 0;
-}
-
-SQInteger IsNetworkingInitialized(HSQUIRRELVM vm)
-{
-    return ScriptReturnBool(vm, NetworkCommunicator::IsInitialised());
-}
-
-SQInteger Steam_SetAchievement(HSQUIRRELVM vm)
-{
-    int id = 0;
-    if (!ScriptArgInt(vm, 2, id))
-        return ScriptBadArgument(vm);
-    SteamSetAchievement(id);
-    return 0;
-}
-
-SQInteger Steam_IsAchievementUnlocked(HSQUIRRELVM vm)
-{
-    int id = 0;
-    if (!ScriptArgInt(vm, 2, id))
-        return ScriptBadArgument(vm);
-    return ScriptReturnBool(vm, SteamIsAchievementUnlocked(id));
-}
-
-SQInteger Steam_SetStat(HSQUIRRELVM vm)
-{
-    int id = 0;
-    int value = 0;
-    if (!ScriptArgTwoInts(vm, id, value))
-        return ScriptBadArgument(vm);
-    SteamSetStat(id, value);
-    return 0;
-}
-
-SQInteger Steam_GetStat(HSQUIRRELVM vm)
-{
-    int id = 0;
-    if (!ScriptArgInt(vm, 2, id))
-        return ScriptBadArgument(vm);
-    return ScriptReturnInt(vm, SteamGetStat(id));
-}
+// The globals over the two services' own methods.
+template <auto Method> constexpr SQFUNCTION kMatching = ScriptServiceCall<GetMatchingService, Method>;
+template <auto Method> constexpr SQFUNCTION kConnections = ScriptServiceCall<GetConnectionMaker, Method>;
 
 struct GlobalNative
 {
@@ -653,92 +240,95 @@ struct GlobalNative
 };
 
 const GlobalNative kGlobals[] = {
-    {"MatchingService_Connect", AnswerTrue, nullptr},
-    {"MatchingService_IsConnected", AnswerTrue, nullptr},
-    {"MatchingService_IsChatRestricted", AnswerTrue, nullptr},
-    {"MatchingService_DisConnect", DoNothing, nullptr},
-    {"MatchingService_PrintDebugInfo", DoNothing, nullptr},
-    {"MatchingService_CheckMailbox", DoNothing, nullptr},
-    {"MatchingService_ClearInviteFlag", DoNothing, nullptr},
-    {"MatchingService_SetMap", DoNothing, nullptr},
-    {"MatchingService_MutePlayerWithNetID", DoNothing, nullptr},
-    {"MatchingService_UnmutePlayerWithNetID", DoNothing, nullptr},
-    {"MatchingService_WasGameBootedFromInvite", AnswerFalse, nullptr},
-    {"MatchingService_IsOnlineRestricted", AnswerFalse, nullptr},
-    {"MatchingService_GetUserAge", AnswerZero, nullptr},
-    {"MatchingService_SpecifyServerIP", SpecifyServerIP, nullptr},
-    {"MatchingService_UpdateFriendInfo", UpdateFriendInfo, nullptr},
-    {"MatchingService_IsFriendInfoUpdated", IsFriendInfoUpdated, nullptr},
-    {"MatchingService_GetFriendCount", GetFriendCount, nullptr},
-    {"MatchingService_GetFriendName", GetFriendName, nullptr},
-    {"MatchingService_SendInvitiationToFriend", SendInvitationToFriend, nullptr},
-    {"MatchingService_MakeMyGame", MakeMyGame, nullptr},
-    {"MatchingService_IsMyGameCreated", IsMyGameCreated, nullptr},
-    {"MatchingService_SetGameType", SetInt<&MatchingService::SetGameType>, nullptr},
-    {"MatchingService_SetPrivateGame", SetPrivateGame, nullptr},
-    {"MatchingService_SetOpenSlots", SetInt<&MatchingService::SetOpenSlots>, nullptr},
-    {"MatchingService_SetMaxSlots", SetInt<&MatchingService::SetMaxSlots>, nullptr},
-    {"MatchingService_RemoveMyGame", Act<&MatchingService::RemoveMyGame>, nullptr},
-    {"MatchingService_OnGameStart", Act<&MatchingService::OnGameStart>, nullptr},
-    {"MatchingService_AfterGameReopen", Act<&MatchingService::AfterGameReopen>, nullptr},
-    {"MatchingService_LeaveGame", Act<&MatchingService::LeaveGame>, nullptr},
-    {"MatchingService_AskForGames", SetInt<&MatchingService::AskForGames>, nullptr},
-    {"MatchingService_GetAvailableGameCount", GetAvailableGameCount, nullptr},
-    {"MatchingService_JoinNthGame", SetInt<&MatchingService::JoinNthGame>, ".n"},
-    {"MatchingService_HasJoinedGame", HasJoinedGame, nullptr},
-    {"MatchingService_GetGameType", GetGameType, nullptr},
-    {"MatchingService_GetMap", GetMap, nullptr},
-    {"MatchingService_GetNameFromNetID", GetNameFromNetID, nullptr},
-    {"MatchingService_JoinGameFromInvite", Act<&MatchingService::JoinGameFromInvite>, nullptr},
-    {"MatchingService_SetBootableInviteCallbacks", SetBootableInviteCallbacks, nullptr},
-    {"MatchingService_SetStartOverErrorCallback", SetStartOverErrorCallback, nullptr},
-    {"MatchingServiceSteam_BringUpInviteDialog", Act<&MatchingService::BringUpInviteDialog>, nullptr},
-    {"ConnectionMaker_IamInGame", IamInGame, nullptr},
-    {"ConnectionMaker_IamParent", IamParent, nullptr},
-    {"ConnectionMaker_GetGameNodeCount", GetGameNodeCount, nullptr},
-    {"ConnectionMaker_IsNThNodeValid", IsNThNodeValid, ".n"},
-    {"ConnectionMaker_GetNThNodeNetID", GetNThNodeNetID, ".n"},
-    {"ConnectionMaker_GetMyNetID", GetMyNetID, nullptr},
-    {"ConnectionMaker_GetParentNetID", AnswerZero, nullptr},
-    {"ConnectionMaker_GameBeginNoMoreJoining", DoNothing, nullptr},
-    {"ConnectionMaker_ScriptReleaseSendRecvDataPackers", DoNothing, nullptr},
-    {"ConnectionMaker_SendToNodeWithNetID", SendToNodeWithNetID, ".nxb"},
-    {"ConnectionMaker_QuitGame", QuitGame, nullptr},
-    {"ConnectionMaker_ClearStepUpdater", ClearStepUpdater, nullptr},
-    {"ConnectionMaker_SetStepDelta", SetStepDelta, nullptr},
-    {"ConnectionMaker_OnStepNumber", OnStepNumber, nullptr},
-    {"ConnectionMaker_ResetConnections", ResetConnections, nullptr},
-    {"RestartNetworking", RestartNetworking, nullptr},
-    {"ConnectionMaker_ScriptSetSendRecvDataPackers", ScriptSetSendRecvDataPackers, ".xx"},
-    {"NetworkCommunicator_Init", NetworkInit, nullptr},
-    {"NetworkCommunicator_Close", NetworkClose, nullptr},
-    {"NetworkCommunicator_IsNetworkingInitialized", IsNetworkingInitialized, nullptr},
-    {"Steam_SetAchievement", Steam_SetAchievement, ".i"},
-    {"Steam_IsAchievementUnlocked", Steam_IsAchievementUnlocked, ".i"},
-    {"Steam_SetStat", Steam_SetStat, ".ii"},
-    {"Steam_GetStat", Steam_GetStat, ".i"},
-    {"QUARNHACKcellSysutilCheckCallback", DoNothing, nullptr},
+    {"MatchingService_Connect", ScriptFunction<AnswerTrue>, nullptr},
+    {"MatchingService_IsConnected", ScriptFunction<AnswerTrue>, nullptr},
+    {"MatchingService_IsChatRestricted", ScriptFunction<AnswerTrue>, nullptr},
+    {"MatchingService_DisConnect", ScriptFunction<DoNothing>, nullptr},
+    {"MatchingService_PrintDebugInfo", ScriptFunction<DoNothing>, nullptr},
+    {"MatchingService_CheckMailbox", ScriptFunction<DoNothing>, nullptr},
+    {"MatchingService_ClearInviteFlag", ScriptFunction<DoNothing>, nullptr},
+    {"MatchingService_SetMap", ScriptFunction<DoNothing>, nullptr},
+    {"MatchingService_MutePlayerWithNetID", ScriptFunction<DoNothing>, nullptr},
+    {"MatchingService_UnmutePlayerWithNetID", ScriptFunction<DoNothing>, nullptr},
+    {"MatchingService_WasGameBootedFromInvite", ScriptFunction<AnswerFalse>, nullptr},
+    {"MatchingService_IsOnlineRestricted", ScriptFunction<AnswerFalse>, nullptr},
+    {"MatchingService_GetUserAge", ScriptFunction<AnswerZero>, nullptr},
+    {"MatchingService_SpecifyServerIP", ScriptFunction<SpecifyServerIP>, nullptr},
+    {"MatchingService_UpdateFriendInfo", kMatching<&MatchingService::UpdateFriendInfo>, nullptr},
+    {"MatchingService_IsFriendInfoUpdated", kMatching<&MatchingService::IsFriendInfoUpdated>, nullptr},
+    {"MatchingService_GetFriendCount", kMatching<&MatchingService::GetFriendCount>, nullptr},
+    {"MatchingService_GetFriendName", kMatching<&MatchingService::GetFriendName>, nullptr},
+    {"MatchingService_SendInvitiationToFriend", kMatching<&MatchingService::SendInvitationToFriend>, nullptr},
+    {"MatchingService_MakeMyGame", ScriptFunction<MakeMyGame>, nullptr},
+    {"MatchingService_IsMyGameCreated", kMatching<&MatchingService::IsMyGameCreated>, nullptr},
+    {"MatchingService_SetGameType", kMatching<&MatchingService::SetGameType>, nullptr},
+    {"MatchingService_SetPrivateGame", kMatching<&MatchingService::SetPrivateGame>, nullptr},
+    {"MatchingService_SetOpenSlots", kMatching<&MatchingService::SetOpenSlots>, nullptr},
+    {"MatchingService_SetMaxSlots", kMatching<&MatchingService::SetMaxSlots>, nullptr},
+    {"MatchingService_RemoveMyGame", kMatching<&MatchingService::RemoveMyGame>, nullptr},
+    {"MatchingService_OnGameStart", kMatching<&MatchingService::OnGameStart>, nullptr},
+    {"MatchingService_AfterGameReopen", kMatching<&MatchingService::AfterGameReopen>, nullptr},
+    {"MatchingService_LeaveGame", kMatching<&MatchingService::LeaveGame>, nullptr},
+    {"MatchingService_AskForGames", kMatching<&MatchingService::AskForGames>, nullptr},
+    {"MatchingService_GetAvailableGameCount", kMatching<&MatchingService::GetAvailableGameCount>, nullptr},
+    {"MatchingService_JoinNthGame", kMatching<&MatchingService::JoinNthGame>, ".n"},
+    {"MatchingService_HasJoinedGame", kMatching<&MatchingService::HasJoinedGame>, nullptr},
+    {"MatchingService_GetGameType", kMatching<&MatchingService::GetGameType>, nullptr},
+    {"MatchingService_GetMap", kMatching<&MatchingService::GetMap>, nullptr},
+    {"MatchingService_GetNameFromNetID", kMatching<&MatchingService::GetNameFromNetID>, nullptr},
+    {"MatchingService_JoinGameFromInvite", kMatching<&MatchingService::JoinGameFromInvite>, nullptr},
+    {"MatchingService_SetBootableInviteCallbacks", kMatching<&MatchingService::SetBootableInviteCallbacks>,
+     nullptr},
+    {"MatchingService_SetStartOverErrorCallback", kMatching<&MatchingService::SetStartOverErrorCallback>,
+     nullptr},
+    {"MatchingServiceSteam_BringUpInviteDialog", kMatching<&MatchingService::BringUpInviteDialog>, nullptr},
+    {"ConnectionMaker_IamInGame", ScriptFunction<IamInGame>, nullptr},
+    {"ConnectionMaker_IamParent", kConnections<&ConnectionMaker::IsParent>, nullptr},
+    {"ConnectionMaker_GetGameNodeCount", kConnections<&ConnectionMaker::GetGameNodeCount>, nullptr},
+    {"ConnectionMaker_IsNThNodeValid", kConnections<&ConnectionMaker::IsNthNodeValid>, ".n"},
+    {"ConnectionMaker_GetNThNodeNetID", kConnections<&ConnectionMaker::GetNthNodeNetID>, ".n"},
+    {"ConnectionMaker_GetMyNetID", kConnections<&ConnectionMaker::GetMyNetID>, nullptr},
+    {"ConnectionMaker_GetParentNetID", ScriptFunction<AnswerZero>, nullptr},
+    {"ConnectionMaker_GameBeginNoMoreJoining", ScriptFunction<DoNothing>, nullptr},
+    {"ConnectionMaker_ScriptReleaseSendRecvDataPackers", ScriptFunction<DoNothing>, nullptr},
+    {"ConnectionMaker_SendToNodeWithNetID", ScriptFunction<SendToNodeWithNetID>, ".nxb"},
+    {"ConnectionMaker_QuitGame", kConnections<&ConnectionMaker::QuitGame>, nullptr},
+    {"ConnectionMaker_ClearStepUpdater", kConnections<&ConnectionMaker::ClearStepUpdater>, nullptr},
+    {"ConnectionMaker_SetStepDelta", kConnections<&ConnectionMaker::SetStepDelta>, nullptr},
+    {"ConnectionMaker_OnStepNumber", kConnections<&ConnectionMaker::OnStepNumber>, nullptr},
+    {"ConnectionMaker_ResetConnections", kConnections<&ConnectionMaker::ResetConnections>, nullptr},
+    {"RestartNetworking", ScriptFunction<RestartNetworking>, nullptr},
+    {"ConnectionMaker_ScriptSetSendRecvDataPackers", ScriptFunction<ScriptSetSendRecvDataPackers>, ".xx"},
+    {"NetworkCommunicator_Init", ScriptFunction<NetworkCommunicator::Init>, nullptr},
+    {"NetworkCommunicator_Close", ScriptFunction<NetworkCommunicator::Close>, nullptr},
+    {"NetworkCommunicator_IsNetworkingInitialized", ScriptFunction<NetworkCommunicator::IsInitialised>,
+     nullptr},
+    {"Steam_SetAchievement", ScriptFunction<SteamSetAchievement>, ".i"},
+    {"Steam_IsAchievementUnlocked", ScriptFunction<SteamIsAchievementUnlocked>, ".i"},
+    {"Steam_SetStat", ScriptFunction<SteamSetStat>, ".ii"},
+    {"Steam_GetStat", ScriptFunction<SteamGetStat>, ".i"},
+    {"QUARNHACKcellSysutilCheckCallback", ScriptFunction<DoNothing>, nullptr},
 };
 
 void RegisterClasses(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, "DataPacker", sizeof(DataPacker), nullptr, Construct<DataPacker>)
-        .AddMethod("SetToBegin", DataPacker_SetToBegin, "x")
-        .AddMethod("PackBool", DataPacker_PackBool, "xb")
-        .AddMethod("UnPackBool", DataPacker_UnPackBool, "x")
-        .AddMethod("PackInt", DataPacker_PackInt, "xi")
-        .AddMethod("UnPackInt", DataPacker_UnPackInt, "x")
-        .AddMethod("PackIntQuarnNetID", DataPacker_PackInt, "xi")
-        .AddMethod("UnPackIntQuarnNetID", DataPacker_UnPackInt, "x")
-        .AddMethod("PackFloat", DataPacker_PackFloat, "xf")
-        .AddMethod("UnPackFloat", DataPacker_UnPackFloat, "x")
-        .AddMethod("PackVec3", DataPacker_PackVec3, "xx")
-        .AddMethod("UnPackVec3", DataPacker_UnPackVec3, "xx")
-        .AddMethod("PackVec3Quarn", DataPacker_PackVec3Quarn, "xx")
-        .AddMethod("UnPackVec3Quarn", DataPacker_UnPackVec3Quarn, "xx")
-        .AddMethod("PackString", DataPacker_PackString, "xs")
-        .AddMethod("UnPackString", DataPacker_UnPackString, "x");
+        .AddMethod("SetToBegin", ScriptCommand<SetToBegin>, "x")
+        .AddMethod("PackBool", ScriptCommand<PackBool>, "xb")
+        .AddMethod("UnPackBool", ScriptMethod<UnPackBool>, "x")
+        .AddMethod("PackInt", ScriptCommand<PackInt>, "xi")
+        .AddMethod("UnPackInt", ScriptMethod<UnPackInt>, "x")
+        .AddMethod("PackIntQuarnNetID", ScriptCommand<PackInt>, "xi")
+        .AddMethod("UnPackIntQuarnNetID", ScriptMethod<UnPackInt>, "x")
+        .AddMethod("PackFloat", ScriptCommand<PackFloat>, "xf")
+        .AddMethod("UnPackFloat", ScriptMethod<UnPackFloat>, "x")
+        .AddMethod("PackVec3", ScriptCommand<&DataPacker::WriteVec3>, "xx")
+        .AddMethod("UnPackVec3", ScriptCommand<&DataPacker::ReadVec3>, "xx")
+        .AddMethod("PackVec3Quarn", ScriptCommand<PackQuarn>, "xx")
+        .AddMethod("UnPackVec3Quarn", ScriptCommand<UnPackQuarn>, "xx")
+        .AddMethod("PackString", ScriptCommand<&DataPacker::WriteString>, "xs")
+        .AddMethod("UnPackString", ScriptMethod<UnPackString>, "x");
 
     static const ScriptVarDesc kDragonMembers[] = {
         ScriptVarMember("controlerIndex", kScriptVarInt, offsetof(NetDragonInfoUnCompressed, controlerIndex)),
@@ -748,10 +338,10 @@ void RegisterClasses(HSQUIRRELVM vm)
         ScriptVarMember("bBREATHING", kScriptVarInt, offsetof(NetDragonInfoUnCompressed, bBREATHING)),
         ScriptVarMember("breathRatio", kScriptVarFloat, offsetof(NetDragonInfoUnCompressed, breathRatio)),
         ScriptVarEnd()};
-    ScriptBindClass(handle, vm, "NetDragonInfoUnCompressed", sizeof(NetDragonInfoUnCompressed), kDragonMembers,
-                    Construct<NetDragonInfoUnCompressed>)
-        .AddMethod("PackToNetwork", Record_PackToNetwork<NetDragonInfoUnCompressed>, "x")
-        .AddMethod("UnPackFromNetwork", Record_UnPackFromNetwork<NetDragonInfoUnCompressed>, "x");
+    ScriptBindClass(handle, vm, "NetDragonInfoUnCompressed", sizeof(NetDragonInfoUnCompressed),
+                    kDragonMembers, Construct<NetDragonInfoUnCompressed>)
+        .AddMethod("PackToNetwork", ScriptCommand<PackToNetwork<NetDragonInfoUnCompressed>>, "x")
+        .AddMethod("UnPackFromNetwork", ScriptCommand<UnPackFromNetwork<NetDragonInfoUnCompressed>>, "x");
 
     static const ScriptVarDesc kDamageMembers[] = {
         ScriptVarMember("weapon", kScriptVarInt, offsetof(ParentDamageStruct, weapon)),
@@ -761,32 +351,32 @@ void RegisterClasses(HSQUIRRELVM vm)
         ScriptVarEnd()};
     ScriptBindClass(handle, vm, "ParentDamageStruct", sizeof(ParentDamageStruct), kDamageMembers,
                     Construct<ParentDamageStruct>)
-        .AddMethod("PackToNetwork", Record_PackToNetwork<ParentDamageStruct>, "x")
-        .AddMethod("UnPackFromNetwork", Record_UnPackFromNetwork<ParentDamageStruct>, "x");
+        .AddMethod("PackToNetwork", ScriptCommand<PackToNetwork<ParentDamageStruct>>, "x")
+        .AddMethod("UnPackFromNetwork", ScriptCommand<UnPackFromNetwork<ParentDamageStruct>>, "x");
 
     static const ScriptVarDesc kBoardMembers[] = {
         ScriptVarMember("nLeaderboardEntries", kScriptVarInt, DownloadedCountOffset()), ScriptVarEnd()};
     ScriptBindClass(handle, vm, "SteamLeaderboards", sizeof(CSteamLeaderboards), kBoardMembers,
                     Construct<CSteamLeaderboards>)
-        .AddMethod("FindLeaderboard", SteamLeaderboards_FindLeaderboard, "xs")
-        .AddMethod("UpdateLeaderboard", SteamLeaderboards_UpdateLeaderboard, "x")
-        .AddMethod("UploadScore", SteamLeaderboards_UploadScore, "xis")
-        .AddMethod("DownloadGlobalScores", SteamLeaderboards_DownloadGlobalScores, "xii")
-        .AddMethod("DownloadMyScores", SteamLeaderboards_DownloadMyScores, "xii")
-        .AddMethod("DownloadMyFriendsScores", SteamLeaderboards_DownloadMyFriendsScores, "x")
-        .AddMethod("GetGlobalScores", SteamLeaderboards_GetScores<&CSteamLeaderboards::GetGlobalScores>, "xix")
-        .AddMethod("GetMyScore", SteamLeaderboards_GetScores<&CSteamLeaderboards::GetMyScore>, "xix")
-        .AddMethod("GetMyFriendsScores", SteamLeaderboards_GetScores<&CSteamLeaderboards::GetMyFriendsScores>,
+        .AddMethod("FindLeaderboard", ScriptCommand<&CSteamLeaderboards::FindLeaderboard>, "xs")
+        .AddMethod("UpdateLeaderboard", ScriptCommand<&CSteamLeaderboards::UpdateLeaderboard>, "x")
+        .AddMethod("UploadScore", ScriptCommand<UploadScore>, "xis")
+        .AddMethod("DownloadGlobalScores", ScriptMethod<&CSteamLeaderboards::DownloadGlobalScores>, "xii")
+        .AddMethod("DownloadMyScores", ScriptMethod<&CSteamLeaderboards::DownloadMyScores>, "xii")
+        .AddMethod("DownloadMyFriendsScores", ScriptMethod<&CSteamLeaderboards::DownloadMyFriendsScores>, "x")
+        .AddMethod("GetGlobalScores", ScriptMethod<GetScores<&CSteamLeaderboards::GetGlobalScores>>, "xix")
+        .AddMethod("GetMyScore", ScriptMethod<GetScores<&CSteamLeaderboards::GetMyScore>>, "xix")
+        .AddMethod("GetMyFriendsScores", ScriptMethod<GetScores<&CSteamLeaderboards::GetMyFriendsScores>>,
                    "xix")
-        .AddMethod("IsDownloadScoresDone", SteamLeaderboards_IsDownloadScoresDone, "xi")
-        .AddMethod("GetTotalNumberOfScore", SteamLeaderboards_GetTotalNumberOfScore, "x");
+        .AddMethod("IsDownloadScoresDone", ScriptMethod<&CSteamLeaderboards::IsDownloadScoresDone>, "xi")
+        .AddMethod("GetTotalNumberOfScore", ScriptMethod<&CSteamLeaderboards::GetTotalNumberOfScore>, "x");
 
     static const ScriptVarDesc kEntryMembers[] = {
         ScriptVarMember("GlobalRank", kScriptVarInt, offsetof(SteamLeaderboardEntry, GlobalRank)),
         ScriptVarMember("Score", kScriptVarInt, offsetof(SteamLeaderboardEntry, Score)), ScriptVarEnd()};
     ScriptBindClass(handle, vm, "SteamLeaderboardEntry", sizeof(SteamLeaderboardEntry), kEntryMembers,
                     Construct<SteamLeaderboardEntry>)
-        .AddMethod("GetString", SteamLeaderboardEntry_GetString, "x");
+        .AddMethod("GetString", ScriptMethod<EntryName>, "x");
 }
 } // namespace
 

@@ -378,6 +378,11 @@ int DisplayGetSwapInterval()
     return g_display.swapInterval;
 }
 
+bool DisplayHasCurrentContext()
+{
+    return SDL_GL_GetCurrentContext() != nullptr;
+}
+
 void DisplayGetScreenSize(int& width, int& height)
 {
     if (g_display.screenWidth <= 0 || g_display.screenHeight <= 0)

@@ -60,6 +60,9 @@ int DisplayGetHeight();
 float DisplayGetAspect();
 // The swap interval in effect: 0 when the driver offers no swap control.
 int DisplayGetSwapInterval();
+// True when this thread has an OpenGL context current, the display's or
+// another one (a test's, a tool's): GL objects can be made now.
+bool DisplayHasCurrentContext();
 
 // The stored full-screen size, else the primary screen's, read once.
 void DisplayGetScreenSize(int& width, int& height);

@@ -1,15 +1,24 @@
 #pragma once
 // A class's plain methods as rows of a table, as Lua's libraries declare
 // theirs (one luaL_Reg table, luaL_checkudata fetching `self`): a row names
-// the method, its argument mask and a member function; the native behind it
-// fetches and checks `this`, reads the arguments by the member's parameter
-// types, calls the member and pushes what it answers. Natives that do more
-// stay hand-written and take a row of their own.
+// the method, its argument mask and a function; the native behind it fetches
+// and checks `this`, reads the arguments by the function's parameter types,
+// calls it and pushes what it answers.
 //
-// Parameters: float, int, bool, const char*, an engine value (Vec3, Vec2,
-// Mat4, rgba8888, by value or const reference) or a pointer to an object of
-// a class declared with PENDREL_SCRIPT_CLASS. Results: none, bool, int,
-// float, const char* (null pushes null) or an engine value (a new instance).
+// The function is a member function, or a free function whose first
+// parameter is the object (T&, const T& or T*); globals and static methods
+// take a free function without object (ScriptFunction), or a member of a
+// service the engine keeps (ScriptServiceCall). A function whose first
+// parameter is the VM does more than read and answer (holds references,
+// raises its own errors): it gets the VM and returns the native's result.
+//
+// Parameters: float, int (or an enum), bool, const char*, an engine value
+// (Vec3, Vec2, Mat4, rgba8888, by value or reference), a pointer or
+// reference to an object of a class declared with PENDREL_SCRIPT_CLASS, or
+// one of those as ScriptOptional (a default when absent) or ScriptOr (a
+// default when absent or of another kind). Results: none, bool, int, float,
+// const char* (null pushes null), an engine value (a new instance) or a
+// std::vector of engine values (an array).
 #include "script/ScriptArguments.h"
 #include "script/ScriptBinding.h"
 
@@ -17,6 +26,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 struct ScriptMethodRow
 {
@@ -32,17 +42,84 @@ template <size_t N> void ScriptAddMethods(ScriptClassHandle& handle, const Scrip
         handle.AddMethod(row.name, row.function, row.mask, row.parameterCount);
 }
 
+// How a row reaches the object of type T behind an instance: the class
+// check by default; a class whose objects must also be alive in the engine
+// names its own getter with PENDREL_SCRIPT_FETCH (null after a script error).
+template <class T> struct ScriptFetch
+{
+    static T* Get(HSQUIRRELVM vm, SQInteger index) { return ScriptCheckInstance<T>(vm, index); }
+};
+#define PENDREL_SCRIPT_FETCH(Type, Getter)                                                                   \
+    template <> struct ScriptFetch<Type>                                                                     \
+    {                                                                                                        \
+        static Type* Get(HSQUIRRELVM vm, SQInteger index) { return Getter(vm, index); }                      \
+    }
+
+// A trailing argument the script may leave out; when given it must be of
+// the parameter's kind. Default is an integer (a flag, a constant or 0).
+template <class T, int Default = 0> struct ScriptOptional
+{
+    T value = static_cast<T>(Default);
+    operator T() const { return value; }
+};
+// The same, where a value of another kind also stands for the default.
+template <class T, int Default = 0> struct ScriptOr
+{
+    T value = static_cast<T>(Default);
+    operator T() const { return value; }
+};
+
 namespace ScriptMethodDetail
 {
-template <class M> struct Member;
-template <class C, class R, class... A> struct Member<R (C::*)(A...)>
+template <class... P> struct List
 {
-    using Class = C;
-    using Result = R;
-    using Arguments = std::tuple<std::decay_t<A>...>;
 };
-template <class C, class R, class... A> struct Member<R (C::*)(A...) const> : Member<R (C::*)(A...)>
+
+// A free function's parameters: the VM first when it takes one, then (for
+// a method) the object, then what the script passes.
+template <class L> struct AfterVM;
+template <> struct AfterVM<List<>>
 {
+    static constexpr bool kTakesVM = false;
+    using Rest = List<>;
+};
+template <class P0, class... P> struct AfterVM<List<P0, P...>>
+{
+    static constexpr bool kTakesVM = std::is_same_v<std::decay_t<P0>, HSQUIRRELVM>;
+    using Rest = std::conditional_t<kTakesVM, List<P...>, List<P0, P...>>;
+};
+template <class L> struct SplitObject;
+template <class P0, class... P> struct SplitObject<List<P0, P...>>
+{
+    using Object = std::remove_cv_t<std::remove_pointer_t<std::remove_reference_t<P0>>>;
+    using Arguments = List<P...>;
+};
+
+template <class F, bool WithObject> struct Shape;
+template <class C, class R, bool WithObject, class... A> struct Shape<R (C::*)(A...), WithObject>
+{
+    static constexpr bool kTakesVM = false;
+    using Object = C;
+    using Result = R;
+    using Arguments = List<A...>;
+};
+template <class C, class R, bool WithObject, class... A>
+struct Shape<R (C::*)(A...) const, WithObject> : Shape<R (C::*)(A...), WithObject>
+{
+};
+template <class R, class... P> struct Shape<R (*)(P...), true>
+{
+    static constexpr bool kTakesVM = AfterVM<List<P...>>::kTakesVM;
+    using Object = typename SplitObject<typename AfterVM<List<P...>>::Rest>::Object;
+    using Result = R;
+    using Arguments = typename SplitObject<typename AfterVM<List<P...>>::Rest>::Arguments;
+};
+template <class R, class... P> struct Shape<R (*)(P...), false>
+{
+    static constexpr bool kTakesVM = AfterVM<List<P...>>::kTakesVM;
+    using Object = void;
+    using Result = R;
+    using Arguments = typename AfterVM<List<P...>>::Rest;
 };
 
 // A number, flag or text read by its plain reader: a bad one is a script error.
@@ -53,39 +130,84 @@ inline bool Plain(HSQUIRRELVM vm, bool read)
     return read;
 }
 
-// The value read for a parameter of type P (decayed), and how it is passed on.
-template <class P> struct Argument
+template <class P> struct Value
 {
-    static constexpr bool kIsObject = std::is_class_v<P>;
     using Stored = std::conditional_t<
         std::is_same_v<P, bool>, bool,
         std::conditional_t<std::is_integral_v<P> || std::is_enum_v<P>, int,
-                           std::conditional_t<std::is_floating_point_v<P>, float,
-                                              std::conditional_t<kIsObject, const P*, P>>>>;
-    Stored read{};
+                           std::conditional_t<std::is_floating_point_v<P>, float, const char*>>>;
+    static_assert(std::is_arithmetic_v<P> || std::is_enum_v<P> || std::is_same_v<P, const char*>,
+                  "a row reads numbers, flags, texts and bound objects");
 
-    bool Read(HSQUIRRELVM vm, SQInteger index)
+    // False, without an error, when the value is not of this kind.
+    static bool Read(HSQUIRRELVM vm, SQInteger index, Stored& out)
     {
         if constexpr (std::is_same_v<P, bool>)
-            return Plain(vm, ScriptArgBool(vm, index, read));
+            return ScriptArgBool(vm, index, out);
         else if constexpr (std::is_integral_v<P> || std::is_enum_v<P>)
-            return Plain(vm, ScriptArgInt(vm, index, read));
+            return ScriptArgInt(vm, index, out);
         else if constexpr (std::is_floating_point_v<P>)
-            return Plain(vm, ScriptArgFloat(vm, index, read));
-        else if constexpr (std::is_same_v<P, const char*>)
-            return Plain(vm, ScriptArgString(vm, index, read));
-        else if constexpr (std::is_pointer_v<P>)
-            return (read = ScriptCheckInstance<std::remove_cv_t<std::remove_pointer_t<P>>>(vm, index)) != nullptr;
+            return ScriptArgFloat(vm, index, out);
         else
-            return (read = ScriptCheckInstance<P>(vm, index)) != nullptr;
+            return ScriptArgString(vm, index, out);
+    }
+};
+
+// The value read for a parameter of type P (decayed), and how it is passed on.
+template <class P> struct PlainArgument
+{
+    typename Value<P>::Stored read{};
+    bool Read(HSQUIRRELVM vm, SQInteger index) { return Plain(vm, Value<P>::Read(vm, index, read)); }
+    P Get() const { return static_cast<P>(read); }
+};
+template <class P> struct ObjectArgument
+{
+    using Object = std::remove_cv_t<std::conditional_t<std::is_pointer_v<P>, std::remove_pointer_t<P>, P>>;
+    Object* object = nullptr;
+    bool Read(HSQUIRRELVM vm, SQInteger index)
+    {
+        return (object = ScriptFetch<Object>::Get(vm, index)) != nullptr;
     }
     decltype(auto) Get() const
     {
-        if constexpr (kIsObject)
-            return *read;
+        if constexpr (std::is_pointer_v<P>)
+            return object;
         else
-            return static_cast<P>(read);
+            return *object;
     }
+};
+template <class P>
+struct Argument
+    : std::conditional_t<(std::is_class_v<P> || std::is_pointer_v<P>)&&!std::is_same_v<P, const char*>,
+                         ObjectArgument<P>, PlainArgument<P>>
+{
+};
+template <class T, int Default> struct Argument<ScriptOptional<T, Default>>
+{
+    ScriptOptional<T, Default> given;
+    bool Read(HSQUIRRELVM vm, SQInteger index)
+    {
+        typename Value<T>::Stored read{};
+        if (sq_gettop(vm) < index)
+            return true;
+        if (!Plain(vm, Value<T>::Read(vm, index, read)))
+            return false;
+        given.value = static_cast<T>(read);
+        return true;
+    }
+    ScriptOptional<T, Default> Get() const { return given; }
+};
+template <class T, int Default> struct Argument<ScriptOr<T, Default>>
+{
+    ScriptOr<T, Default> given;
+    bool Read(HSQUIRRELVM vm, SQInteger index)
+    {
+        typename Value<T>::Stored read{};
+        if (sq_gettop(vm) >= index && Value<T>::Read(vm, index, read))
+            given.value = static_cast<T>(read);
+        return true;
+    }
+    ScriptOr<T, Default> Get() const { return given; }
 };
 
 template <class R> SQInteger Push(HSQUIRRELVM vm, const R& value)
@@ -93,7 +215,7 @@ template <class R> SQInteger Push(HSQUIRRELVM vm, const R& value)
     using V = std::decay_t<R>;
     if constexpr (std::is_same_v<V, bool>)
         return ScriptReturnBool(vm, value);
-    else if constexpr (std::is_integral_v<V>)
+    else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>)
         return ScriptReturnInt(vm, static_cast<int>(value));
     else if constexpr (std::is_floating_point_v<V>)
         return ScriptReturnFloat(vm, static_cast<float>(value));
@@ -102,40 +224,114 @@ template <class R> SQInteger Push(HSQUIRRELVM vm, const R& value)
     else
         return ScriptPushNewValue(vm, ScriptClassOf<V>::name, value);
 }
-
-template <class T, auto Function, bool PushResult, size_t... I>
-SQInteger Call(HSQUIRRELVM vm, std::index_sequence<I...>)
+template <class V> SQInteger Push(HSQUIRRELVM vm, const std::vector<V>& values)
 {
-    using Traits = Member<decltype(Function)>;
-    T* object = ScriptCheckThis<T>(vm);
-    if (!object)
-        return SQ_ERROR;
-    std::tuple<Argument<std::tuple_element_t<I, typename Traits::Arguments>>...> arguments;
+    sq_newarray(vm, 0);
+    for (const V& value : values)
+    {
+        if (SQ_FAILED(Push(vm, value)))
+            return SQ_ERROR;
+        sq_arrayappend(vm, -2);
+    }
+    return 1;
+}
+
+// The object as the function's first parameter takes it: reference or pointer.
+template <class T> struct ObjectRef
+{
+    T* object;
+    operator T&() const { return *object; }
+    operator T*() const { return object; }
+};
+
+template <auto Function, bool TakesVM, class T, class... V>
+decltype(auto) Invoke(HSQUIRRELVM vm, T* object, V&&... values)
+{
+    if constexpr (std::is_member_function_pointer_v<decltype(Function)>)
+        return (object->*Function)(std::forward<V>(values)...);
+    else if constexpr (std::is_void_v<T> && TakesVM)
+        return Function(vm, std::forward<V>(values)...);
+    else if constexpr (std::is_void_v<T>)
+        return Function(std::forward<V>(values)...);
+    else if constexpr (TakesVM)
+        return Function(vm, ObjectRef<T>{object}, std::forward<V>(values)...);
+    else
+        return Function(ObjectRef<T>{object}, std::forward<V>(values)...);
+}
+
+// `this` fetched from index 1, none, or the service's object.
+template <class T> struct FromThis
+{
+    using Object = T;
+    static T* Get(HSQUIRRELVM vm) { return ScriptFetch<T>::Get(vm, 1); }
+};
+struct NoObject
+{
+    using Object = void;
+};
+template <auto Service> struct FromService
+{
+    using Object = std::remove_reference_t<decltype(Service())>;
+    static Object* Get(HSQUIRRELVM) { return &Service(); }
+};
+
+template <class... A> std::index_sequence_for<A...> IndexesOf(List<A...>)
+{
+    return {};
+}
+
+template <auto Function, class Source, bool WithObject, bool PushResult, class... A, size_t... I>
+SQInteger Call(HSQUIRRELVM vm, List<A...>, std::index_sequence<I...>)
+{
+    using S = Shape<decltype(Function), WithObject>;
+    typename Source::Object* self = nullptr;
+    if constexpr (!std::is_void_v<typename Source::Object>)
+    {
+        if (!(self = Source::Get(vm)))
+            return SQ_ERROR;
+    }
+    std::tuple<Argument<std::decay_t<A>>...> arguments;
     if (!(std::get<I>(arguments).Read(vm, SQInteger(2 + I)) && ...))
         return SQ_ERROR;
-    if constexpr (std::is_void_v<typename Traits::Result> || !PushResult)
+    if constexpr (S::kTakesVM)
+        return Invoke<Function, true>(vm, self, std::get<I>(arguments).Get()...);
+    else if constexpr (std::is_void_v<typename S::Result> || !PushResult)
     {
-        (object->*Function)(std::get<I>(arguments).Get()...);
+        Invoke<Function, false>(vm, self, std::get<I>(arguments).Get()...);
         return 0;
     }
     else
-        return Push(vm, (object->*Function)(std::get<I>(arguments).Get()...));
+        return Push(vm, Invoke<Function, false>(vm, self, std::get<I>(arguments).Get()...));
+}
+
+template <auto Function, class Source, bool WithObject, bool PushResult> SQInteger Native(HSQUIRRELVM vm)
+{
+    using Arguments = typename Shape<decltype(Function), WithObject>::Arguments;
+    return Call<Function, Source, WithObject, PushResult>(vm, Arguments(), IndexesOf(Arguments()));
 }
 } // namespace ScriptMethodDetail
 
-// The native of a plain method: `this` is a T (by default the member's own
-// class; name a derived one when the member is a base's), the arguments
-// follow the member's parameters, the script gets what the member answers.
-template <auto Function, class T = typename ScriptMethodDetail::Member<decltype(Function)>::Class>
+// The native of a plain method: `this` is a T (by default the function's own
+// class; name a derived one when the function is a base's), the arguments
+// follow the function's parameters, the script gets what it answers.
+template <auto Function, class T = typename ScriptMethodDetail::Shape<decltype(Function), true>::Object>
 SQInteger ScriptMethod(HSQUIRRELVM vm)
 {
-    using Arguments = typename ScriptMethodDetail::Member<decltype(Function)>::Arguments;
-    return ScriptMethodDetail::Call<T, Function, true>(vm, std::make_index_sequence<std::tuple_size_v<Arguments>>());
+    return ScriptMethodDetail::Native<Function, ScriptMethodDetail::FromThis<T>, true, true>(vm);
 }
-// The same, where the script gets nothing whatever the member answers.
-template <auto Function, class T = typename ScriptMethodDetail::Member<decltype(Function)>::Class>
+// The same, where the script gets nothing whatever the function answers.
+template <auto Function, class T = typename ScriptMethodDetail::Shape<decltype(Function), true>::Object>
 SQInteger ScriptCommand(HSQUIRRELVM vm)
 {
-    using Arguments = typename ScriptMethodDetail::Member<decltype(Function)>::Arguments;
-    return ScriptMethodDetail::Call<T, Function, false>(vm, std::make_index_sequence<std::tuple_size_v<Arguments>>());
+    return ScriptMethodDetail::Native<Function, ScriptMethodDetail::FromThis<T>, true, false>(vm);
+}
+// A global or static method over a free function: arguments from index 2.
+template <auto Function> SQInteger ScriptFunction(HSQUIRRELVM vm)
+{
+    return ScriptMethodDetail::Native<Function, ScriptMethodDetail::NoObject, false, true>(vm);
+}
+// A global over a member function of the object a service getter answers.
+template <auto Service, auto Function> SQInteger ScriptServiceCall(HSQUIRRELVM vm)
+{
+    return ScriptMethodDetail::Native<Function, ScriptMethodDetail::FromService<Service>, true, true>(vm);
 }

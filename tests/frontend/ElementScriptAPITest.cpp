@@ -3,6 +3,7 @@
 #include "frontend/ButtonManager.h"
 #include "frontend/FrontendScriptAPI.h"
 #include "frontend/LoadingScreen.h"
+#include "frontend/Menu.h"
 #include "frontend/PlayerInfo.h"
 #include "tests/script/ScriptTestFixture.h"
 
@@ -274,5 +275,70 @@ clicked <- GetButtonClicked();
         "active <- IsLoadingScreenAcitve();");
     EXPECT_EQ(GlobalInt("wrong"), 1);
     EXPECT_FALSE(GetLoadingScreen().IsActive());
+}
+// Every member a script can read, filled with its own value by walking the
+// class's member table (nested members too), then compared the same way.
+const char* const kMemberWalk = R"(
+function Fill(object, state) {
+    foreach (name, row in object.getclass().__cpp_vars) {
+        local value = object[name];
+        if (typeof value == "integer")
+            object[name] = (state.next++ % 250) + 1;
+        else if (typeof value == "float")
+            object[name] = (state.next++) + 0.25;
+        else if (typeof value == "instance")
+            Fill(value, state);
+    }
+}
+function Differences(path, a, b, depth) {
+    local found = "";
+    foreach (name, row in a.getclass().__cpp_vars) {
+        local x = a[name];
+        local y = b[name];
+        if (typeof x != typeof y)
+            found += path + name + " ";
+        else if (typeof x == "instance") {
+            if (depth > 0)
+                found += Differences(path + name + ".", x, y, depth - 1);
+        } else if (x != y)
+            found += path + name + " ";
+    }
+    return found;
+}
+)";
+
+TEST_F(ElementScriptAPITest, ACopiedButtonReadsAsItsSourceInEveryMember)
+{
+    Run(kMemberWalk);
+    Run("source <- Button(); left <- Button(); left.ID = 77; connected <- Button();"
+        "local state = { next = 3 }; Fill(source, state); filled <- state.next;");
+    Button* source = GlobalObject<Button>("source");
+    ASSERT_NE(source, nullptr) << Reports();
+    EXPECT_GT(GlobalInt("filled"), 100) << "nested members were filled too";
+    source->LeftButton = GlobalObject<Button>("left");
+    source->ConnectedButton = GlobalObject<Button>("connected");
+    Menu menu;
+    Button constructed(*source);
+    Button assigned;
+    menu.AddButton(&assigned);
+    assigned = *source;
+    ScriptPushBoundInstance(vm(), "Button", &constructed);
+    sq_pushroottable(vm());
+    sq_pushstring(vm(), "constructed", -1);
+    sq_push(vm(), -3);
+    sq_newslot(vm(), -3, SQFalse);
+    sq_pushstring(vm(), "assigned", -1);
+    ScriptPushBoundInstance(vm(), "Button", &assigned);
+    sq_newslot(vm(), -3, SQFalse);
+    sq_pop(vm(), 2);
+    Run("byConstruction <- Differences(\"\", source, constructed, 2);"
+        "byAssignment <- Differences(\"\", source, assigned, 2);"
+        "linked <- assigned.LeftButton.ID;");
+    EXPECT_EQ(GlobalString("byConstruction"), "") << Reports();
+    EXPECT_EQ(GlobalString("byAssignment"), "");
+    EXPECT_EQ(GlobalInt("linked"), 77);
+    EXPECT_EQ(constructed.owner, nullptr) << "the owner stays with the original";
+    EXPECT_EQ(assigned.owner, &menu) << "an assigned button keeps its own owner";
+    Run("constructed = null; assigned = null;");
 }
 } // namespace
