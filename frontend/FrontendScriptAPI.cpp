@@ -38,41 +38,14 @@ SQInteger BasicText_constructor(HSQUIRRELVM vm)
     return 0;
 }
 
-// `button.Text = BasicText(name)`: the member takes the same font, with a
-// reference of its own.
-SQInteger BasicText_assign(HSQUIRRELVM vm)
+int StringLength(const ScriptBasicText& text, const char* string)
 {
-    ScriptBasicText* text = nullptr;
-    if (!ScriptCheckInstance(vm, 1, text))
-        return SQ_ERROR;
-    const ScriptBasicText* given = ScriptCheckInstance<ScriptBasicText>(vm, 2);
-    if (!given)
-        return SQ_ERROR;
-    *text = *given;
-    return 0;
+    return text.font ? text.font->GetStringLength(string) : 0;
 }
 
-SQInteger BasicText_GetStringLength(HSQUIRRELVM vm)
+int StringHeight(const ScriptBasicText& text, const char* string, int width)
 {
-    ScriptBasicText* text = nullptr;
-    const char* string = nullptr;
-    if (!ScriptCheckInstance(vm, 1, text))
-        return SQ_ERROR;
-    if (!ScriptArgString(vm, 2, string))
-        return ScriptBadArgument(vm);
-    return ScriptReturnInt(vm, text->font ? text->font->GetStringLength(string) : 0);
-}
-
-SQInteger BasicText_GetStringHeight(HSQUIRRELVM vm)
-{
-    ScriptBasicText* text = nullptr;
-    const char* string = nullptr;
-    int width = 0;
-    if (!ScriptCheckInstance(vm, 1, text))
-        return SQ_ERROR;
-    if (!ScriptArgString(vm, 2, string) || !ScriptArgInt(vm, 3, width))
-        return ScriptBadArgument(vm);
-    return ScriptReturnInt(vm, text->font ? text->font->GetStringHeight(string, width) : 0);
+    return text.font ? text.font->GetStringHeight(string, width) : 0;
 }
 
 // Text in a sprite's rectangle with a script font; the two integers are the
@@ -228,16 +201,9 @@ void* ProxyProperty(HSQUIRRELVM vm, int key, UIPropertyKind kind, SQInteger& err
     return error ? nullptr : proxy->item->properties[key].field;
 }
 
-SQInteger UIItemInterfaceProxy_SetToItemByName(HSQUIRRELVM vm)
+void SetToItemByName(UIItemProxy& proxy, const char* name)
 {
-    UIItemProxy* proxy = nullptr;
-    const char* name = nullptr;
-    if (!ScriptCheckInstance(vm, 1, proxy))
-        return SQ_ERROR;
-    if (!ScriptArgString(vm, 2, name))
-        return ScriptBadArgument(vm);
-    proxy->item = GetUIInterface().FindItemByName(HashString(name));
-    return 0;
+    proxy.item = GetUIInterface().FindItemByName(HashString(name));
 }
 
 bool ArgKey(HSQUIRRELVM vm, SQInteger index, int& key)
@@ -376,9 +342,11 @@ void RegisterFrontendScriptAPI(HSQUIRRELVM vm)
     RegisterTextureMeterScriptAPI(vm);
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, "BasicText", sizeof(ScriptBasicText), nullptr, BasicText_constructor)
-        .AddMethod("__assign", BasicText_assign, "xx")
-        .AddMethod("GetStringLength", BasicText_GetStringLength, "xs")
-        .AddMethod("GetStringHeight", BasicText_GetStringHeight, "xsi");
+        // `button.Text = BasicText(name)`: the member takes the same font, with a
+        // reference of its own.
+        .AddMethod("__assign", ScriptCommand < &ScriptBasicText::operator=>, "xx")
+        .AddMethod("GetStringLength", ScriptMethod<StringLength>, "xs")
+        .AddMethod("GetStringHeight", ScriptMethod<StringHeight>, "xsi");
     ScriptBindMethod(vm, "Sprite", "DrawText", Sprite_DrawText, false, "xsxxnnn", -6);
     ScriptBindGlobalFunction(vm, "DrawLine", DrawLine, ".xxx");
     ScriptBindGlobalFunction(vm, "UIInterface_ChangeScreenByName", UIInterface_ChangeScreenByName, ".sb");
@@ -392,7 +360,7 @@ void RegisterFrontendScriptAPI(HSQUIRRELVM vm)
     ScriptBindGlobalFunction(vm, "UIInterface_InputBack", UIInterface_Input<&UIInterface::InputBack>, ".");
     ScriptBindClass(handle, vm, "UIItemInterfaceProxy", sizeof(UIItemProxy), nullptr,
                     UIItemInterfaceProxy_constructor)
-        .AddMethod("SetToItemByName", UIItemInterfaceProxy_SetToItemByName, "xs")
+        .AddMethod("SetToItemByName", ScriptCommand<SetToItemByName>, "xs")
         .AddMethod("GetUIPropertyInt", UIItemInterfaceProxy_GetUIPropertyInt, "xn")
         // The key is the argument these take as well.
         .AddMethod("GetUIPropertyBool", UIItemInterfaceProxy_GetUIPropertyBool, "xn")
