@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 bool g_sqSmallBlockPoolOn = false;
 
 namespace
@@ -122,4 +126,23 @@ void* sq_realloc(void* p, SQUnsignedInteger oldsize, SQUnsignedInteger newsize)
 void sq_free(void* p, SQUnsignedInteger size)
 {
     sq_vm_free(p, size);
+}
+
+void SQAdviseLargeBlock(void* pointer, size_t size)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr size_t kLargePage = size_t(2) << 20;
+    constexpr uintptr_t kPage = 4096;
+    if (size < 2 * kLargePage)
+        return;
+    // The advice covers every page the block touches, which for a block the heap mapped on its own is the
+    // whole mapping: advising only part of it would split the mapping, and the heap could then no longer
+    // grow it in place.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(pointer) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(pointer) + size + kPage - 1) & ~(kPage - 1);
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)pointer;
+    (void)size;
+#endif
 }

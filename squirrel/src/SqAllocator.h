@@ -20,6 +20,9 @@ inline void* sq_vm_malloc(size_t size)
     return g_sqSmallBlockPoolOn ? SQPoolMalloc(size) : malloc(size);
 }
 void* sq_vm_realloc(void* pointer, size_t oldSize, size_t newSize);
+// Asks the system to back a large block with large pages where it can: a block of many megabytes that is
+// filled from start to end would otherwise take a page fault every few kilobytes. Small blocks are left alone.
+void SQAdviseLargeBlock(void* pointer, size_t size);
 inline void sq_vm_free(void* pointer, size_t)
 {
     if (g_sqSmallBlockPoolOn)

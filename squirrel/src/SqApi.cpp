@@ -250,7 +250,7 @@ void sq_settop(HSQUIRRELVM v, SQInteger newtop)
 }
 SQRESULT sq_reservestack(HSQUIRRELVM v, SQInteger nsize)
 {
-    if (v->top + nsize + MIN_STACK_OVERHEAD >= v->stackSize)
+    if (!v->ExtendStack(v->top + nsize + MIN_STACK_OVERHEAD))
         return Fail(v, "stack overflow");
     return SQ_OK;
 }
@@ -1073,7 +1073,7 @@ SQRESULT sq_arrayreverse(HSQUIRRELVM v, SQInteger idx)
     SQArray* arr = ArrayArg(v, idx, 1);
     if (!arr)
         return SQ_ERROR;
-    std::vector<Value>& a = arr->values;
+    SQValueVector& a = arr->values;
     for (size_t i = 0, j = a.size(); i + 1 < j; i++, j--)
         std::swap(a[i], a[j - 1]);
     return SQ_OK;
@@ -1083,7 +1083,7 @@ SQRESULT sq_arrayremove(HSQUIRRELVM v, SQInteger idx, SQInteger itemidx)
     SQArray* arr = ArrayArg(v, idx, 1);
     if (!arr)
         return SQ_ERROR;
-    std::vector<Value>& a = arr->values;
+    SQValueVector& a = arr->values;
     if (itemidx < 0 || size_t(itemidx) >= a.size())
         return Fail(v, "index out of range");
     a.erase(a.begin() + itemidx);
@@ -1095,7 +1095,7 @@ SQRESULT sq_arrayinsert(HSQUIRRELVM v, SQInteger idx, SQInteger destpos)
     if (!arr)
         return SQ_ERROR;
     // the value is consumed even when the position is refused
-    std::vector<Value>& a = arr->values;
+    SQValueVector& a = arr->values;
     Value item = v->At(-1);
     v->Pop();
     if (destpos < 0 || size_t(destpos) > a.size())
@@ -1449,7 +1449,7 @@ SQRESULT sq_resurrectunreachable(HSQUIRRELVM v)
         return SQ_OK;
     }
     Value arr = SQArray::Create(v->ss, 0);
-    arr.Array()->values = std::move(unreachable);
+    arr.Array()->values.assign(unreachable.data(), unreachable.data() + unreachable.size());
     v->Push(arr);
     return SQ_OK;
 }

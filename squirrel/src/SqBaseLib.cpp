@@ -227,7 +227,7 @@ SQInteger base_resurrectunreachable(HSQUIRRELVM v)
     if (found.empty())
         return Return(v, Value());
     Value a = SQArray::Create(v->ss);
-    a.Array()->values = std::move(found);
+    a.Array()->values.assign(found.data(), found.data() + found.size());
     return Return(v, a);
 }
 // The closure that called callee().
@@ -419,7 +419,7 @@ SQInteger table_getdelegate(HSQUIRRELVM v)
 }
 
 // ---- arrays
-std::vector<Value>& Values(HSQUIRRELVM v)
+SQValueVector& Values(HSQUIRRELVM v)
 {
     return Arg(v, 1).Array()->values;
 }
@@ -430,7 +430,7 @@ SQInteger array_append(HSQUIRRELVM v)
 }
 SQInteger array_extend(HSQUIRRELVM v)
 {
-    std::vector<Value> other = Arg(v, 2).Array()->values;
+    SQValueVector other = Arg(v, 2).Array()->values;
     for (Value& e : other)
         Values(v).push_back(e);
     return 0;
@@ -517,21 +517,31 @@ bool SortCompare(HSQUIRRELVM v, const Value& fn, const Value& a, const Value& b,
 }
 // Heap sort, as Squirrel 3.0 sorts: elements that compare equal end in the same order as there, and an
 // inconsistent compare function cannot make it loop. Node i's children are 2i and 2i + 1.
-bool SiftDown(HSQUIRRELVM v, const Value& fn, std::vector<Value>& a, size_t root, size_t bottom)
+// The array is sorted where it lies, as 3.0 sorts it, so a compare function sees it part sorted; one that
+// changes the array's length ends the sort with an error instead of reaching past the array's end.
+bool SortCompareInPlace(HSQUIRRELVM v, const Value& fn, SQValueVector& a, size_t n, size_t i, size_t j,
+                        SQInteger& c)
 {
+    if (!SortCompare(v, fn, a[i], a[j], c))
+        return false;
+    return a.size() == n || v->Raise("array resized during sort");
+}
+bool SiftDown(HSQUIRRELVM v, const Value& fn, SQValueVector& a, size_t root, size_t bottom)
+{
+    const size_t n = a.size();
     while (root * 2 <= bottom)
     {
         size_t child = root * 2;
         if (child < bottom)
         {
             SQInteger c = 0;
-            if (!SortCompare(v, fn, a[child], a[child + 1], c))
+            if (!SortCompareInPlace(v, fn, a, n, child, child + 1, c))
                 return false;
             if (c <= 0)
                 ++child;
         }
         SQInteger c = 0;
-        if (!SortCompare(v, fn, a[root], a[child], c))
+        if (!SortCompareInPlace(v, fn, a, n, root, child, c))
             return false;
         if (c >= 0)
             break;
@@ -543,7 +553,7 @@ bool SiftDown(HSQUIRRELVM v, const Value& fn, std::vector<Value>& a, size_t root
     }
     return true;
 }
-bool HeapSort(HSQUIRRELVM v, const Value& fn, std::vector<Value>& a)
+bool HeapSort(HSQUIRRELVM v, const Value& fn, SQValueVector& a)
 {
     const size_t n = a.size();
     if (n < 2)
@@ -563,17 +573,15 @@ SQInteger array_sort(HSQUIRRELVM v)
 {
     Value self = Arg(v, 1);
     Value fn = NArgs(v) > 1 ? Arg(v, 2) : Value();
-    std::vector<Value> items = self.Array()->values;
-    if (!HeapSort(v, fn, items))
+    if (!HeapSort(v, fn, self.Array()->values))
         return SQ_ERROR;
-    self.Array()->values = items;
     return 0;
 }
 SQInteger array_map(HSQUIRRELVM v)
 {
     Value self = Arg(v, 1), fn = Arg(v, 2);
     Value out = SQArray::Create(v->ss);
-    std::vector<Value> items = self.Array()->values;
+    SQValueVector items = self.Array()->values;
     for (const Value& e : items)
     {
         Value r;
@@ -586,7 +594,7 @@ SQInteger array_map(HSQUIRRELVM v)
 SQInteger array_apply(HSQUIRRELVM v)
 {
     Value self = Arg(v, 1), fn = Arg(v, 2);
-    std::vector<Value>& items = self.Array()->values;
+    SQValueVector& items = self.Array()->values;
     for (size_t i = 0; i < items.size(); i++)
     {
         Value r, e = items[i];
@@ -600,7 +608,7 @@ SQInteger array_apply(HSQUIRRELVM v)
 SQInteger array_reduce(HSQUIRRELVM v)
 {
     Value self = Arg(v, 1), fn = Arg(v, 2);
-    std::vector<Value> items = self.Array()->values;
+    SQValueVector items = self.Array()->values;
     if (items.empty())
         return Return(v, Value());
     Value acc = items[0];
@@ -616,7 +624,7 @@ SQInteger array_filter(HSQUIRRELVM v)
 {
     Value self = Arg(v, 1), fn = Arg(v, 2);
     Value out = SQArray::Create(v->ss);
-    std::vector<Value> items = self.Array()->values;
+    SQValueVector items = self.Array()->values;
     for (size_t i = 0; i < items.size(); i++)
     {
         Value args[2] = {Value(SQInteger(i)), items[i]};
@@ -630,7 +638,7 @@ SQInteger array_filter(HSQUIRRELVM v)
 }
 SQInteger array_find(HSQUIRRELVM v)
 {
-    std::vector<Value>& items = Values(v);
+    SQValueVector& items = Values(v);
     for (size_t i = 0; i < items.size(); i++)
         if (v->Equal(items[i], Arg(v, 2)))
             return Return(v, Value(SQInteger(i)));
@@ -649,7 +657,7 @@ SQInteger CallClosure(HSQUIRRELVM v)
 SQInteger ArrayCallClosure(HSQUIRRELVM v)
 {
     Value fn = Arg(v, 1);
-    std::vector<Value> args = Arg(v, 2).Array()->values;
+    SQValueVector args = Arg(v, 2).Array()->values;
     // with no 'this' the callee meets fewer arguments than it takes
     if (args.empty())
         return Error(v, "wrong number of parameters");

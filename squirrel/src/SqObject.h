@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SqAllocator.h"
+#include "SqValueVector.h"
 #include "squirrel.h"
 
 #include <cstdint>
@@ -309,7 +310,7 @@ private:
     void AllocNodes(SQUnsignedInteger n);
     void FreeNodes();
     void Rehash(bool force);
-    bool Place(const SQObject& key, const Value& val);
+    bool Place(Value key, Value val);
     Node* Lookup(const SQObject& key, SQHash h) const;
 };
 // Keys hash as Squirrel 3.0 hashes them (32-bit): strings by their string hash, integers and bools by
@@ -356,7 +357,7 @@ inline Value* SQTable::Find(const SQObject& key) const
 struct SQArray : SQCollectable
 {
     SQObjectType ObjectType() const override { return OT_ARRAY; }
-    std::vector<Value> values;
+    SQValueVector values;
     explicit SQArray(SQSharedState* s) : SQCollectable(s) {}
     static Value Create(SQSharedState* s, SQInteger size = 0);
     void Traverse(void (*fn)(const SQObject&, void*), void* ctx) override;

@@ -74,6 +74,7 @@ void SQSharedState::AddString(SQString* s)
     {
         SQUnsignedInteger newSlots = stringSlots * 2;
         SQString** table = static_cast<SQString**>(calloc(newSlots, sizeof(SQString*)));
+        SQAdviseLargeBlock(table, newSlots * sizeof(SQString*));
         for (SQUnsignedInteger i = 0; i < stringSlots; i++)
         {
             for (SQString* str = strings[i]; str;)

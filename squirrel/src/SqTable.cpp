@@ -26,6 +26,7 @@ Value SQTable::Create(SQSharedState* s, SQInteger sizeHint)
 void SQTable::AllocNodes(SQUnsignedInteger n)
 {
     nodes = static_cast<Node*>(sq_vm_malloc(sizeof(Node) * n));
+    SQAdviseLargeBlock(nodes, sizeof(Node) * n);
     for (SQUnsignedInteger i = 0; i < n; i++)
         new (&nodes[i]) Node();
     capacity = n;
@@ -80,7 +81,7 @@ void SQTable::Rehash(bool force)
     count = 0;
     for (SQUnsignedInteger i = 0; i < oldSize; i++)
         if (old[i].key._type != OT_NULL)
-            Place(old[i].key, old[i].val);
+            Place(std::move(old[i].key), std::move(old[i].val)); // moved: no count changes
     for (SQUnsignedInteger i = 0; i < oldSize; i++)
         old[i].~Node();
     sq_vm_free(old, sizeof(Node) * oldSize);
@@ -89,7 +90,7 @@ void SQTable::Rehash(bool force)
 // Puts a key not yet in the table into its node. When its main position is taken by a key that belongs
 // elsewhere, that key moves to the free node and the new one takes its place; otherwise the new key goes
 // to the free node, chained after its main position. Returns false when the table had to be rebuilt first.
-bool SQTable::Place(const SQObject& key, const Value& val)
+bool SQTable::Place(Value key, Value val)
 {
     const SQUnsignedInteger mask = capacity - 1;
     Node* target = &nodes[HashValue(key) & mask];
@@ -117,13 +118,14 @@ bool SQTable::Place(const SQObject& key, const Value& val)
             target = free;
         }
     }
-    target->key = Value(key);
+    const SQObject placed = key; // the table holds the key from here on
+    target->key = std::move(key);
     // the free node moves down to the next node that is empty and ends no chain
     for (;;)
     {
         if (firstFree->key._type == OT_NULL && !firstFree->next)
         {
-            target->val = val;
+            target->val = std::move(val);
             count++;
             return true;
         }
@@ -132,10 +134,9 @@ bool SQTable::Place(const SQObject& key, const Value& val)
         firstFree--;
     }
     // out of free nodes: rebuild (the new key goes along, its value still unset), then set the value
-    Value v = val;
     Rehash(true);
-    if (Node* n = Lookup(key, HashValue(key)))
-        n->val = std::move(v);
+    if (Node* n = Lookup(placed, HashValue(placed)))
+        n->val = std::move(val);
     return false;
 }
 

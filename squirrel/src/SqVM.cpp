@@ -4,12 +4,33 @@
 #include "SqOpcodes.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 SQVM::SQVM(SQSharedState* s, SQInteger size) : SQCollectable(s)
 {
-    stackSize = size;
-    stack = new Value[size_t(size)];
+    stackRoom = size;
+    stackSize = 0;
+    stack = static_cast<Value*>(malloc(sizeof(Value) * size_t(size)));
+    if (!stack)
+        throw std::bad_alloc();
+    ExtendStack(size < FIRST_STACK_SLOTS ? size - 1 : FIRST_STACK_SLOTS - 1);
     calls.Reserve(64);
+}
+
+bool SQVM::ExtendStack(SQInteger last)
+{
+    if (last < stackSize)
+        return true;
+    if (last >= stackRoom)
+        return false;
+    SQInteger made = stackSize * 2 > last + 1 ? stackSize * 2 : last + 1;
+    if (made > stackRoom)
+        made = stackRoom;
+    for (SQInteger i = stackSize; i < made; i++)
+        new (&stack[i]) Value();
+    stackSize = made;
+    return true;
 }
 
 void SQCallStack::Reserve(size_t n)
@@ -27,7 +48,9 @@ void SQCallStack::Reserve(size_t n)
 SQVM::~SQVM()
 {
     CloseOuters(0); // closures that escaped this thread keep their values
-    delete[] stack;
+    for (SQInteger i = 0; i < stackSize; i++)
+        stack[i].~Value();
+    free(stack);
 }
 
 void SQVM::Traverse(void (*fn)(const SQObject&, void*), void* ctx)
@@ -113,7 +136,7 @@ bool SQVM::EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQIntege
             nargs = np;
         }
     }
-    if (argBase + p->maxStack + MIN_STACK_OVERHEAD >= stackSize)
+    if (!ExtendStack(argBase + p->maxStack + MIN_STACK_OVERHEAD))
         return Raise("stack overflow");
     if (p->varParams)
     {
@@ -253,7 +276,7 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, V
                          TypeName(arg._type), TypeMaskNames(mask).c_str());
     }
     SQInteger nouters = SQInteger(nc->outers.size());
-    if (argBase + nargs + nouters + MIN_STACK_OVERHEAD >= stackSize)
+    if (!ExtendStack(argBase + nargs + nouters + MIN_STACK_OVERHEAD))
         return Raise("stack overflow");
     for (SQInteger i = 0; i < nouters; i++)
         stack[argBase + nargs + i] = nc->outers[size_t(i)];
@@ -400,7 +423,7 @@ bool SQVM::EnterGenerator(SQGenerator* g, SQInteger target, bool root)
     SQClosure* c = g->closure.Closure();
     SQFunctionProto* p = c->Proto();
     const SQInteger base = top + 1;
-    if (base + p->maxStack + MIN_STACK_OVERHEAD >= stackSize)
+    if (!ExtendStack(base + p->maxStack + MIN_STACK_OVERHEAD))
         return Raise("stack overflow");
     // A script may drop its last reference to the generator while the generator runs.
     stack[top] = Value(OT_GENERATOR, g);
@@ -595,7 +618,7 @@ bool SQVM::Execute(Value& ret)
             const Value& k = stk[i.c];
             if (o._type == OT_ARRAY && k._type == OT_INTEGER)
             {
-                std::vector<Value>& v = o.Array()->values;
+                SQValueVector& v = o.Array()->values;
                 if (uint32_t(k.Int()) < v.size() && v[size_t(k.Int())]._type != OT_WEAKREF)
                 {
                     stk[i.a] = v[size_t(k.Int())];

@@ -81,6 +81,7 @@ constexpr SQInteger MIN_STACK_OVERHEAD = 20;
 constexpr SQInteger MAX_NESTED_CALLS = 200;
 constexpr SQInteger MAIN_STACK_SIZE = 1 << 16;
 constexpr SQInteger THREAD_STACK_SIZE = 1 << 13;
+constexpr SQInteger FIRST_STACK_SLOTS = 1024; // slots a new thread makes at once
 
 struct SQVM : SQCollectable
 {
@@ -88,9 +89,14 @@ struct SQVM : SQCollectable
     SQVM(SQSharedState* ss, SQInteger stackSize);
     ~SQVM() override;
 
-    // The stack never moves, so references into it stay valid across calls.
+    // The stack never moves, so references into it stay valid across calls. Its block has room for
+    // stackRoom slots from the start, but only the first stackSize are made: slots are made as calls reach
+    // them, so a thread that stays shallow never touches (or pages in) the rest of its block.
     Value* stack;
     SQInteger stackSize;
+    SQInteger stackRoom;
+    // Makes slots up to and including index last, within the block; false when the block has no such slot.
+    [[gnu::noinline, gnu::cold]] bool ExtendStack(SQInteger last);
     SQInteger top = 0;
     SQInteger stackBase = 0;
     SQCallStack calls;
@@ -122,7 +128,7 @@ struct SQVM : SQCollectable
     // bounds.
     void Push(const Value& v)
     {
-        if (top < stackSize)
+        if (top < stackSize || ExtendStack(top))
             stack[top++] = v;
         else
             Raise("stack overflow");

@@ -159,7 +159,7 @@ bool SQVM::CallMetaMethod(const Value& obj, SQMetaMethod mm, const Value* args, 
 bool SQVM::CallWith(const Value& fn, const Value& self, const Value* args, SQInteger nargs, Value& ret)
 {
     SQInteger base = top;
-    if (base + nargs + 1 + MIN_STACK_OVERHEAD >= stackSize)
+    if (!ExtendStack(base + nargs + 1 + MIN_STACK_OVERHEAD))
         return Raise("stack overflow");
     stack[base] = self;
     for (SQInteger i = 0; i < nargs; i++)
@@ -187,7 +187,7 @@ bool SQVM::GetNoError(const Value& obj, const Value& key, Value& out, bool& fail
         if (key.IsNumeric())
         {
             SQInteger i = key.AsInt();
-            std::vector<Value>& v = obj.Array()->values;
+            SQValueVector& v = obj.Array()->values;
             if (i >= 0 && size_t(i) < v.size())
             {
                 out = DerefWeak(v[size_t(i)]);
@@ -374,7 +374,7 @@ bool SQVM::Set(const Value& obj, const Value& key, const Value& val)
         if (!key.IsNumeric())
             return Raise("indexing %s with %s", "array", TypeName(key._type));
         SQInteger i = key.AsInt();
-        std::vector<Value>& v = obj.Array()->values;
+        SQValueVector& v = obj.Array()->values;
         if (i < 0 || size_t(i) >= v.size())
             return RaiseIndexError(key);
         v[size_t(i)] = val;
@@ -893,7 +893,7 @@ bool SQVM::ForeachStep(Value* regs, bool& done)
     case OT_ARRAY:
     {
         SQInteger idx = iter.IsNull() ? 0 : iter.Int();
-        std::vector<Value>& v = container.Array()->values;
+        SQValueVector& v = container.Array()->values;
         if (size_t(idx) >= v.size())
         {
             done = true;

@@ -700,16 +700,34 @@ SQInteger TrackedConstructor(HSQUIRRELVM v)
     return 0;
 }
 
+struct ReleaseCase
+{
+    const char* what;
+    const char* script;
+    std::vector<std::string> released;
+};
+// Runs a script in a VM that has the class Tracked and expects the hooks to have heard these releases.
+void ExpectReleases(const char* what, const char* script, const std::vector<std::string>& released)
+{
+    g_released.clear();
+    HSQUIRRELVM v = sq_open(1024);
+    sq_pushroottable(v);
+    sq_pushstring(v, "Tracked", -1);
+    sq_newclass(v, SQFalse);
+    sq_pushstring(v, "constructor", -1);
+    sq_newclosure(v, TrackedConstructor, 0);
+    sq_newslot(v, -3, SQFalse);
+    sq_newslot(v, -3, SQFalse);
+    sq_poptop(v);
+    EXPECT_TRUE(RunScript(v, script)) << what << ": " << LastError(v);
+    EXPECT_EQ(g_released, released) << what;
+    sq_close(v);
+}
+
 // A frame that ends lets go of its slots highest first, so the locals declared last are released first.
 TEST(CApiClasses, AnEndingFrameReleasesItsLastLocalsFirst)
 {
-    struct Case
-    {
-        const char* what;
-        const char* script;
-        std::vector<std::string> released;
-    };
-    const Case cases[] = {
+    const ReleaseCase cases[] = {
         {"a function's locals", "function F() { local a = Tracked(1), b = Tracked(2), c = Tracked(3); b = null; }\nF();",
          {"2/0", "3/0", "1/0"}},
         {"a generator's locals", "function G() { local a = Tracked(1), b = Tracked(2); yield 0; }\n"
@@ -717,22 +735,30 @@ TEST(CApiClasses, AnEndingFrameReleasesItsLastLocalsFirst)
          {"2/0", "1/0"}},
         {"the main function's locals", "local a = Tracked(1), b = Tracked(2), c = Tracked(3);", {"3/0", "2/0", "1/0"}},
     };
-    for (const Case& c : cases)
-    {
-        g_released.clear();
-        HSQUIRRELVM v = sq_open(1024);
-        sq_pushroottable(v);
-        sq_pushstring(v, "Tracked", -1);
-        sq_newclass(v, SQFalse);
-        sq_pushstring(v, "constructor", -1);
-        sq_newclosure(v, TrackedConstructor, 0);
-        sq_newslot(v, -3, SQFalse);
-        sq_newslot(v, -3, SQFalse);
-        sq_poptop(v);
-        EXPECT_TRUE(RunScript(v, c.script)) << c.what << ": " << LastError(v);
-        EXPECT_EQ(g_released, c.released) << c.what;
-        sq_close(v);
-    }
+    for (const ReleaseCase& c : cases)
+        ExpectReleases(c.what, c.script, c.released);
+}
+
+// An array's storage moves as it grows; every value stays held once, and values leave the array first to
+// last, as 3.0 lets them go, whichever call shortens it.
+TEST(CApiClasses, AnArrayHoldsItsValuesOnceAndReleasesThemFirstToLast)
+{
+    const ReleaseCase cases[] = {
+        {"clear", "local a = [Tracked(1), Tracked(2), Tracked(3)]; a.clear(); a.append(Tracked(4));",
+         {"1/0", "2/0", "3/0", "4/0"}},
+        {"resize down", "local a = [Tracked(1), Tracked(2), Tracked(3)]; a.resize(1); a = null;",
+         {"2/0", "3/0", "1/0"}},
+        // remove and pop give the value back: the frame's register holds it to the end
+        {"remove", "local a = [Tracked(1), Tracked(2), Tracked(3)]; a.remove(1); a = null;", {"1/0", "3/0", "2/0"}},
+        {"pop", "local a = [Tracked(1), Tracked(2), Tracked(3)]; a.pop(); a = null;", {"1/0", "2/0", "3/0"}},
+        {"insert", "local a = [Tracked(1), Tracked(3)]; a.insert(1, Tracked(2)); a = null;", {"1/0", "2/0", "3/0"}},
+        {"growth past many reallocations",
+         "local a = []; for (local i = 1; i <= 5; i++) a.append(Tracked(i));\n"
+         "for (local i = 0; i < 100000; i++) a.push(i); a.resize(5); a.reverse(); a = null;",
+         {"5/0", "4/0", "3/0", "2/0", "1/0"}},
+    };
+    for (const ReleaseCase& c : cases)
+        ExpectReleases(c.what, c.script, c.released);
 }
 
 SQInteger FreeVariables(HSQUIRRELVM v)

@@ -73,5 +73,8 @@ local sortCases = [
     ["compare throws an integer", function() { [2, 1].sort(function(x, y) { throw 5; }); return "sorted"; }],
     ["compare throws a text", function() { [2, 1].sort(function(x, y) { throw "mine"; }); return "sorted"; }],
     ["ties keep the heap's order", function() { local a = [[1, "a"], [0, "b"], [1, "c"], [0, "d"], [1, "e"]]; a.sort(@(x, y) x[0] <=> y[0]); local r = ""; foreach (v in a) r += v[1]; return r; }],
+    ["the compare function sees the array part sorted", function() { local a = [3, 1, 2, 5, 4]; local seen = ""; a.sort(function(x, y) { seen += joined(a) + "| "; return x <=> y; }); return seen; }],
+    ["an error leaves the array as far as it got", function() { local a = [1, 2, 3, 4, 5]; local n = 0; try { a.sort(function(x, y) { if (++n == 5) throw "stop"; return x <=> y; }); } catch (e) {} return joined(a); }],
+    ["a compare function that empties the array", function() { local a = [3, 1, 2]; a.sort(function(x, y) { a.clear(); return 0; }); return "sorted"; }],
 ];
 foreach (c in sortCases) sortAttempt(c[0], c[1]);
