@@ -1,13 +1,13 @@
 #include "core/FileTable.h"
 
 #include "core/ArchiveCache.h"
+#include "core/ArchiveDirectory.h"
 #include "core/Clock.h"
 #include "core/FolderListing.h"
 #include "core/LogError.h"
 #include "core/Regex.h"
 #include "core/pd_streamlistener.h"
 
-#include <minizip/unzip.h>
 
 #include <algorithm>
 #include <cstring>
@@ -88,6 +88,28 @@ bool IsRegularFile(const char* path)
 }
 } // namespace
 
+const char* FileTableText::Keep(const char* text)
+{
+    const size_t size = strlen(text) + 1;
+    if (m_used + size > m_blockSize)
+    {
+        m_blockSize = std::max(kBlockSize, size);
+        m_blocks.push_back(std::make_unique<char[]>(m_blockSize));
+        m_used = 0;
+    }
+    char* kept = m_blocks.back().get() + m_used;
+    memcpy(kept, text, size);
+    m_used += size;
+    return kept;
+}
+
+void FileTableText::Clear()
+{
+    m_blocks.clear();
+    m_used = 0;
+    m_blockSize = 0;
+}
+
 bool FileTablePathIsArchive(const char* path)
 {
     const size_t length = strlen(path);
@@ -113,6 +135,7 @@ void FileTable::Rebuild(const char* folder)
 {
     ArchiveCacheClear();
     m_entries.clear();
+    m_text.Clear();
     m_mounts.clear();
     AddDirectory(folder, "", false);
 }
@@ -187,7 +210,7 @@ void FileTable::AddFolderItems(const char* fullFolder, const char* subpath, bool
         }
         if (FileTablePathIsArchive(item.name.c_str()) || !FitsPath(path, "file") || !FitsPath(name, "file"))
             continue;
-        FileTableEntry& entry = Store(name.c_str(), path.c_str(), mount);
+        FileTableEntry& entry = Store(name.c_str(), m_text.Keep(path.c_str()), mount);
         if (enciphered)
             entry.enciphered = 1;
     }
@@ -195,44 +218,33 @@ void FileTable::AddFolderItems(const char* fullFolder, const char* subpath, bool
 
 void FileTable::AddArchive(const char* fullPath, uint8_t mount)
 {
-    unzFile archive = unzOpen64(fullPath);
-    if (!archive)
-    {
-        LogError("Pendrel File archive %s does not open.\n", fullPath);
-        return;
-    }
-    int status = unzGoToFirstFile(archive);
-    while (status == UNZ_OK)
-    {
-        unz_file_info64 info;
-        char name[kMaxPath + 2];
-        status = unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0);
-        if (status != UNZ_OK)
-            break;
-        if (info.size_filename > static_cast<uLong>(kMaxPath))
+    const char* keptPath = nullptr;
+    const ArchiveListing listing = ArchiveListMembers(fullPath, [&](const ArchiveDirectoryMember& member) {
+        if (member.nameLength > static_cast<uint64_t>(kMaxPath))
             LogError("Pendrel File archive %s has a member name too long, skipped.\n", fullPath);
-        else if (info.uncompressed_size > 0)
+        else if (member.uncompressedSize > 0)
         {
-            unz64_file_pos place;
-            FileTableEntry& entry = Store(name, fullPath, mount);
-            if (unzGetFilePos64(archive, &place) == UNZ_OK)
-            {
-                entry.memberPlaceKnown = 1;
-                entry.memberDirectoryOffset = place.pos_in_zip_directory;
-                entry.memberIndex = place.num_of_file;
-            }
+            if (!keptPath)
+                keptPath = m_text.Keep(fullPath);
+            FileTableEntry& entry = Store(member.name, keptPath, mount);
+            entry.memberPlaceKnown = 1;
+            entry.memberDirectoryOffset = member.directoryOffset;
+            entry.memberIndex = member.index;
         }
-        status = unzGoToNextFile(archive);
-    }
-    if (status != UNZ_END_OF_LIST_OF_FILE)
+    });
+    if (listing == ArchiveListing::kNotOpened)
+        LogError("Pendrel File archive %s does not open.\n", fullPath);
+    else if (listing == ArchiveListing::kDamaged)
         LogError("Pendrel File archive %s is damaged; members after the damage are left out.\n", fullPath);
-    unzClose(archive);
 }
 
-FileTableEntry& FileTable::Store(const char* name, const char* path, uint8_t mount)
+FileTableEntry& FileTable::Store(const char* name, const char* keptPath, uint8_t mount)
 {
-    FileTableEntry& entry = m_entries[FixedString256(name)];
-    entry.path.Set(path);
+    auto found = m_entries.find(name);
+    if (found == m_entries.end())
+        found = m_entries.emplace(m_text.Keep(name), FileTableEntry()).first;
+    FileTableEntry& entry = found->second;
+    entry.path.m_text = keptPath;
     entry.mount = mount;
     entry.memberPlaceKnown = 0;
     // The flag belongs to the source that now wins, so a plain file mounted
@@ -245,7 +257,11 @@ FileTableEntry* FileTable::FindEntry(const char* name)
 {
     if (!name)
         return nullptr;
-    const auto found = m_entries.find(FixedString256(name));
+    // A name too long for the table is looked up cut, as a fixed string of
+    // the table's size would hold it.
+    const size_t length = strnlen(name, kMaxPath + 1);
+    const auto found =
+        length > static_cast<size_t>(kMaxPath) ? m_entries.find(std::string(name, kMaxPath).c_str()) : m_entries.find(name);
     return found == m_entries.end() ? nullptr : &found->second;
 }
 
@@ -348,7 +364,7 @@ void FileTable::AdoptShadowingFile(const char* name, FileTableEntry& entry)
     const bool member = FileTablePathIsArchive(entry.path);
     if (mount < entry.mount || (mount == entry.mount && !member))
         return;
-    entry.path.Set(path.c_str());
+    entry.path.m_text = m_text.Keep(path.c_str());
     entry.mount = static_cast<uint8_t>(mount);
     entry.memberPlaceKnown = 0;
     entry.enciphered = m_mounts[mount].enciphered ? 1 : 0;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 class pd_streamlistener;
@@ -42,10 +43,40 @@ enum ResourceKind : uint32_t
     kResourceGone = MakeResourceKind('g', 'o', 'n', 'e'),
 };
 
+// An entry's path: text the table keeps (the members of one archive share
+// theirs), valid as long as the table holds the entry.
+class FileTablePath
+{
+public:
+    const char* c_str() const { return m_text; }
+    operator const char*() const { return m_text; }
+
+private:
+    friend class FileTable;
+    const char* m_text = "";
+};
+
+// Keeps the table's names and paths in large blocks, so tens of thousands of
+// them cost a few allocations; the text lives until the table is rebuilt.
+class FileTableText
+{
+public:
+    const char* Keep(const char* text);
+    void Clear();
+
+private:
+    static constexpr size_t kBlockSize = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    size_t m_used = 0;
+    size_t m_blockSize = 0;
+};
+
 struct FileTableEntry
 {
+    // Made field by field, with nothing cleared in between.
+    FileTableEntry() {}
     // The full path of the loose file, or of the archive holding the member.
-    FixedString256 path;
+    FileTablePath path;
     uint32_t refCount = 0;
     void* resource = nullptr;
     uint32_t kind = kResourceNone;
@@ -67,7 +98,8 @@ struct FixedStringLess
 class FileTable
 {
 public:
-    using EntryMap = std::map<FixedString256, FileTableEntry, FixedStringLess>;
+    // Names point into the table's own text; ordered byte-wise as strcmp does.
+    using EntryMap = std::map<const char*, FileTableEntry, StringLessFunctor>;
 
     FileTable() = default;
     FileTable(const FileTable&) = delete;
@@ -104,13 +136,16 @@ private:
     void AddFolderItems(const char* fullFolder, const char* subpath, bool enciphered, uint8_t mount,
                         FolderTrail& trail, const std::vector<FolderItem>& items);
     void AddArchive(const char* fullPath, uint8_t mount);
-    FileTableEntry& Store(const char* name, const char* path, uint8_t mount);
+    // The path must be text the table keeps.
+    FileTableEntry& Store(const char* name, const char* keptPath, uint8_t mount);
     void NoteChange(const DirectoryChange& change);
     void HandSettledChange(const char* name);
     void AdoptShadowingFile(const char* name, FileTableEntry& entry);
     int MountOfName(const char* name) const;
 
     FixedString256 m_root;
+    // Before the entries, so it outlives them.
+    FileTableText m_text;
     EntryMap m_entries;
     pd_streamlistener* m_listener = nullptr;
     DirectoryWatch* m_watch = nullptr;

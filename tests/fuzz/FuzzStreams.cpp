@@ -65,7 +65,7 @@ void FuzzReadEveryEntry(const uint8_t* steer, size_t steerSize, int limit)
     {
         if (int(names.size()) >= limit)
             break;
-        names.push_back(entry.first.c_str());
+        names.push_back(entry.first);
     }
     for (const std::string& name : names)
         ReadSteered(name.c_str(), steer, steerSize);
