@@ -14,6 +14,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -28,7 +29,41 @@ struct QueueState
     Vec4 bones[kRenderMaxJoints * 3];
 };
 
+// What a texture-matrix load was made from: the same inputs give the same
+// matrix, so the load is skipped.
+struct TextureMatrixInputs
+{
+    int kind = -1; // -1 unknown, 0 identity, 1 UV animation, 2 instance transform
+    float values[5] = {0, 0, 0, 0, 0};
+
+    bool SameAs(const TextureMatrixInputs& other) const
+    {
+        return kind == other.kind && memcmp(values, other.values, sizeof values) == 0;
+    }
+};
+
+enum WalkCulling
+{
+    kWalkCullingUnknown,
+    kWalkCullingOff,
+    kWalkCullingFront,
+    kWalkCullingBack,
+};
+
+// The state the walk's items set last. Within one walk nothing but the items
+// changes it, so an item skips the GL calls that would set the same again;
+// every walk starts from nothing known, as code outside it may change any of it.
+struct WalkShadow
+{
+    TextureMatrixInputs textureMatrix;
+    WalkCulling culling = kWalkCullingUnknown;
+    // The texture whose wrap modes were set last, and to what.
+    const Texture* wrapTexture = nullptr;
+    uint32_t wrapFlags = 0;
+};
+
 QueueState g_queue;
+WalkShadow g_walk;
 ShaderBucket g_staticShaderBucket = {0, "basic16", 0, nullptr, {}};
 
 // Wrap modes of one axis from its two bits of a layer's wrap word.
@@ -46,39 +81,78 @@ GLint WrapMode(bool mirror, bool repeat)
     return mirrorClamp ? GL_MIRROR_CLAMP_TO_EDGE : GL_MIRRORED_REPEAT;
 }
 
-void SetWrapModes(uint32_t wrapFlags)
+void SetWrapModes(const Texture* texture, uint32_t wrapFlags)
 {
+    if (texture && texture == g_walk.wrapTexture && wrapFlags == g_walk.wrapFlags)
+        return;
+    g_walk.wrapTexture = texture;
+    g_walk.wrapFlags = wrapFlags;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
                     WrapMode((wrapFlags & 0x02) != 0, (wrapFlags & 0x08) != 0));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
                     WrapMode((wrapFlags & 0x04) != 0, (wrapFlags & 0x10) != 0));
 }
 
-void LoadTextureMatrix(const ModelTextureLayer& layer, const RenderInstance* instance)
+TextureMatrixInputs TextureMatrixOf(const ModelTextureLayer& layer, const RenderInstance* instance)
 {
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
+    TextureMatrixInputs inputs;
+    inputs.kind = 0;
     if (layer.uvAnim)
     {
-        float u = 0.0f;
-        float v = 0.0f;
-        UVAnimGetUV(layer.uvAnim, u, v);
-        glTranslatef(u, v, 0.0f);
-        glScalef(layer.scaleU, layer.scaleV, 0.0f);
+        inputs.kind = 1;
+        UVAnimGetUV(layer.uvAnim, inputs.values[0], inputs.values[1]);
+        inputs.values[2] = layer.scaleU;
+        inputs.values[3] = layer.scaleV;
     }
     else if (instance)
     {
-        glTranslatef(instance->m_textureOffset[0], instance->m_textureOffset[1], 0.0f);
-        glRotatef(instance->m_textureRotation, 0.0f, 0.0f, 1.0f);
-        glScalef(instance->m_textureScale[0], instance->m_textureScale[1], 1.0f);
+        inputs.kind = 2;
+        inputs.values[0] = instance->m_textureOffset[0];
+        inputs.values[1] = instance->m_textureOffset[1];
+        inputs.values[2] = instance->m_textureRotation;
+        inputs.values[3] = instance->m_textureScale[0];
+        inputs.values[4] = instance->m_textureScale[1];
     }
+    return inputs;
+}
+
+// The matrix is built by GL from the same calls as ever, so it keeps its bits.
+void LoadTextureMatrix(const ModelTextureLayer& layer, const RenderInstance* instance)
+{
+    const TextureMatrixInputs inputs = TextureMatrixOf(layer, instance);
+    if (inputs.SameAs(g_walk.textureMatrix))
+        return;
+    g_walk.textureMatrix = inputs;
+    const float* v = inputs.values;
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    if (inputs.kind == 1)
+    {
+        glTranslatef(v[0], v[1], 0.0f);
+        glScalef(v[2], v[3], 0.0f);
+    }
+    else if (inputs.kind == 2)
+    {
+        glTranslatef(v[0], v[1], 0.0f);
+        glRotatef(v[2], 0.0f, 0.0f, 1.0f);
+        glScalef(v[3], v[4], 1.0f);
+    }
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void ApplyCulling(const ModelMaterial* material, const RenderInstance* instance)
 {
+    WalkCulling culling = kWalkCullingBack;
     if (material && (material->flags & kModelMaterialTwoSided))
-        GLCullOff();
+        culling = kWalkCullingOff;
     else if (instance && instance->m_mirrored)
+        culling = kWalkCullingFront;
+    if (culling == g_walk.culling)
+        return;
+    g_walk.culling = culling;
+    if (culling == kWalkCullingOff)
+        GLCullOff();
+    else if (culling == kWalkCullingFront)
         GLCullFront();
     else
         GLCullBack();
@@ -93,10 +167,11 @@ void BindMaterialTexture(const RenderItem& item, const ModelMaterial* material, 
     }
     if (!(overrideBits & 1))
         RenderStatsCountTextureBind(GLBindTexture(0, item.texture));
-    // The texture matrix and the wrap modes belong to unit 0's texture.
+    // The texture matrix and the wrap modes belong to unit 0's texture; an
+    // overriding texture is one the walk does not know.
     GLSelectTextureUnit(0);
     LoadTextureMatrix(material->layers[0], item.instance);
-    SetWrapModes(material->layers[0].wrapFlags);
+    SetWrapModes((overrideBits & 1) ? nullptr : item.texture, material->layers[0].wrapFlags);
 }
 
 // Writes the palette's first three rows per joint into the bone buffer.
@@ -139,20 +214,65 @@ void DrawMaterialRange(const ModelMesh& mesh, const ModelMaterial& material)
     ++stats.elementDraws;
 }
 
+// Draws one item under the model-view matrix already loaded, leaving it
+// changed when the item scales or animates it.
+void DrawLoadedItem(const RenderItem& item, bool geometryOnly)
+{
+    const ModelMesh& mesh = *item.mesh;
+    const ModelMaterial* material = item.material >= 0 && item.material < mesh.GetMaterialCount()
+                                        ? &mesh.materials[size_t(item.material)]
+                                        : nullptr;
+    uint32_t overrideBits = 0;
+    if (material && item.instance)
+        overrideBits = item.instance->BindMaterialOverride(material->name);
+
+    const ModelNode* node =
+        item.node >= 0 && item.node < mesh.GetNodeCount() ? &mesh.nodes[size_t(item.node)] : nullptr;
+    Mat4 animated;
+    if (node && node->objAnim && ObjAnimGetMatrix(node->objAnim, animated, item.animationFrame))
+        GLMultMatrix(animated);
+
+    // Every item sets its joint count, so a static item never inherits the
+    // palette of the skinned item before it.
+    if (ShaderProgram* program = ShaderGetCurrent())
+    {
+        if (RenderItemIsSkinned(item))
+            SetBones(program, item.palette, mesh.GetJointCount());
+        else
+            ShaderSetUniformInt(program, "numjoints", 0);
+    }
+    if (VertexMapBind(mesh.vertexMap))
+        ++g_queue.stats.vertexMapBinds;
+    if (!geometryOnly)
+    {
+        ApplyCulling(material, item.instance);
+        BindMaterialTexture(item, material, overrideBits);
+    }
+    if (material)
+        DrawMaterialRange(mesh, *material);
+    ++g_queue.stats.itemsDrawn;
+}
+
+// Each item's matrix is loaded over the one saved at the start, which is
+// restored once at the end.
 void DrawWalk(RenderItemList& items, RenderItemLess less, RenderItemCallback callback, bool geometryOnly)
 {
     if (less)
         std::sort(items.begin(), items.end(), less);
-    for (size_t i = items.size(); i-- > 0;)
+    g_walk = WalkShadow();
+    if (!items.empty())
     {
-        const RenderItem& item = items[i];
-        if (callback)
-            callback(item.instance);
         GLPushMatrix();
-        GLLoadMatrix(item.modelView);
-        RenderItemDraw(item, geometryOnly);
+        for (size_t i = items.size(); i-- > 0;)
+        {
+            const RenderItem& item = items[i];
+            if (callback)
+                callback(item.instance);
+            GLLoadMatrix(item.modelView);
+            DrawLoadedItem(item, geometryOnly);
+            ++g_queue.stats.modelViewRestores;
+        }
         GLPopMatrix();
-        ++g_queue.stats.modelViewRestores;
     }
     GLSelectTextureUnit(0);
     glMatrixMode(GL_TEXTURE);
@@ -372,40 +492,8 @@ void DrawItemList(RenderItemList& items, RenderItemLess less, RenderItemCallback
 
 void RenderItemDraw(const RenderItem& item, bool geometryOnly)
 {
-    const ModelMesh& mesh = *item.mesh;
+    g_walk = WalkShadow();
     GLPushMatrix();
-    const ModelMaterial* material = item.material >= 0 && item.material < mesh.GetMaterialCount()
-                                        ? &mesh.materials[size_t(item.material)]
-                                        : nullptr;
-    uint32_t overrideBits = 0;
-    if (material && item.instance)
-        overrideBits = item.instance->BindMaterialOverride(material->name);
-
-    const ModelNode* node =
-        item.node >= 0 && item.node < mesh.GetNodeCount() ? &mesh.nodes[size_t(item.node)] : nullptr;
-    Mat4 animated;
-    if (node && node->objAnim && ObjAnimGetMatrix(node->objAnim, animated, item.animationFrame))
-        GLMultMatrix(animated);
-
-    // Every item sets its joint count, so a static item never inherits the
-    // palette of the skinned item before it.
-    if (ShaderProgram* program = ShaderGetCurrent())
-    {
-        if (RenderItemIsSkinned(item))
-            SetBones(program, item.palette, mesh.GetJointCount());
-        else
-            ShaderSetUniformInt(program, "numjoints", 0);
-    }
-    if (VertexMapBind(mesh.vertexMap))
-        ++g_queue.stats.vertexMapBinds;
-    if (!geometryOnly)
-    {
-        ApplyCulling(material, item.instance);
-        BindMaterialTexture(item, material, overrideBits);
-    }
-    if (material)
-        DrawMaterialRange(mesh, *material);
-    ++g_queue.stats.itemsDrawn;
-    glMatrixMode(GL_MODELVIEW);
+    DrawLoadedItem(item, geometryOnly);
     GLPopMatrix();
 }

@@ -57,16 +57,27 @@ GLuint CurrentGLProgram()
     return g_current ? g_current->program : 0;
 }
 
-// The uniform's location with the program in use; -1 (and GL left alone)
-// when the program has no such uniform.
-GLint UseForUniform(ShaderProgram* program, const char* name)
+// The program's slot for the uniform, made (asking GL for the location) on
+// the first use after a link; null without a built program.
+ShaderUniformSlot* UniformSlot(ShaderProgram* program, const char* name)
 {
     if (!program || program->program == 0)
-        return -1;
-    const GLint location = glGetUniformLocation(program->program, name);
-    if (location >= 0 && program->program != CurrentGLProgram())
+        return nullptr;
+    for (ShaderUniformSlot& slot : program->uniforms)
+        if (slot.name == name)
+            return &slot;
+    ShaderUniformSlot slot;
+    slot.name = name;
+    slot.location = glGetUniformLocation(program->program, name);
+    program->uniforms.push_back(slot);
+    return &program->uniforms.back();
+}
+
+// Puts the program in use for a uniform at a known location.
+void UseForUniform(const ShaderProgram* program)
+{
+    if (program->program != CurrentGLProgram())
         glUseProgram(program->program);
-    return location;
 }
 
 void RestoreCurrent(const ShaderProgram* program)
@@ -108,15 +119,18 @@ bool BuildFromFile(ShaderProgram* program, const char* path, const char* openFai
     return Set_ShaderProgram_FromStrings(program, vertex, fragment);
 }
 
-void SetSamplers(const ShaderProgram& program)
+void SetSamplers(ShaderProgram& program)
 {
     // Units 0 to 3: every unit a frame pass binds its targets to.
     static const char* const kSamplers[] = {"Tex0", "Tex1", "Tex2", "Tex3"};
     for (int unit = 0; unit < 4; ++unit)
     {
-        const GLint location = glGetUniformLocation(program.program, kSamplers[unit]);
-        if (location >= 0)
-            glUniform1i(location, unit);
+        ShaderUniformSlot* slot = UniformSlot(&program, kSamplers[unit]);
+        if (!slot || slot->location < 0)
+            continue;
+        glUniform1i(slot->location, unit);
+        slot->valueBits = uint32_t(unit);
+        slot->valueKnown = true;
     }
 }
 } // namespace
@@ -197,6 +211,7 @@ void ShaderDeleteGL(ShaderProgram* program)
     program->vertexShader = 0;
     program->fragmentShader = 0;
     program->program = 0;
+    program->uniforms.clear();
 }
 
 bool Set_ShaderProgram_FromStrings(ShaderProgram* program, const char* vertexSource,
@@ -255,26 +270,50 @@ void ShaderUnbindGL()
 namespace
 {
 // Sets one uniform through `set` with the program in use for the moment.
-template <typename Set> void SetUniform(ShaderProgram* program, const char* name, Set set)
+template <typename Set> void SetAt(ShaderProgram* program, const ShaderUniformSlot& slot, Set set)
 {
     // Batched vertices are drawn with the values current when they were added.
     PrimFlush();
-    const GLint location = UseForUniform(program, name);
-    if (location < 0)
-        return;
-    set(location);
+    UseForUniform(program);
+    set(slot.location);
     RestoreCurrent(program);
+}
+
+template <typename Set> void SetUniform(ShaderProgram* program, const char* name, Set set)
+{
+    const ShaderUniformSlot* slot = UniformSlot(program, name);
+    if (slot && slot->location >= 0)
+        SetAt(program, *slot, set);
+}
+
+// An int or a float uniform, skipped when it already holds these bits.
+template <typename Set> void SetScalarUniform(ShaderProgram* program, const char* name, uint32_t bits, Set set)
+{
+    ShaderUniformSlot* slot = UniformSlot(program, name);
+    if (!slot || slot->location < 0 || (slot->valueKnown && slot->valueBits == bits))
+        return;
+    SetAt(program, *slot, set);
+    slot->valueBits = bits;
+    slot->valueKnown = true;
+}
+
+uint32_t FloatBits(float value)
+{
+    uint32_t bits = 0;
+    memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 } // namespace
 
 void ShaderSetUniformInt(ShaderProgram* program, const char* name, int value)
 {
-    SetUniform(program, name, [value](GLint location) { glUniform1i(location, value); });
+    SetScalarUniform(program, name, uint32_t(value), [value](GLint location) { glUniform1i(location, value); });
 }
 
 void ShaderSetUniformFloat(ShaderProgram* program, const char* name, float value)
 {
-    SetUniform(program, name, [value](GLint location) { glUniform1f(location, value); });
+    SetScalarUniform(program, name, FloatBits(value),
+                     [value](GLint location) { glUniform1f(location, value); });
 }
 
 void ShaderSetUniformVec2(ShaderProgram* program, const char* name, const float* values)

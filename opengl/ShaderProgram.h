@@ -9,6 +9,18 @@
 #include "core/StreamBytes.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+// A uniform's location, looked up once per link, and the last int or float
+// value the setters gave it, so setting the same value again costs no GL call.
+struct ShaderUniformSlot
+{
+    std::string name;
+    int32_t location = -1;
+    uint32_t valueBits = 0;
+    bool valueKnown = false;
+};
 
 struct ShaderProgram
 {
@@ -17,6 +29,8 @@ struct ShaderProgram
     uint32_t fragmentShader = 0;
     // The name given at creation, then the file's full path once loaded.
     FixedString128 name;
+    // Emptied whenever the GL program is built or deleted.
+    std::vector<ShaderUniformSlot> uniforms;
 };
 
 // Ten thousand lines of GLSL take a tenth of this.
@@ -57,9 +71,11 @@ ShaderProgram* ShaderGetCurrent();
 // GL program 0 without changing the current program (shutdown only).
 void ShaderUnbindGL();
 
-// Each looks the location up by name and does nothing when the program has
-// no such uniform. The program need not be the one in use: GL's program is
-// the current program's again afterwards.
+// Each finds the location by name (asking GL once per name and link) and
+// does nothing when the program has no such uniform, or, for an int or a
+// float, when the uniform already holds the value. The program need not be
+// the one in use: GL's program is the current program's again afterwards.
+// Uniforms are set only through these, so the remembered values hold.
 void ShaderSetUniformInt(ShaderProgram* program, const char* name, int value);
 void ShaderSetUniformFloat(ShaderProgram* program, const char* name, float value);
 void ShaderSetUniformVec2(ShaderProgram* program, const char* name, const float* values);

@@ -106,6 +106,48 @@ TEST_F(GLDrawTest, SettingAUniformKeepsTheCurrentProgramInUse)
     EXPECT_EQ(UsedProgram(), GLint(current->program));
 }
 
+// The setters skip a value the uniform already holds; a link (which sets
+// every uniform to 0) and a bind (which sets the samplers) must not leave
+// them believing a stale value.
+TEST_F(GLDrawTest, AValueSetAgainAfterALinkOrABindReachesTheProgram)
+{
+    ProgramPtr program = Build(kVertex, kFragment);
+    ProgramPtr other = Build(kVertex, kFragment);
+    const auto scale = [&] {
+        GLfloat value = -1;
+        glGetUniformfv(program->program, glGetUniformLocation(program->program, "scale"), &value);
+        return value;
+    };
+    struct Step
+    {
+        const char* what;
+        void (*before)(ShaderProgram* program, ShaderProgram* other);
+    };
+    const Step steps[] = {
+        {"set twice", [](ShaderProgram*, ShaderProgram*) {}},
+        {"relinked", [](ShaderProgram* p, ShaderProgram*) { Set_ShaderProgram_FromStrings(p, kVertex, kFragment); }},
+        {"deleted and built again",
+         [](ShaderProgram* p, ShaderProgram*) {
+             ShaderDeleteGL(p);
+             Set_ShaderProgram_FromStrings(p, kVertex, kFragment);
+         }},
+        {"bound after another", [](ShaderProgram* p, ShaderProgram* o) {
+             ShaderBind(o);
+             ShaderBind(p);
+         }}};
+    ShaderBind(program.get());
+    for (const Step& step : steps)
+    {
+        ShaderSetUniformFloat(program.get(), "scale", 0.5f);
+        ShaderSetUniformInt(program.get(), "Tex2", 5);
+        step.before(program.get(), other.get());
+        ShaderSetUniformFloat(program.get(), "scale", 0.5f);
+        ShaderSetUniformInt(program.get(), "Tex2", 5);
+        EXPECT_EQ(scale(), 0.5f) << step.what;
+        EXPECT_EQ(SamplerUnit(*program, "Tex2"), 5) << step.what;
+    }
+}
+
 TEST_F(GLDrawTest, RebuildingTheCurrentProgramKeepsItCurrentWithSamplersSet)
 {
     ProgramPtr program = Build(kVertex, kFragment);
