@@ -3,7 +3,8 @@
 // stream; a cache hit against the file-table lookup it rests on; the texture
 // search for a missing name among 10,000 against one filtered walk; and the
 // pose of 48 joints against four matrix products per joint; the read and
-// parse of the cold load without its upload, beside the stream read.
+// parse of the cold load without its upload, beside the stream read; and a
+// bare upload of the model's bytes with glBufferData, beside the cold load.
 // The GL cases need a display (run under xvfb-run without one).
 
 #include "core/FileTable.h"
@@ -22,6 +23,7 @@
 #include "tools/formats/ArchiveWriter.h"
 #include "tools/formats/ModelWriter.h"
 
+#include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -179,6 +181,46 @@ void BM_ModelReadAndParseLoose(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Tree().bytes));
 }
 BENCHMARK(BM_ModelReadAndParseLoose)->Unit(benchmark::kMillisecond);
+
+// The anchor of the cold load's upload: the parsed model's vertex and index
+// bytes handed to GL with one glBufferData each, in buffers made and deleted
+// around them. The cold load less the read and parse is the engine's upload.
+void BM_BareUploadOfTheSameBytes(benchmark::State& state)
+{
+    if (!g_haveGL)
+    {
+        state.SkipWithError("no display");
+        return;
+    }
+    Tree();
+    std::vector<uint8_t> bytes;
+    pd_ifstream stream("loose/big.chmodel", kOpenTable, 0, kInReadBinary);
+    StreamReadAll(stream, kModelFileBound, bytes);
+    ModelFile file;
+    if (!ModelFileParse(bytes.data(), bytes.size(), stream.SwapBytes(), "big.chmodel", file))
+    {
+        state.SkipWithError("the model does not parse");
+        return;
+    }
+    for (auto _ : state)
+    {
+        for (const ModelFileMesh& mesh : file.meshes)
+        {
+            GLuint buffers[2];
+            glGenBuffers(2, buffers);
+            glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size()), mesh.vertices.data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint16_t)),
+                         mesh.indices.data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            glDeleteBuffers(2, buffers);
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Tree().bytes));
+}
+BENCHMARK(BM_BareUploadOfTheSameBytes)->Unit(benchmark::kMillisecond);
 
 void BM_ModelCacheHit(benchmark::State& state)
 {
