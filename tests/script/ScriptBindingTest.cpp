@@ -342,7 +342,9 @@ TEST_F(ScriptBindingTest, MethodsTakeThisOnlyWhereTheClassTreeSaysSo)
         Run(c.script);
         EXPECT_EQ(ScriptGetErrorFlag(), !c.accepted) << c.script << "\n" << Reports();
         if (!c.accepted)
+        {
             EXPECT_NE(Reports().find("is not an instance of"), std::string::npos) << c.script;
+        }
         ScriptSetErrorFlag(false);
     }
 }
