@@ -10,17 +10,31 @@ struct RecordRoom
     alignas(ChannelRecord) unsigned char bytes[sizeof(ChannelRecord)];
 };
 
+namespace
+{
+// Records are added a block at a time: a channel that sends a few records
+// costs a block, not the pool's whole capacity.
+constexpr int kRecordsPerBlock = 64;
+} // namespace
+
 struct ChannelRecordPool::Storage
 {
-    explicit Storage(int capacity)
-        : capacity(capacity), rooms(new RecordRoom[capacity]), free(new ChannelRecord*[capacity]),
-          live(new ChannelRecord*[capacity])
+    explicit Storage(int capacity) : capacity(capacity) {}
+
+    int Reserved() const { return int(blocks.size()) * kRecordsPerBlock; }
+    // One more block, and room in the lists for its records.
+    void Grow()
     {
+        blocks.emplace_back(new RecordRoom[kRecordsPerBlock]);
+        free.resize(size_t(Reserved()));
+        live.resize(size_t(Reserved()));
     }
+    void* Room(int index) { return blocks[size_t(index / kRecordsPerBlock)][index % kRecordsPerBlock].bytes; }
+
     int capacity;
-    std::unique_ptr<RecordRoom[]> rooms;
-    std::unique_ptr<ChannelRecord*[]> free;
-    std::unique_ptr<ChannelRecord*[]> live;
+    std::vector<std::unique_ptr<RecordRoom[]>> blocks;
+    std::vector<ChannelRecord*> free;
+    std::vector<ChannelRecord*> live;
 };
 
 namespace
@@ -59,8 +73,6 @@ ChannelRecordPool::ChannelRecordPool(int capacity) : m_capacity(capacity)
     }
     if (!m_storage)
         m_storage = std::make_unique<Storage>(capacity);
-    m_free = m_storage->free.get();
-    m_live = m_storage->live.get();
 }
 
 ChannelRecordPool::~ChannelRecordPool()
@@ -71,18 +83,27 @@ ChannelRecordPool::~ChannelRecordPool()
         spares.spare.push_back(std::move(m_storage));
 }
 
+int ChannelRecordPool::Reserved() const
+{
+    return m_storage->Reserved();
+}
+
 ChannelRecord* ChannelRecordPool::TakeAtTail()
 {
     // Freed records go again first, the latest freed first; then new ones in order.
     ChannelRecord* record = nullptr;
     if (m_freeCount > 0)
-        record = m_free[--m_freeCount];
+        record = m_storage->free[size_t(--m_freeCount)];
     else if (m_madeCount < m_capacity)
-        record = new (m_storage->rooms[m_madeCount++].bytes) ChannelRecord();
+    {
+        if (m_madeCount == m_storage->Reserved())
+            m_storage->Grow();
+        record = new (m_storage->Room(m_madeCount++)) ChannelRecord();
+    }
     else
         return nullptr;
     record->liveIndex = m_liveCount;
-    m_live[m_liveCount++] = record;
+    m_storage->live[size_t(m_liveCount++)] = record;
     record->next = nullptr;
     record->previous = m_tail;
     if (m_tail)
@@ -106,12 +127,13 @@ void ChannelRecordPool::Free(ChannelRecord* record)
     else
         m_tail = record->previous;
 
-    ChannelRecord* last = m_live[--m_liveCount];
-    m_live[record->liveIndex] = last;
+    std::vector<ChannelRecord*>& live = m_storage->live;
+    ChannelRecord* last = live[size_t(--m_liveCount)];
+    live[size_t(record->liveIndex)] = last;
     last->liveIndex = record->liveIndex;
     record->liveIndex = -1;
     record->next = record->previous = nullptr;
-    m_free[m_freeCount++] = record;
+    m_storage->free[size_t(m_freeCount++)] = record;
 }
 
 void ChannelRecordPool::FreeAll()
@@ -119,7 +141,7 @@ void ChannelRecordPool::FreeAll()
     // Records already handed out are made afresh when taken again; pointers
     // the caller still holds read as free.
     for (int i = 0; i < m_liveCount; ++i)
-        m_live[i]->liveIndex = -1;
+        m_storage->live[size_t(i)]->liveIndex = -1;
     m_madeCount = 0;
     m_freeCount = 0;
     m_liveCount = 0;

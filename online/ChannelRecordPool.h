@@ -1,12 +1,14 @@
 #pragma once
 // A fixed pool of channel records with its list of live records, oldest
-// first. Records never move: the pool hands out pointers into one array, a
-// stack keeps the freed ones, and the live array is kept dense by moving the
-// last live entry into a freed one's place. A record is constructed when it
-// is first handed out, so a channel's pools (megabytes) cost no work until
-// used and emptying them costs what was used. The memory of a pool that
-// goes is kept for the next pool of its size, so a game that connects
-// again allocates nothing.
+// first. Records never move: the pool hands out pointers into blocks of
+// records it adds as it first needs them, a stack keeps the freed ones, and
+// the live array is kept dense by moving the last live entry into a freed
+// one's place. A record is constructed when it is first handed out, so a
+// channel's pools (megabytes when full) cost neither work nor memory until
+// used, and emptying them costs what was used: a node list that names dozens
+// of peers makes dozens of cheap connections. The memory of a pool that goes
+// is kept for the next pool of its size, so a game that connects again
+// allocates nothing.
 
 #include "core/RealTimer.h"
 
@@ -62,12 +64,12 @@ public:
     ChannelRecord* Head() const { return m_head; }
     int LiveCount() const { return m_liveCount; }
     int Capacity() const { return m_capacity; }
+    // The records the pool has memory for so far, a whole number of blocks.
+    int Reserved() const;
 
 private:
     int m_capacity;
     std::unique_ptr<Storage> m_storage;
-    ChannelRecord** m_free;
-    ChannelRecord** m_live;
     // Rooms below this one hold records; those above were never handed out.
     int m_madeCount = 0;
     int m_freeCount = 0;

@@ -61,3 +61,29 @@ TEST(ChannelRecordPool, EmptiedPoolHandsOutFreshRecordsFromTheStart)
     EXPECT_EQ(again[1]->sendCount, 0);
     EXPECT_EQ(again[1]->lastSendTick, -1);
 }
+
+TEST(ChannelRecordPool, MemoryComesABlockAtATimeAndRecordsNeverMove)
+{
+    // Room for a million records made up front would be over half a gigabyte.
+    ChannelRecordPool pool(1000000);
+    std::vector<ChannelRecord*> taken;
+    for (int i = 0; i < 200; ++i)
+    {
+        ChannelRecord* record = pool.TakeAtTail();
+        ASSERT_NE(record, nullptr);
+        record->sequence = i;
+        taken.push_back(record);
+    }
+    EXPECT_GE(pool.Reserved(), 200);
+    EXPECT_LE(pool.Reserved(), 256);
+    for (int i = 0; i < 200; ++i)
+    {
+        EXPECT_EQ(taken[size_t(i)]->sequence, i);
+        EXPECT_EQ(taken[size_t(i)]->liveIndex, i);
+    }
+    pool.Free(taken[70]);
+    pool.Free(taken[3]);
+    EXPECT_EQ(pool.TakeAtTail(), taken[3]);
+    EXPECT_EQ(pool.TakeAtTail(), taken[70]);
+    EXPECT_LE(pool.Reserved(), 256);
+}
