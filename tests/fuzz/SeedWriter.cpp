@@ -5,6 +5,12 @@
 #include "FuzzTarget.h"
 
 #include "online/Composer.h"
+#include "online/Connection.h"
+#include "online/ConnectionMaker.h"
+#include "online/ConnectionManager.h"
+#include "online/PeerLink.h"
+#include "online/PeerTable.h"
+#include "online/Receiver.h"
 #include "online/storefront/StorefrontBoards.h"
 #include "opengl/Image.h"
 #include "squirrel/src/SqOpcodes.h"
@@ -200,6 +206,161 @@ void StorefrontSeeds()
     for (uint64_t sender = 1000; sender < 1100; ++sender)
         many.push_back({sender, "x"});
     Seed("storefront", "many-made-up-senders", StorefrontInput(many, ""));
+    // A lobby this user owns and lives in, then operations on it: create (0), list with a filter (1),
+    // join (2), leave (3), set data (5), limit (6), type (7), joinable (8), owner (9), callbacks (11).
+    const std::string lobby = "type\t2\njoinable\t1\nlimit\t4\nowner\t$me\nmember\t$me\tfuzz\n"
+                              "member\t2\tguest\nkey\tnetversion\t005\n";
+    const std::string operations = {0,  2, 6, 1, 10, 'n', 'e', 't', 'v', 'e', 'r', 's', 'i', 'o', 'n', 3, '0', '0',
+                                    '5', 1, 0,  11, 5,  0,  4,   'm',  'o', 'd', 'e', 3,   'o', 'n', 'e', 6, 0, 9,
+                                    7,   0, 1,  8,  0,  0,  2,   1,    9,   1,  0,   3,   0,   11,  1,   0, 0, 0};
+    Seed("storefront", "live-lobby-operations", StorefrontInput({{1, "hello"}}, lobby) + '\0' + operations);
+}
+
+// The datagrams a channel sends and the game's messages it delivers, caught over a link that goes nowhere.
+class CatchingLink : public PeerLink
+{
+public:
+    bool Send(uint64_t, const void* bytes, int length) override
+    {
+        sent.emplace_back(static_cast<const char*>(bytes), size_t(length));
+        return true;
+    }
+    bool Read(void*, int, int&, uint64_t&) override { return false; }
+    uint64_t LocalUser() const override { return 1; }
+    std::vector<std::string> sent;
+};
+
+class CatchingReceiver : public Receiver
+{
+public:
+    void OnReceive(const uint8_t* bytes, int length) override
+    {
+        messages.emplace_back(reinterpret_cast<const char*>(bytes), size_t(length));
+    }
+    void OnConnectionLost(int) override {}
+    std::vector<std::string> messages;
+};
+
+// The datagram target's input: one whole datagram, or a run of pieces (a length byte, then the bytes).
+std::string Pieces(const std::vector<std::string>& parts)
+{
+    std::string run;
+    for (const std::string& part : parts)
+        if (part.size() <= 255)
+            run += char(part.size()) + part;
+    return run;
+}
+
+// The messages the datagrams carry, as the far side's channel delivers them.
+std::vector<std::string> Delivered(const std::vector<std::string>& datagrams)
+{
+    CatchingReceiver receiver;
+    Connection far(9, 0x4444, 1, &receiver);
+    for (const std::string& datagram : datagrams)
+        far.Receive(reinterpret_cast<const uint8_t*>(datagram.data()), int(datagram.size()));
+    return receiver.messages;
+}
+
+// Datagrams of a live exchange between two channels, and the node layer's join request and answer.
+void DatagramSeeds()
+{
+    CatchingLink link;
+    SetPeerLink(&link);
+    {
+        CatchingReceiver receiver;
+        Connection near(2, 0x2222, 2, &receiver);
+        near.Send("hello", 5, true);
+        near.Send(std::string(300, 'r').data(), 300, true);
+        near.Send("now", 3, false);
+        near.Channel().Tick();
+        const std::vector<std::string> first = link.sent;
+        Connection far(1, 0x1111, 2, &receiver);
+        for (const std::string& datagram : first)
+            far.Receive(reinterpret_cast<const uint8_t*>(datagram.data()), int(datagram.size()));
+        far.Send("back", 4, true);
+        far.Channel().Tick();
+        near.Reset();
+        near.Channel().Tick();
+        for (size_t i = 0; i < link.sent.size(); ++i)
+            Seed("datagram", "exchange-" + std::to_string(i), link.sent[i]);
+        Seed("datagram", "exchange-run", Pieces(link.sent));
+    }
+    link.sent.clear();
+    ConnectionMaker& maker = GetConnectionMaker();
+    maker.RequestJoin(8);
+    if (Connection* client = GetConnectionManager().Find(8))
+        client->Channel().Tick();
+    const std::vector<std::string> join = Delivered(link.sent);
+    for (size_t i = 0; i < join.size(); ++i)
+        Seed("datagram", "join-request-" + std::to_string(i), join[i]);
+    maker.ResetConnections();
+    GetConnectionManager().DeleteAll();
+    link.sent.clear();
+    maker.SetMaxNodes(4);
+    maker.SetAsParent(true);
+    if (Connection* host = maker.AddPendingConnection(7); host && host->GetReceiver())
+    {
+        for (const std::string& message : join)
+            host->GetReceiver()->OnReceive(reinterpret_cast<const uint8_t*>(message.data()), int(message.size()));
+        maker.AfterConnectionUpdate();
+        if (Connection* again = GetConnectionManager().Find(7))
+            again->Channel().Tick();
+    }
+    const std::vector<std::string> answer = Delivered(link.sent);
+    for (size_t i = 0; i < answer.size(); ++i)
+        Seed("datagram", "join-answer-" + std::to_string(i), answer[i]);
+    Seed("datagram", "join-run", Pieces(join) + Pieces(answer));
+    maker.ResetConnections();
+    maker.AfterConnectionUpdate();
+    GetConnectionManager().DeleteAll();
+    GetPeerTable().Clear();
+    SetPeerLink(nullptr);
+}
+
+// Debugger sessions over the target's script: watches on every kind of value while stepping through
+// every line, a breakpoint on every line (in hex, as clients send them), and every way of stepping.
+void DebuggerSeeds()
+{
+    std::string watches;
+    int slot = 1;
+    for (const char* name : {"numbers", "table", "thing", "Thing", "Walk", "list", "sum", "depth", "item",
+                             "table.inner.deep[0]", "numbers[2]", "this"})
+        watches += "aw " + std::to_string(slot++) + ":" + name + "\n";
+    std::string steps;
+    for (int i = 0; i < 40; ++i)
+        steps += i % 7 == 6 ? "so\n" : "si\n";
+    Seed("sqdebug", "watch-every-kind-stepping", watches + steps + "rw 3\nrw 1\ngo\n");
+    std::string lines;
+    char line[32];
+    for (int number = 1; number <= 15; ++number)
+    {
+        snprintf(line, sizeof line, "ab %x:fuzz.nut\n", number);
+        lines += line;
+    }
+    lines += "rb 8:fuzz.nut\n";
+    for (int i = 0; i < 24; ++i)
+        lines += "go\n";
+    Seed("sqdebug", "break-every-line", lines);
+    Seed("sqdebug", "step-out-over-suspend", "si\nsi\nsr\nso\nsi\nsp\nsr\nsr\ngo\nsp\ngo\ntr\n");
+}
+
+// The demo's screens, alone and with a player's input after a zero byte: tabs (0, 1), left and right
+// (2, 3), a key click (4), pointer clicks at a place (5, x / 8 + 32, y / 8 + 32), back (6), updates
+// (7, sixtieths), viewports (8, width / 8 + 1, height / 8 + 1, x + 128, y + 128), aspect ratios (9,
+// 64ths), instant changes to a named screen or item (10, index) and hover selection (11, on).
+void ScreenSeeds()
+{
+    std::ifstream file(std::string(PENDREL_SOURCE_DIR) + "/demo/data/frontend/screens.scn", std::ios::binary);
+    const std::string screens((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (screens.empty())
+        return;
+    Seed("screens", "demo.scn", screens);
+    const std::string keys = {0, 0, 4, 7, 40, 7, 40, 1, 2, 3, 4, 6, 7, 40, 0, 4, 6};
+    Seed("screens", "demo-keys", screens + '\0' + keys);
+    const std::string pointer = {11, 1, 5, 107, 68, 7, 1, 5, 107, 78, 5, 107, 88, 5, 0, 0, 6, 7, 60, 5, (char)200, (char)120};
+    Seed("screens", "demo-pointer", screens + '\0' + pointer);
+    const std::string places = {8, (char)129, 97, (char)128, (char)128, 9, 85, 10, 1, 10, 5, 0, 4, 8, 0, 0, 0, 0, 0, 4, 10, 3, 2, 3};
+    Seed("screens", "demo-places", screens + '\0' + places);
 }
 
 // Console key events are three bytes: a key of the target's table (0 'a', 1 space, 2 return,
@@ -527,6 +688,9 @@ int main(int argc, char** argv)
     TerrainSeeds();
     AudioSeeds();
     StorefrontSeeds();
+    DatagramSeeds();
+    ScreenSeeds();
+    DebuggerSeeds();
     ShaderAndTextureNameSeeds();
     ConsoleSeeds();
     LocatorSeeds();

@@ -3,7 +3,10 @@
 // lobby file. The input: a 16-bit length, that many bytes of datagrams (each a 16-bit length, then
 // the sender's 8-byte id and the game's bytes, which the target frames as a peer would, and also
 // hands over unframed to exercise the check), then the text that stands as statistics file, lobby
-// file and (its first line) schema.
+// file and (its first line) schema, up to a zero byte; "$me" in it stands for the signed-in user's
+// id, so lobbies can hold a live member. After the zero come lobby operations, one byte each with
+// the bytes they take: create, list with a filter, join, leave, invite, set data, limit, type and
+// joinable, and a pump of callbacks, on the lobby file's lobby or one created or listed before.
 #include "FuzzTarget.h"
 
 #include "online/PlatformServices.h"
@@ -12,6 +15,7 @@
 #include "online/storefront/SteamUserStats.h"
 #include "online/storefront/Storefront.h"
 #include "online/storefront/StorefrontLink.h"
+#include "online/storefront/StorefrontUser.h"
 #include "online/storefront/StorefrontWire.h"
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace
 {
@@ -109,10 +114,20 @@ void ReadStats(const std::string& text)
     PlatformRunCallbacks();
 }
 
+// At or past the first id the storefront gives, so listings find it.
+constexpr CSteamID kLobby = 109775240917663744ull;
+
+std::string WithUserId(std::string text)
+{
+    const std::string me = std::to_string(StorefrontUserId());
+    for (size_t at = text.find("$me"); at != std::string::npos; at = text.find("$me", at + me.size()))
+        text.replace(at, 3, me);
+    return text;
+}
+
 void ReadLobby(const std::string& text)
 {
-    constexpr CSteamID kLobby = 42;
-    if (!FuzzWriteFile(StorefrontFolder(), "lobbies/42", text.data(), text.size()))
+    if (!FuzzWriteFile(StorefrontFolder(), "lobbies/" + std::to_string(kLobby), text.data(), text.size()))
         return;
     ISteamMatchmaking* lobbies = SteamMatchmaking();
     lobbies->GetLobbyOwner(kLobby);
@@ -121,6 +136,98 @@ void ReadLobby(const std::string& text)
     const int members = lobbies->GetNumLobbyMembers(kLobby);
     for (int index = -1; index <= members; ++index)
         lobbies->GetLobbyMemberByIndex(kLobby, index);
+}
+
+class LobbyOperations
+{
+public:
+    explicit LobbyOperations(const std::string& bytes) : m_bytes(bytes) {}
+
+    void Run()
+    {
+        while (m_at < m_bytes.size())
+            RunOne(Next());
+    }
+
+private:
+    uint8_t Next() { return m_at < m_bytes.size() ? uint8_t(m_bytes[m_at++]) : 0; }
+
+    // A short text of the operation bytes: its length, then its characters.
+    std::string Text()
+    {
+        const size_t length = std::min<size_t>(Next() % 16, m_bytes.size() - m_at);
+        const std::string text = m_bytes.substr(m_at, length);
+        m_at += length;
+        return text;
+    }
+
+    // A lobby listed before, or one of the first ids, which the lobbies this input creates take in turn.
+    CSteamID Lobby()
+    {
+        const uint8_t pick = Next();
+        return pick < m_known.size() ? m_known[pick] : kLobby + pick % 4;
+    }
+
+    void RunOne(uint8_t op)
+    {
+        ISteamMatchmaking* lobbies = SteamMatchmaking();
+        switch (op % 12)
+        {
+        case 0:
+            lobbies->CreateLobby(ELobbyType(Next() % 4), int(Next()) - 2);
+            break;
+        case 1:
+        {
+            const std::string key = Text();
+            const std::string value = Text();
+            if (Next() & 1)
+                lobbies->AddRequestLobbyListStringFilter(key.c_str(), value.c_str(), ELobbyComparison(0));
+            lobbies->RequestLobbyList();
+            Remember(lobbies->GetLobbyByIndex(Next() % 4));
+            break;
+        }
+        case 2: lobbies->JoinLobby(Lobby()); break;
+        case 3: lobbies->LeaveLobby(Lobby()); break;
+        case 4: lobbies->InviteUserToLobby(Lobby(), StorefrontUserId() + Next() % 3); break;
+        case 5:
+        {
+            const CSteamID lobby = Lobby();
+            const std::string key = Text();
+            lobbies->SetLobbyData(lobby, key.c_str(), Text().c_str());
+            lobbies->GetLobbyData(lobby, key.c_str());
+            break;
+        }
+        case 6: lobbies->SetLobbyMemberLimit(Lobby(), int(Next()) - 2); break;
+        case 7: lobbies->SetLobbyType(Lobby(), ELobbyType(Next() % 4)); break;
+        case 8: lobbies->SetLobbyJoinable(Lobby(), Next() & 1); break;
+        case 9:
+        {
+            const CSteamID lobby = Lobby();
+            lobbies->GetLobbyOwner(lobby);
+            lobbies->GetLobbyMemberByIndex(lobby, Next() % 4);
+            break;
+        }
+        default: PlatformRunCallbacks(); break;
+        }
+    }
+
+    void Remember(CSteamID lobby)
+    {
+        if (lobby != 0 && m_known.size() < 8)
+            m_known.push_back(lobby);
+    }
+
+    const std::string& m_bytes;
+    size_t m_at = 0;
+    std::vector<CSteamID> m_known;
+};
+
+// Each input starts from no lobbies: left, forgotten and their files gone.
+void ForgetLobbies()
+{
+    StorefrontLobbiesForget();
+    std::error_code ignored;
+    std::filesystem::remove_all(std::string(StorefrontFolder()) + "/lobbies", ignored);
 }
 } // namespace
 
@@ -134,8 +241,11 @@ FUZZ_TARGET(storefront)(const uint8_t* data, size_t size)
         return 0;
     const size_t wire = std::min(Length16(input, 0), size - 2);
     TakeDatagrams(input.substr(2, wire));
-    const std::string text = input.substr(2 + wire);
+    const FuzzSplit rest = FuzzSplitAtZero(data + 2 + wire, size - 2 - wire);
+    const std::string text = WithUserId(rest.first);
     ReadStats(text);
     ReadLobby(text);
+    LobbyOperations(rest.rest).Run();
+    ForgetLobbies();
     return 0;
 }

@@ -27,6 +27,13 @@ fi
 seeds="$build/seeds"
 rm -rf "$seeds"
 "$build/tests/fuzz/fuzz_seeds" "$seeds" tests/squirrel/conformance >/dev/null
+# The demo's own models, side files and animations, as the demo build writes them.
+"$build/tools/modelgen" "$seeds/demo-tree" >/dev/null
+for pair in chanim:chanim chmodel:chmodel chmodeluvanim:uvanim chmodelobjanim:objanim; do
+    mkdir -p "$seeds/${pair#*:}"
+    find "$seeds/demo-tree" -name "*.${pair%%:*}" -exec cp {} "$seeds/${pair#*:}/" \;
+done
+rm -rf "$seeds/demo-tree"
 
 # The fuzz build lets undefined behaviour go on after its report; stopped there, it is a finding.
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
