@@ -342,6 +342,9 @@ void DebuggerSeeds()
         lines += "go\n";
     Seed("sqdebug", "break-every-line", lines);
     Seed("sqdebug", "step-out-over-suspend", "si\nsi\nsr\nso\nsi\nsp\nsr\nsr\ngo\nsp\ngo\ntr\n");
+    // A break applies every command it reads and the last one decides how the script goes on.
+    for (const char* last : {"so", "sr", "si", "sp", "di"})
+        Seed("sqdebug", std::string("break-then-") + last, watches + "ab 6:fuzz.nut\nab a:fuzz.nut\n" + last + "\n");
 }
 
 // The demo's screens, alone and with a player's input after a zero byte: tabs (0, 1), left and right
