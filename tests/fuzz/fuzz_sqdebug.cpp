@@ -1,7 +1,8 @@
 // The remote debugger with a client: the input is what the client sends
 // with its breakpoints, read before "rd" and while a fixed script runs and
 // stops at those breakpoints, so breaks, steps and the serializer's view of locals,
-// tables, arrays, classes and watches are all reached. Commands first reach
+// tables, arrays, classes, watches and text that needs escaping are all reached;
+// the script ends in an error, where the debugger breaks too. Commands first reach
 // the line assembler and parser as bytes with no client at all.
 #include "FuzzSquirrel.h"
 #include "FuzzTarget.h"
@@ -22,7 +23,7 @@
 namespace
 {
 // The script the breakpoints stop in; its lines are counted from 1.
-constexpr char kScript[] = "local numbers = [1, 2.5, \"three\", null, true];\n" // 1
+constexpr char kScript[] = "local numbers = [1, 2.5, \"three\", null, true, \"<a & 'b'>\\\"\"];\n" // 1
                            "local table = {name = \"t\", inner = {deep = [numbers]}};\n"
                            "class Thing { value = 3; function Twice(n) { return value * n; } }\n"
                            "function Walk(depth, list)\n"
@@ -36,7 +37,9 @@ constexpr char kScript[] = "local numbers = [1, 2.5, \"three\", null, true];\n" 
                            "}\n"
                            "local thing = Thing();\n"
                            "local total = Walk(3, numbers) + thing.Twice(2);\n"
-                           "table.total <- total;\n"; // 15
+                           "table.total <- total;\n" // 15
+                           // An error the script does not catch: the debugger breaks on it.
+                           "table.missing.total <- total;\n";
 constexpr char kSource[] = "fuzz.nut";
 const std::string kBreakPoints = "ab 8:fuzz.nut\nab e:fuzz.nut\naw 1:total\n";
 // Under what one update reads, so the break loop never waits for more.
