@@ -364,6 +364,50 @@ void ScreenSeeds()
     Seed("screens", "demo-pointer", screens + '\0' + pointer);
     const std::string places = {8, (char)129, 97, (char)128, (char)128, 9, 85, 10, 1, 10, 5, 0, 4, 8, 0, 0, 0, 0, 0, 4, 10, 3, 2, 3};
     Seed("screens", "demo-places", screens + '\0' + places);
+
+    // Every kind of item over the demo's element files: a master whose left and right are buttons, a list
+    // with its header and rows, a button that goes to the other screen, whose back item leads home.
+    UIItemSpec master;
+    master.type = "MASTER";
+    master.name = "volume";
+    master.element = "first";
+    master.first = "down";
+    master.second = "up";
+    master.third = "title";
+    UIItemSpec down;
+    down.name = "down";
+    down.element = "second";
+    down.second = "Down";
+    UIItemSpec up = down;
+    up.name = "up";
+    up.element = "third";
+    up.first = "scores";
+    UIItemSpec list;
+    list.type = "LIST";
+    list.name = "rows";
+    list.element = "fourth";
+    list.first = "title";
+    list.second = "first";
+    UIItemSpec label;
+    label.type = "LABEL";
+    label.name = "caption";
+    label.element = "title";
+    label.focusable = "FALSE";
+    UIItemSpec homeButton = down;
+    homeButton.name = "tohome";
+    homeButton.first = "home";
+    UIScreenSpec home;
+    home.name = "home";
+    home.elementFile = "menu.txt";
+    home.font.file = "QuarnVinque20.fnt";
+    home.items = {label, master, down, up};
+    UIScreenSpec scores = home;
+    scores.name = "scores";
+    scores.back = "tohome";
+    scores.items = {list, label, homeButton};
+    const std::string kinds = UIScreenFileText("shared.txt", {home, scores});
+    const std::string moves = {0, 2, 3, 0, 3, 4, 7, 60, 7, 60, 5, 107, 68, 5, 107, 88, 6, 7, 60, 10, 9, 0, 2};
+    Seed("screens", "every-kind", kinds + '\0' + moves);
 }
 
 // Console key events are three bytes: a key of the target's table (0 'a', 1 space, 2 return,
