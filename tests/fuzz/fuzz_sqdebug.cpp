@@ -11,10 +11,12 @@
 #include "script/ScriptDebugger.h"
 #include "script/ScriptHost.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -50,17 +52,44 @@ bool NeverStop()
     return false;
 }
 
-// The serializer the demo ships, in a folder of this process's own that becomes the working folder.
-bool EnterSerializerFolder()
+// The serializer the demo ships, in a folder of this process's own: the folder, or empty when it
+// could not be written.
+std::string WriteSerializerFolder()
 {
     std::ifstream file(std::string(PENDREL_SOURCE_DIR) + "/demo/bin/" + kDebuggerSerializerFile);
     std::stringstream text;
     text << file.rdbuf();
     const std::string& folder = FuzzFreshFolder();
-    return !text.str().empty() &&
-           FuzzWriteFile(folder, kDebuggerSerializerFile, text.str().data(), text.str().size()) &&
-           chdir(folder.c_str()) == 0;
+    const bool written = !text.str().empty() &&
+                         FuzzWriteFile(folder, kDebuggerSerializerFile, text.str().data(), text.str().size());
+    return written ? folder : std::string();
 }
+
+// The debugger reads its serializer from the working folder, which is the serializer's for the length of
+// one input only: the fuzzer reads its corpus and writes new inputs by paths relative to where it started.
+class InFolder
+{
+public:
+    explicit InFolder(const std::string& folder) : m_back(open(".", O_RDONLY | O_DIRECTORY))
+    {
+        m_entered = m_back >= 0 && !folder.empty() && chdir(folder.c_str()) == 0;
+    }
+    ~InFolder()
+    {
+        if (m_back < 0)
+            return;
+        if (fchdir(m_back) != 0)
+            abort();
+        close(m_back);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+    bool Entered() const { return m_entered; }
+
+private:
+    int m_back;
+    bool m_entered = false;
+};
 
 // Watches are compiled and run: one that could loop or call would make the input a hang, not a finding.
 bool IsSafeWatchLine(const std::string& line)
@@ -123,8 +152,8 @@ void RunWithClient(HSQUIRRELVM vm, const std::string& commands)
 FUZZ_TARGET(sqdebug)(const uint8_t* data, size_t size)
 {
     FuzzSilenceReports();
-    static const bool entered = EnterSerializerFolder();
-    if (!entered || size > kMaxInput)
+    static const std::string folder = WriteSerializerFolder();
+    if (folder.empty() || size > kMaxInput)
         return 0;
     HSQUIRRELVM vm = FuzzSharedVm();
     {
@@ -133,6 +162,8 @@ FUZZ_TARGET(sqdebug)(const uint8_t* data, size_t size)
     }
     ScriptDebuggerSetStopWaiting(NeverStop);
     sq_enabledebuginfo(vm, SQTrue);
-    RunWithClient(vm, SafeCommands(data, size));
+    const InFolder inFolder(folder);
+    if (inFolder.Entered())
+        RunWithClient(vm, SafeCommands(data, size));
     return 0;
 }

@@ -143,13 +143,16 @@ class LobbyOperations
 public:
     explicit LobbyOperations(const std::string& bytes) : m_bytes(bytes) {}
 
+    // A few dozen operations reach every state; more only make listings of ever more lobby files.
     void Run()
     {
-        while (m_at < m_bytes.size())
+        for (int count = 0; count < kMaxOperations && m_at < m_bytes.size(); ++count)
             RunOne(Next());
     }
 
 private:
+    static constexpr int kMaxOperations = 32;
+
     uint8_t Next() { return m_at < m_bytes.size() ? uint8_t(m_bytes[m_at++]) : 0; }
 
     // A short text of the operation bytes: its length, then its characters.
