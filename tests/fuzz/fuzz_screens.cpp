@@ -96,7 +96,8 @@ private:
         {
             const int width = int(Next()) * 8 - 8;
             const int height = int(Next()) * 8 - 8;
-            m_ui.SetViewport(width, height, int(Next()) - 128, int(Next()) - 128);
+            const int x = int(Next()) - 128;
+            m_ui.SetViewport(width, height, x, int(Next()) - 128);
             break;
         }
         case 9: m_ui.AddAspectRatio(float(Next()) / 64.0f); break;

@@ -158,7 +158,8 @@ private:
     // A short text of the operation bytes: its length, then its characters.
     std::string Text()
     {
-        const size_t length = std::min<size_t>(Next() % 16, m_bytes.size() - m_at);
+        const size_t wanted = Next() % 16;
+        const size_t length = std::min(wanted, m_bytes.size() - m_at);
         const std::string text = m_bytes.substr(m_at, length);
         m_at += length;
         return text;
@@ -177,8 +178,11 @@ private:
         switch (op % 12)
         {
         case 0:
-            lobbies->CreateLobby(ELobbyType(Next() % 4), int(Next()) - 2);
+        {
+            const ELobbyType type = ELobbyType(Next() % 4);
+            lobbies->CreateLobby(type, int(Next()) - 2);
             break;
+        }
         case 1:
         {
             const std::string key = Text();
@@ -191,7 +195,12 @@ private:
         }
         case 2: lobbies->JoinLobby(Lobby()); break;
         case 3: lobbies->LeaveLobby(Lobby()); break;
-        case 4: lobbies->InviteUserToLobby(Lobby(), StorefrontUserId() + Next() % 3); break;
+        case 4:
+        {
+            const CSteamID lobby = Lobby();
+            lobbies->InviteUserToLobby(lobby, StorefrontUserId() + Next() % 3);
+            break;
+        }
         case 5:
         {
             const CSteamID lobby = Lobby();
@@ -200,9 +209,22 @@ private:
             lobbies->GetLobbyData(lobby, key.c_str());
             break;
         }
-        case 6: lobbies->SetLobbyMemberLimit(Lobby(), int(Next()) - 2); break;
-        case 7: lobbies->SetLobbyType(Lobby(), ELobbyType(Next() % 4)); break;
-        case 8: lobbies->SetLobbyJoinable(Lobby(), Next() & 1); break;
+        case 6:
+        case 7:
+        case 8:
+        {
+            // The lobby's byte comes first, then the value's: each read on its own line, as the order
+            // of a call's arguments is the compiler's.
+            const CSteamID lobby = Lobby();
+            const uint8_t value = Next();
+            if (op % 12 == 6)
+                lobbies->SetLobbyMemberLimit(lobby, int(value) - 2);
+            else if (op % 12 == 7)
+                lobbies->SetLobbyType(lobby, ELobbyType(value % 4));
+            else
+                lobbies->SetLobbyJoinable(lobby, value & 1);
+            break;
+        }
         case 9:
         {
             const CSteamID lobby = Lobby();
