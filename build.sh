@@ -11,8 +11,8 @@ PACKAGES=(build-essential cmake pkg-config libsdl2-dev libglew-dev libgl-dev lib
 # Only the tests need these: GoogleTest, keys sent to the running demo, clang for the fuzz
 # targets (tests/fuzz/run.sh; CI replays their corpus with the normal build), the
 # storefront server the online tests start, and the benchmarks' library and peers
-# (Lua 5.4 and djpeg).
-TEST_PACKAGES=(libgtest-dev xdotool clang redis-server libbenchmark-dev liblua5.4-dev libjpeg-turbo-progs)
+# (Lua 5.4 and djpeg); lld links the sanitized test binaries faster.
+TEST_PACKAGES=(libgtest-dev xdotool clang lld redis-server libbenchmark-dev liblua5.4-dev libjpeg-turbo-progs)
 
 install_missing() {
     local missing=()

@@ -18,13 +18,28 @@ function(pendrel_library target)
     endif()
 endfunction()
 
-# pendrel_test(<folder> [DEPS <targets>...])
-# One GoogleTest binary for the test sources of a folder, registered with CTest.
+# pendrel_test_pch(<target>)
+# A good part of a test source's compile time goes to reading gtest.h: with PENDREL_TEST_PCH each
+# test binary precompiles it once. Each binary makes its own copy because their definitions differ
+# (some libraries' flags set _FILE_OFFSET_BITS) and the compiler ignores a copy made with others.
+function(pendrel_test_pch target)
+    if(PENDREL_TEST_PCH)
+        target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+    endif()
+endfunction()
+
+# pendrel_test(<folder> [DEPS <targets>...] [ALONE <regex>] [SHARD_CASES <n>])
+# One GoogleTest binary for the test sources of a folder, registered with CTest in shards of about
+# SHARD_CASES cases (default 40); cases whose Suite.Case name matches ALONE are each a CTest test
+# of their own (cmake/PendrelTestShards.cmake says why).
 function(pendrel_test folder)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "ALONE;SHARD_CASES" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     if(NOT sources)
         return()
+    endif()
+    if(NOT ARG_SHARD_CASES)
+        set(ARG_SHARD_CASES 40)
     endif()
     set(target test_${folder})
     add_executable(${target} ${sources})
@@ -34,8 +49,23 @@ function(pendrel_test folder)
     # tree) through these, as compile definitions and in the environment.
     target_compile_definitions(${target} PRIVATE
         PENDREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PENDREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${target}
-        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "PENDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    pendrel_test_pch(${target})
+
+    set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake")
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+    add_custom_command(TARGET ${target} POST_BUILD
+        BYPRODUCTS "${tests_file}"
+        COMMAND "${CMAKE_COMMAND}" -D "BINARY=$<TARGET_FILE:${target}>" -D "PREFIX=${folder}"
+                -D "OUT=${tests_file}" -D "WORKDIR=${CMAKE_CURRENT_BINARY_DIR}"
+                -D "SOURCE_DIR=${PROJECT_SOURCE_DIR}" -D "ALONE=${ARG_ALONE}"
+                -D "SHARD_CASES=${ARG_SHARD_CASES}"
+                -P "${PROJECT_SOURCE_DIR}/cmake/PendrelTestShards.cmake"
+        VERBATIM)
+    file(WRITE "${include_file}"
+        "if(EXISTS \"${tests_file}\")\n"
+        "  include(\"${tests_file}\")\n"
+        "else()\n"
+        "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
