@@ -128,6 +128,9 @@ void UIInterface::Shutdown()
     m_current = m_next = 0;
     m_fadeRunning = false;
     m_shownFade = 1.0f;
+    // The aspect ratios belong to the run that added them, as the screens do: a
+    // UI started again fits its viewport by the ratios it is given then.
+    m_aspectCount = 0;
 }
 
 void UIInterface::EnterScreen(UIScreen& screen)

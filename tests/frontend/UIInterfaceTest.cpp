@@ -311,6 +311,17 @@ TEST_F(UIInterfaceTest, TheViewportFitsTheNearestAspect)
     ui.SetViewport(0, 0, 0, 0);
     EXPECT_EQ(ui.ScreenElements().screen.height, 960.0f) << "an empty viewport keeps the last fit";
 }
+TEST_F(UIInterfaceTest, AShutdownForgetsTheAspectRatios)
+{
+    ui.AddAspectRatio(4.0f / 3.0f);
+    ui.Shutdown();
+    ui.SetViewport(1280, 1024, 0, 0);
+    const ScreenProperties& whole = ui.ScreenElements().screen;
+    EXPECT_EQ(whole.width, 1280.0f);
+    EXPECT_EQ(whole.height, 1024.0f);
+    EXPECT_EQ(whole.y, 0.0f);
+}
+
 struct ScreenBoundCase
 {
     std::vector<int> itemsPerScreen;
