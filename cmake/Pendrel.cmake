@@ -61,6 +61,8 @@ function(pendrel_test folder)
                 -D "SHARD_CASES=${ARG_SHARD_CASES}"
                 -P "${PROJECT_SOURCE_DIR}/cmake/PendrelTestShards.cmake"
         VERBATIM)
+    # A changed registration script registers again at the next build.
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/PendrelTestShards.cmake")
     file(WRITE "${include_file}"
         "if(EXISTS \"${tests_file}\")\n"
         "  include(\"${tests_file}\")\n"

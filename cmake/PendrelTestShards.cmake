@@ -5,9 +5,7 @@
 # cases whose full name (Suite.Case) matches ALONE run one per CTest test, so the long ones still
 # run in parallel and a failure names them; the rest of the binary runs as GoogleTest shards of
 # about SHARD_CASES cases each, named <PREFIX>.shard<i>of<n>. A shard's output names every case
-# that failed. New files and cases are picked up at the next link. The cases run alone are the
-# long ones, so they are given a high COST: a first run (no timings kept yet) starts them first
-# and the short shards fill in around them.
+# that failed. New files and cases are picked up at the next link.
 
 execute_process(COMMAND "${BINARY}" --gtest_list_tests
     WORKING_DIRECTORY "${WORKDIR}"
@@ -45,8 +43,7 @@ set(script "")
 foreach(name IN LISTS alone)
     string(APPEND script
         "add_test([==[${name}]==] [==[${BINARY}]==] [==[--gtest_filter=${name}]==])\n"
-        "set_tests_properties([==[${name}]==] PROPERTIES ${properties} COST 100 "
-        "ENVIRONMENT [==[${environment}]==])\n")
+        "set_tests_properties([==[${name}]==] PROPERTIES ${properties} ENVIRONMENT [==[${environment}]==])\n")
 endforeach()
 
 if(shared_count GREATER 0)
