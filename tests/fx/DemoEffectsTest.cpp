@@ -62,7 +62,9 @@ TEST_F(DemoEffectsTest, TheSceneEffectsLoadWithoutAReport)
         std::vector<int32_t> types;
     };
     const Case cases[] = {
-        {"lamp", {kFXLight}},
+        {"lamp", {kFXBillboard, kFXBillboard, kFXLight}},
+        {"sky", {kFXBillboard}},
+        {"sky_night", {kFXBillboard}},
         {"spark_gold", {kFXLight}},
         {"spark_blue", {kFXLight}},
         {"spark_red", {kFXLight}},
