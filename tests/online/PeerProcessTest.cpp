@@ -405,11 +405,20 @@ TEST_F(PeerProcessTest, ALinkThatCorruptsEverythingIsReportedAndLeftOnBothSides)
     ASSERT_TRUE(RunUntil([&] { return Logged("host", "leave 1") && Logged("c1", "leave 0"); },
                          std::chrono::seconds(30)));
     EXPECT_LE(Clock::now() - broken, std::chrono::seconds(15));
+    // Either of the channel's own loss reasons may fire first on a side:
+    // silence, or its reliable packets going unacknowledged.
+    const auto reported = [&](const std::string& name)
+    {
+        const std::string errors = Errors(name);
+        return errors.find("lost: nothing heard for 10 s") != std::string::npos ||
+               errors.find("lost: nothing acknowledged for 10 s") != std::string::npos;
+    };
+    EXPECT_TRUE(RunUntil([&] { return reported("host") && reported("c1"); }, std::chrono::seconds(5)))
+        << "host:\n" << Errors("host") << "c1:\n" << Errors("c1");
     for (const std::string name : {"host", "c1"})
     {
         const std::string errors = Errors(name);
-        const size_t first = errors.find("lost: nothing heard for 10 s");
-        EXPECT_NE(first, std::string::npos) << name << "\n" << errors;
+        const size_t first = errors.find("lost:");
         EXPECT_EQ(errors.find("lost:", first + 1), std::string::npos) << name << " reports once\n" << errors;
     }
 }
