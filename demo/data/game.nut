@@ -1804,7 +1804,7 @@ local kTips = [
     ["Tip: fire",
      "Breathe on the houses below the path to set them alight: the fire spreads through the house.}Fire drains your breath; it refills when you rest."],
     ["Tip: the knight",
-     "A knight walks from the gate to the castle. Burn him before he arrives, or the archers wound you."],
+     "A knight walks from the gate to the castle. Burn him on his way, or archers wound you."],
     ["Keys",
      "Arrows steer and climb, Space breathes fire, P pauses, M menu, U upgrades and scores, N day or night."],
     ["More keys",
