@@ -259,6 +259,17 @@ TEST_F(PeerProcessTest, QuittingAndResettingInsideCallbacksEndCleanly)
                    "--last-release", "100000", "--seconds", "90"});
     Start("c1", {"client", LogPath("c1"), "--host", "host", "--quit-on-input", "40", "--last-release",
                  "100000", "--seconds", "90"});
+    // The second client comes once the first is in: this test is about
+    // leaving inside callbacks, not two joins crossing (the game starts only
+    // with both, so nothing is missed).
+    const auto granted = [&]
+    {
+        for (const std::string& line : Lines("c1"))
+            if (line.rfind("granted ", 0) == 0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(RunUntil(granted, std::chrono::seconds(60))) << Errors("c1");
     Start("c2", {"client", LogPath("c2"), "--host", "host", "--last-release", "100000", "--seconds", "90"});
     ASSERT_TRUE(RunUntil([&] { return AllExited(); }, std::chrono::seconds(100)));
     for (const Child& child : children)
