@@ -119,6 +119,8 @@ void RedisConnection::Close()
         redisFree(m_context);
     m_context = nullptr;
     m_lastAttempt = 0;
+    m_backAt = 0;
+    m_everUp = false;
     m_lossReported = false;
 }
 
@@ -152,6 +154,9 @@ bool RedisConnection::Connect()
     if (m_lossReported)
         LogError("Pendrel Platform reached its server %s:%d\n", m_address.host.c_str(), m_address.port);
     m_lossReported = false;
+    if (m_everUp)
+        m_backAt = ClockNow();
+    m_everUp = true;
     return true;
 }
 

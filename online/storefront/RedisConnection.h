@@ -57,6 +57,10 @@ public:
     // Lets the next command try to reconnect at once, as when signing out.
     void RetryNow() { m_lastAttempt = 0; }
 
+    // When the connection was made again after a loss (the clock's
+    // microseconds); 0 while it has not been lost since it was opened.
+    uint64_t BackAt() const { return m_backAt; }
+
     // This side's address of the connection, as text; empty when closed.
     std::string LocalAddress() const;
 
@@ -69,6 +73,8 @@ private:
     RedisAddress m_address;
     redisContext* m_context = nullptr;
     uint64_t m_lastAttempt = 0;
+    uint64_t m_backAt = 0;
+    bool m_everUp = false;
     bool m_lossReported = false;
 };
 

@@ -159,6 +159,27 @@ protected:
         return bySender;
     }
 
+    // What a failed comparison of releases needs: where the lists part, the
+    // log lines round that place and the peer's reports.
+    std::string Explain(const std::string& name, const std::vector<int>& expected) const
+    {
+        const std::vector<int> released = Releases(name);
+        size_t at = 0;
+        while (at < released.size() && at < expected.size() && released[at] == expected[at])
+            ++at;
+        std::ostringstream text;
+        text << name << ": " << released.size() << " releases, first difference at index " << at << "\n";
+        const std::vector<std::string> lines = Lines(name);
+        size_t seen = 0, line = 0;
+        for (; line < lines.size() && seen < at; ++line)
+            seen += lines[line].rfind("release ", 0) == 0 ? 1 : 0;
+        const size_t from = line > 12 ? line - 12 : 0;
+        for (size_t i = from; i < lines.size() && i < line + 12; ++i)
+            text << "  " << lines[i] << "\n";
+        text << "reports:\n" << Errors(name);
+        return text.str();
+    }
+
     int GrantedId(const std::string& name) const
     {
         for (const std::string& line : Lines(name))
@@ -205,9 +226,10 @@ TEST_F(PeerProcessTest, HostAndClientsReleaseTheSameStepsWithEveryInput)
         }
     }
     const std::vector<int> all = Consecutive(-1, 200);
-    EXPECT_EQ(Releases("host"), all);
-    EXPECT_EQ(Releases("c1"), all);
-    EXPECT_EQ(Releases("c2"), all);
+    for (const std::string name : {"host", "c1", "c2"})
+    {
+        EXPECT_EQ(Releases(name), all) << Explain(name, all);
+    }
     const std::vector<int> late = Releases("c3");
     ASSERT_FALSE(late.empty());
     EXPECT_GE(late.front(), 100);
@@ -314,9 +336,12 @@ protected:
 };
 } // namespace
 
+// The server stays away longer than a presence lasts, so it comes back
+// without the peers' presences until each peer renews its own: a game in
+// progress keeps every peer meanwhile, and after.
 TEST_F(ServerPeerProcessTest, PeersOnThreeAddressesKeepStepThroughALostServer)
 {
-    const std::vector<std::string> common = {"--last-release", "240", "--seconds", "60"};
+    const std::vector<std::string> common = {"--last-release", "100000", "--seconds", "90"};
     auto arguments = [&common](std::vector<std::string> words) {
         words.insert(words.end(), common.begin(), common.end());
         return words;
@@ -328,20 +353,34 @@ TEST_F(ServerPeerProcessTest, PeersOnThreeAddressesKeepStepThroughALostServer)
     EXPECT_EQ(RecordField("c1", "address"), "127.0.0.3");
     const std::string hostId = RecordField("host", "id");
     server.Kill();
-    EXPECT_TRUE(RunUntil([&] { return Logged("host", "release 120"); }, std::chrono::seconds(20)))
+    const auto killed = Clock::now();
+    const auto presencesLapsed = [&] { return Clock::now() - killed > std::chrono::seconds(11); };
+    EXPECT_TRUE(RunUntil([&] { return Logged("host", "release 120") && presencesLapsed(); },
+                         std::chrono::seconds(30)))
         << "the game goes on without the server";
     ASSERT_TRUE(server.Restart());
-    ASSERT_TRUE(RunUntil([&] { return AllExited(); }, std::chrono::seconds(50)));
-    for (const Child& child : children)
+    // Every peer meets the server back, looks the others up and renews its
+    // presence within a few seconds: the game runs on past that.
+    const int atRestart = Releases("host").back();
+    const auto releasedBeyond = [&](int step)
     {
-        EXPECT_EQ(child.status, 0) << child.name << "\n" << Errors(child.name);
-    }
-    const std::vector<int> all = Consecutive(-1, 240);
+        for (const std::string name : {"host", "c1", "c2"})
+            if (Releases(name).empty() || Releases(name).back() < step)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(RunUntil([&] { return releasedBeyond(atRestart + 150) || AllExited(); },
+                         std::chrono::seconds(45)));
     for (const std::string name : {"host", "c1", "c2"})
     {
-        EXPECT_EQ(Releases(name), all) << name;
+        const std::vector<int> released = Releases(name);
+        ASSERT_FALSE(released.empty()) << name;
+        EXPECT_EQ(released, Consecutive(-1, released.back())) << Explain(name, Consecutive(-1, released.back()));
+        EXPECT_GE(released.back(), atRestart + 150) << Explain(name, Consecutive(-1, atRestart + 150));
         const std::map<int, std::vector<int>> inputs = Inputs(name);
         EXPECT_EQ(inputs.size(), 2u) << name << " hears both other peers";
+        for (const std::string& line : Lines(name))
+            EXPECT_NE(line.rfind("leave ", 0), 0u) << name << ": " << line << "\n" << Errors(name);
     }
     EXPECT_NE(Errors("host").find("lost its server"), std::string::npos) << Errors("host");
     EXPECT_EQ(RecordField("host", "id"), hostId) << "what the server acknowledged outlives it";
@@ -377,8 +416,10 @@ TEST_P(LossyPeerProcessTest, EveryNodeKeepsStepWithEveryInput)
         EXPECT_EQ(child.status, 0) << child.name << "\n" << Errors(child.name);
     }
     const std::vector<int> all = Consecutive(-1, 120);
-    EXPECT_EQ(Releases("host"), all);
-    EXPECT_EQ(Releases("c1"), all);
+    for (const std::string name : {"host", "c1"})
+    {
+        EXPECT_EQ(Releases(name), all) << Explain(name, all);
+    }
     for (const std::string name : {"host", "c1"})
     {
         const std::map<int, std::vector<int>> inputs = Inputs(name);
