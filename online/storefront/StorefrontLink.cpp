@@ -28,10 +28,6 @@ constexpr size_t kMaxHeldDatagrams = 256;
 // Anyone on loopback can write any sender id: unknown senders waiting for the
 // game to accept them are capped, so made-up ids cannot grow the table.
 constexpr size_t kMaxWaitingPeers = 32;
-// A server back from an outage longer than a presence lasts holds no
-// presence until each peer renews its own, which each does as soon as it
-// reaches the server again: meanwhile a missing presence is no news.
-constexpr uint64_t kPresenceGraceMicroseconds = 10000000;
 
 struct Datagram
 {
@@ -113,12 +109,6 @@ bool ReadFolderEndpoint(const char* name, in_addr& address, uint16_t& port)
     return sscanf(end, "%15s", addressText) != 1 || inet_pton(AF_INET, addressText, &address) == 1;
 }
 
-bool ServerJustBack()
-{
-    const uint64_t backAt = StorefrontServer().BackAt();
-    return backAt != 0 && ClockNow() - backAt < kPresenceGraceMicroseconds;
-}
-
 // Looks the peer up again: its name, whether it lives, and where it is
 // reached. A server that cannot answer changes nothing: a game in progress
 // goes on with the peers it knows.
@@ -142,7 +132,7 @@ void Resolve(Peer& peer)
         std::string addressText;
         const EndpointAnswer answer = ServerReadEndpoint(name, addressText, port);
         if (answer == EndpointAnswer::Unreachable ||
-            (answer == EndpointAnswer::Gone && wasLive && ServerJustBack()))
+            (answer == EndpointAnswer::Gone && wasLive && StorefrontServerJustBack()))
         {
             peer.live = wasLive;
             return;

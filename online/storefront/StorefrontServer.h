@@ -20,6 +20,11 @@ bool StorefrontOnServer();
 RedisConnection& StorefrontServer();
 // True while on a server that cannot be reached now.
 bool StorefrontServerIsDown();
+// True for a while after the server came back from an outage: one longer
+// than a presence lasts leaves the server without the players' presences
+// until each renews its own, which each does as soon as it reaches the
+// server again. Meanwhile a missing presence is no news of a player leaving.
+bool StorefrontServerJustBack();
 
 // "pendrel:user:NAME:PART", a key only that player writes.
 std::string StorefrontUserKey(const char* name, const char* part);

@@ -321,6 +321,15 @@ protected:
         return {"PENDREL_PLATFORM=" + server.Url(name), "PENDREL_PLATFORM_USER=" + name,
                 "PENDREL_PLATFORM_ADDRESS=" + addresses.at(name)};
     }
+    // What the server holds after the players' presences lapsed.
+    void ForgetPresences(const std::vector<std::string>& players)
+    {
+        RedisConnection admin;
+        RedisAddress address;
+        ASSERT_TRUE(ParseRedisAddress(server.AdminUrl().c_str(), address) && admin.Open(address));
+        for (const std::string& player : players)
+            EXPECT_TRUE(admin.Run({"DEL", "pendrel:user:" + player + ":live"}));
+    }
     // What the server holds of a player's record field, read as the administrator.
     std::string RecordField(const std::string& player, const char* field)
     {
@@ -336,8 +345,8 @@ protected:
 };
 } // namespace
 
-// The server stays away longer than a presence lasts, so it comes back
-// without the peers' presences until each peer renews its own: a game in
+// The server comes back without the peers' presences, as after an outage
+// longer than a presence lasts, until each peer renews its own: a game in
 // progress keeps every peer meanwhile, and after.
 TEST_F(ServerPeerProcessTest, PeersOnThreeAddressesKeepStepThroughALostServer)
 {
@@ -353,12 +362,10 @@ TEST_F(ServerPeerProcessTest, PeersOnThreeAddressesKeepStepThroughALostServer)
     EXPECT_EQ(RecordField("c1", "address"), "127.0.0.3");
     const std::string hostId = RecordField("host", "id");
     server.Kill();
-    const auto killed = Clock::now();
-    const auto presencesLapsed = [&] { return Clock::now() - killed > std::chrono::seconds(11); };
-    EXPECT_TRUE(RunUntil([&] { return Logged("host", "release 120") && presencesLapsed(); },
-                         std::chrono::seconds(30)))
+    EXPECT_TRUE(RunUntil([&] { return Logged("host", "release 120"); }, std::chrono::seconds(20)))
         << "the game goes on without the server";
     ASSERT_TRUE(server.Restart());
+    ForgetPresences({"host", "c1", "c2"});
     // Every peer meets the server back, looks the others up and renews its
     // presence within a few seconds: the game runs on past that.
     const int atRestart = Releases("host").back();
