@@ -3,9 +3,13 @@
 #include "core/ByteReader.h"
 #include "core/LogError.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -176,40 +180,102 @@ private:
             return Fail("its vertices have no bytes");
         if (!m_in.Holds(mesh.vertexCount, mesh.stride))
             return Fail("its vertices pass the end");
-        // Straight from the file's bytes: no zeroing before the copy.
         const size_t size = size_t(mesh.vertexCount) * mesh.stride;
         const uint8_t* bytes = m_in.Take(size);
         if (!bytes)
             return Fail("its vertices pass the end");
-        mesh.vertices.assign(bytes, bytes + size);
         if (m_in.Swap())
+        {
+            mesh.vertices.assign(bytes, bytes + size);
             SwapVertices(mesh);
-        ComputeBounds(mesh);
+            VertexBounds bounds;
+            bounds.Add(mesh.vertices.data(), mesh.vertexCount, mesh.stride);
+            bounds.Finish(mesh);
+            return true;
+        }
+        CopyWithBounds(mesh, bytes);
         return true;
     }
 
-    // From the first three floats of every vertex.
-    static void ComputeBounds(ModelFileMesh& mesh)
+    // The lowest and highest of the first three floats of every vertex, as
+    // the C library's fmin and fmax (ModelFileMin, ModelFileMax) answer them.
+    // The running bounds start finite and never take a NaN or an infinity of
+    // their own direction, so a NaN may stand in as that infinity; then each
+    // step is a plain "a < b ? a : b" (minps, maxps), and equals still give
+    // the second.
+    struct VertexBounds
     {
-        mesh.centre = Vec3(0.0f, 0.0f, 0.0f);
-        mesh.radius = 0.0f;
-        if (mesh.vertexCount == 0 || mesh.stride < 12)
-            return;
-        float low[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-        float high[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-        for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+        float low[4] = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
+        float high[4] = {-FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX};
+
+        void Add(const uint8_t* vertices, size_t count, uint32_t stride)
         {
-            float position[3];
-            memcpy(position, mesh.vertices.data() + size_t(v) * mesh.stride, sizeof(position));
-            for (int k = 0; k < 3; ++k)
+            if (stride < 12)
+                return;
+#if defined(__SSE2__)
+            const __m128 up = _mm_set1_ps(HUGE_VALF), down = _mm_set1_ps(-HUGE_VALF);
+            __m128 lowest = _mm_loadu_ps(low), highest = _mm_loadu_ps(high);
+            for (size_t v = 0; v < count; ++v, vertices += stride)
             {
-                low[k] = ModelFileMin(low[k], position[k]);
-                high[k] = ModelFileMax(high[k], position[k]);
+                const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(vertices)));
+                float z;
+                memcpy(&z, vertices + 8, sizeof z);
+                const __m128 p = _mm_movelh_ps(xy, _mm_set_ss(z));
+                const __m128 nan = _mm_cmpunord_ps(p, p);
+                const __m128 number = _mm_andnot_ps(nan, p);
+                lowest = _mm_min_ps(lowest, _mm_or_ps(number, _mm_and_ps(nan, up)));
+                highest = _mm_max_ps(highest, _mm_or_ps(number, _mm_and_ps(nan, down)));
             }
+            _mm_storeu_ps(low, lowest);
+            _mm_storeu_ps(high, highest);
+#else
+            for (size_t v = 0; v < count; ++v, vertices += stride)
+                for (int k = 0; k < 3; ++k)
+                {
+                    float value;
+                    memcpy(&value, vertices + k * sizeof value, sizeof value);
+                    low[k] = ModelFileMin(low[k], value);
+                    high[k] = ModelFileMax(high[k], value);
+                }
+#endif
         }
-        mesh.centre = Vec3((low[0] + high[0]) * 0.5f, (low[1] + high[1]) * 0.5f, (low[2] + high[2]) * 0.5f);
-        const float dx = high[0] - low[0], dy = high[1] - low[1], dz = high[2] - low[2];
-        mesh.radius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
+
+        void Finish(ModelFileMesh& mesh) const
+        {
+            mesh.centre = Vec3(0.0f, 0.0f, 0.0f);
+            mesh.radius = 0.0f;
+            if (mesh.vertexCount == 0 || mesh.stride < 12)
+                return;
+            mesh.centre =
+                Vec3((low[0] + high[0]) * 0.5f, (low[1] + high[1]) * 0.5f, (low[2] + high[2]) * 0.5f);
+            const float dx = high[0] - low[0], dy = high[1] - low[1], dz = high[2] - low[2];
+            mesh.radius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
+        }
+    };
+
+    // One pass over the file's vertices: each run of them is appended (no
+    // zeroing before the copy) and its bounds taken while it is still in the
+    // cache.
+    static void CopyWithBounds(ModelFileMesh& mesh, const uint8_t* bytes)
+    {
+        constexpr size_t kRunBytes = 32 << 10;
+        VertexBounds bounds;
+        if (mesh.vertexCount == 0)
+        {
+            bounds.Finish(mesh);
+            return;
+        }
+        const size_t runVertices = std::max<size_t>(1, kRunBytes / mesh.stride);
+        mesh.vertices.reserve(size_t(mesh.vertexCount) * mesh.stride);
+        for (size_t first = 0; first < mesh.vertexCount; first += runVertices)
+        {
+            const size_t count = std::min<size_t>(runVertices, mesh.vertexCount - first);
+            const uint8_t* run = bytes + first * mesh.stride;
+            const size_t at = mesh.vertices.size();
+            mesh.vertices.insert(mesh.vertices.end(), run, run + count * mesh.stride);
+            bounds.Add(mesh.vertices.data() + at, count, mesh.stride);
+        }
+        bounds.Finish(mesh);
     }
 
     bool ReadIndices(ModelFileMesh& mesh)
@@ -223,9 +289,12 @@ private:
                 index = m_in.U16();
         else if (count > 0)
             memcpy(mesh.indices.data(), m_in.Take(size_t(count) * 2), size_t(count) * 2);
+        // The highest index, in a loop the compiler can widen.
+        uint16_t highest = 0;
         for (const uint16_t index : mesh.indices)
-            if (index >= mesh.vertexCount)
-                return Fail("an index is past the vertices");
+            highest = index > highest ? index : highest;
+        if (count > 0 && highest >= mesh.vertexCount)
+            return Fail("an index is past the vertices");
         return true;
     }
 
