@@ -2,8 +2,9 @@
 // creatures, props and point lights at 1280 x 720 in both frame shapes and
 // on both vertex paths; the per-item cost of the queue (submit, sort, draw)
 // as the slope between 400 and 1600 props on a tiny viewport, against a
-// plain loop drawing the same meshes; and skinned against static items by
-// joint count.
+// plain loop drawing the same meshes, bare and in the frame's own GL state
+// (the like-for-like anchor); and skinned against static items by joint
+// count.
 
 #include "BenchDataTree.h"
 #include "core/FileTable.h"
@@ -19,6 +20,7 @@
 #include "opengl/ShaderProgram.h"
 #include "opengl/VertexMap.h"
 #include "platform/CommandLine.h"
+#include "platform/Display.h"
 #include "platform/Shell.h"
 #include "tools/formats/ModelWriter.h"
 #include "tools/formats/TgaWriter.h"
@@ -264,9 +266,78 @@ void BM_QueueProps(benchmark::State& state)
 }
 BENCHMARK(BM_QueueProps)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The frame's state around the plain loop, as the forward frame sets it for
+// its static items: the projection, depth test, blending, the fixed lights
+// and the light uniforms, the material's texture, texture matrix, wrap modes
+// and culling; then the empty transparent, effects and bar passes' program
+// binds and the overlay's, and the present.
+void BeginLikeTheFrame(const Mat4& view, const ModelMaterial& material)
+{
+    unsigned width = 0, height = 0;
+    RenderGetSize(width, height);
+    float nearPlane = 0.0f, farPlane = 0.0f;
+    RenderGetNearFarPlanes(nearPlane, farPlane);
+    glViewport(0, 0, GLsizei(width), GLsizei(height));
+    GLDepthWriteOn();
+    GLClearAll();
+    GLBlendAlpha();
+    GLPerspective(GetGlobalCamera().GetFOV(), RenderGetAspect(), nearPlane, farPlane);
+    GLDepthTestFunc(3);
+    GLLoadMatrix(view);
+    GLFixedLightsApply();
+    ShaderProgram* program = RenderGetProgram(kRenderProgramStatic);
+    ShaderSetUniformFloat(program, "useLight", 1.0f);
+    ShaderBind(program);
+    SetLightUniforms(program);
+    ShaderSetUniformInt(program, "numjoints", 0);
+    GLPushMatrix();
+    GLCullOff(); // the boxes' material is two-sided
+    GLBindTexture(0, material.layers[0].texture);
+    GLSelectTextureUnit(0);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, 0.0f);
+    glRotatef(0.0f, 0.0f, 0.0f, 1.0f);
+    glScalef(1.0f, 1.0f, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void EndLikeTheFrame(const Mat4& view)
+{
+    GLPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    for (int role : {kRenderProgramSkinned, kRenderProgramStatic})
+    {
+        ShaderProgram* program = RenderGetProgram(role);
+        ShaderBind(program);
+        ShaderSetUniformInt(program, "numjoints", 0);
+        ShaderSetUniformFloat(program, "useLight", 0.0f);
+    }
+    GLLoadMatrix(view);
+    GLFixedLightsOff();
+    GLCullOff();
+    ShaderBind(RenderGetProgram(kRenderProgramFx));
+    ShaderBind(RenderGetProgram(kRenderProgramHud));
+    GLDepthTestOff();
+    GLDepthWriteOff();
+    unsigned width = 0, height = 0;
+    RenderGetSize(width, height);
+    GLOrtho(0.0f, float(width), float(height), 0.0f, -1.0f, 1.0f);
+    GLLoadMatrix(Mat4Identity());
+    PrimFlush();
+    DisplayPresent();
+}
+
 // The same meshes drawn by a plain loop: one program, one bind, a matrix
-// load and a draw per object.
-void BM_PlainLoopProps(benchmark::State& state)
+// load and a draw per object. Bare, it draws in whatever state the
+// renderer's start left (no projection of its own, no depth
+// test, lighting, texture or present); in the frame's state it is the
+// like-for-like anchor of the queue.
+void PlainLoopProps(benchmark::State& state, bool inFrameState)
 {
     if (!StartRenderer(32, 18, false, true))
     {
@@ -277,23 +348,42 @@ void BM_PlainLoopProps(benchmark::State& state)
     AddObjects(scene, int(state.range(0)), 0, 2.0f);
     const Model* model = scene.instances[0]->m_model;
     const ModelMesh& mesh = *model->GetMesh(0);
+    const ModelMaterial& material = mesh.materials[0];
     const Mat4 view = GetGlobalCamera().GetViewMatrix();
+    if (inFrameState)
+        RenderAll(0.0f);
     for (auto _ : state)
     {
-        GLClearAll();
+        if (inFrameState)
+            BeginLikeTheFrame(view, material);
+        else
+            GLClearAll();
         ShaderBind(RenderGetProgram(kRenderProgramStatic));
         VertexMapBind(mesh.vertexMap);
         for (const Owner& owner : scene.owners)
         {
             GLLoadMatrix(Mat4Multiply(view, owner.matrix));
-            glDrawElements(GL_TRIANGLES, GLsizei(mesh.indexCount), GL_UNSIGNED_SHORT, nullptr);
+            glDrawElements(GL_TRIANGLES, GLsizei(material.indexCount), GL_UNSIGNED_SHORT, nullptr);
         }
+        if (inFrameState)
+            EndLikeTheFrame(view);
         glFinish();
     }
     state.counters["items"] = double(state.range(0));
     StopRenderer(scene);
 }
+
+void BM_PlainLoopProps(benchmark::State& state)
+{
+    PlainLoopProps(state, false);
+}
 BENCHMARK(BM_PlainLoopProps)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_PlainLoopPropsInFrameState(benchmark::State& state)
+{
+    PlainLoopProps(state, true);
+}
+BENCHMARK(BM_PlainLoopPropsInFrameState)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // 400 items of each kind: static, then skinned with 4, 16 and 48 joints.
 void BM_SkinnedItems(benchmark::State& state)
