@@ -94,7 +94,8 @@ const char* FileTableText::Keep(const char* text)
     if (m_used + size > m_blockSize)
     {
         m_blockSize = std::max(kBlockSize, size);
-        m_blocks.push_back(std::make_unique<char[]>(m_blockSize));
+        // Not cleared first: every byte handed out is written by the copy.
+        m_blocks.emplace_back(new char[m_blockSize]);
         m_used = 0;
     }
     char* kept = m_blocks.back().get() + m_used;
@@ -240,9 +241,11 @@ void FileTable::AddArchive(const char* fullPath, uint8_t mount)
 
 FileTableEntry& FileTable::Store(const char* name, const char* keptPath, uint8_t mount)
 {
-    auto found = m_entries.find(name);
-    if (found == m_entries.end())
-        found = m_entries.emplace(m_text.Keep(name), FileTableEntry()).first;
+    // One descent of the tree: the place found for a new name is the hint its
+    // insertion starts from.
+    auto found = m_entries.lower_bound(name);
+    if (found == m_entries.end() || m_entries.key_comp()(name, found->first))
+        found = m_entries.emplace_hint(found, m_text.Keep(name), FileTableEntry());
     FileTableEntry& entry = found->second;
     entry.path.m_text = keptPath;
     entry.mount = mount;
