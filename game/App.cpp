@@ -53,6 +53,7 @@
 #include "platform/UserLocale.h"
 #include "script/ScriptHost.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -77,6 +78,10 @@ bool g_displayStarted = false;
 float g_totalGameTime = 0.0f;
 uint64_t g_lastFrameTime = 0;
 uint64_t g_lastLoadingFrameTime = 0;
+// When the logs opened (the earliest the application sees of its start), and
+// whether the first drawn frame has been told in the log since.
+uint64_t g_startClock = 0;
+bool g_firstFrameLogged = false;
 
 void LoadStrings()
 {
@@ -276,6 +281,23 @@ void AppDisplayStart()
         SysMsgLoadFont("fonts/QuarnVinqueSpecial15.fnt");
 }
 
+namespace
+{
+// One line in "tolvan.log" once the first frame is drawn: how long the start
+// took, for whoever measures it.
+void LogFirstFrame()
+{
+    if (g_firstFrameLogged || !RenderIsInitialised() || !g_logFile)
+        return;
+    g_firstFrameLogged = true;
+    char line[96];
+    snprintf(line, sizeof line, "First frame drawn %llu ms after the start.\n",
+             static_cast<unsigned long long>((ClockNow() - g_startClock) / 1000));
+    g_logFile->Write(line, strlen(line));
+    g_logFile->Flush();
+}
+} // namespace
+
 void AppFrame()
 {
     PlatformRunCallbacks();
@@ -296,6 +318,7 @@ void AppFrame()
     }
     else
         RenderAll(g_fixedUpdate.IsPaused() ? 0.0f : dt);
+    LogFirstFrame();
     NetworkFrame();
 }
 
@@ -386,6 +409,8 @@ void LogFileErrorHandler(const char* text)
 
 void AppOpenLogs()
 {
+    g_startClock = ClockNow();
+    g_firstFrameLogged = false;
     AppOpenPerformanceLog();
     GLInfoLogOpen();
 }

@@ -10,6 +10,8 @@ TEST_F(EndToEndTest, WritesItsLogsRunsFramesAndQuitsOnSigterm)
     ASSERT_TRUE(WaitFor(Demo() / "tolvan.log", kStartLimit));
     // The graphics log is written once the display is up and draws.
     EXPECT_TRUE(WaitForText(Demo() / "bin" / "tolvanGFX.log", "Using Vertex array objects", kStartLimit));
+    // The game log tells when the first frame was drawn.
+    EXPECT_TRUE(WaitForText(Demo() / "tolvan.log", "First frame drawn ", kStartLimit));
     EXPECT_EQ(StopWithin(child, kQuitLimit), 1);
 
     // The performance log sits in the working folder and holds the start stamp.
