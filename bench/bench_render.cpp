@@ -14,6 +14,7 @@
 #include "cross/ModelCache.h"
 #include "cross/Render.h"
 #include "cross/RenderInstance.h"
+#include "cross/RenderQueue.h"
 #include "opengl/GLCaps.h"
 #include "opengl/GLState.h"
 #include "opengl/PrimBatch.h"
@@ -262,6 +263,8 @@ void BM_QueueProps(benchmark::State& state)
         glFinish();
     }
     state.counters["items"] = double(state.range(0));
+    // What the frustum left to draw: the anchors draw every item.
+    state.counters["drawn"] = double(RenderStatsGet().itemsDrawn);
     StopRenderer(scene);
 }
 BENCHMARK(BM_QueueProps)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond)->UseRealTime();
