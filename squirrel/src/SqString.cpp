@@ -110,9 +110,11 @@ void SQSharedState::RemoveString(SQString* s)
 
 namespace
 {
+// Scripts make and drop short strings at a high rate (joined text, numbers as text, slices), so their blocks
+// go back to the shared state's cache for the next string of about the same length.
 SQString* AllocateString(SQSharedState* ss, SQInteger len)
 {
-    void* mem = sq_vm_malloc(sizeof(SQString) + size_t(len));
+    void* mem = ss->blocks.Take(sizeof(SQString) + size_t(len));
     SQString* str = new (mem) SQString();
     str->ss = ss;
     str->len = len;
@@ -123,8 +125,9 @@ SQString* AllocateString(SQSharedState* ss, SQInteger len)
 void FreeString(SQString* str)
 {
     const size_t size = sizeof(SQString) + size_t(str->len);
+    SQSharedState* ss = str->ss;
     str->~SQString();
-    sq_vm_free(str, size);
+    ss->blocks.Give(str, size);
 }
 } // namespace
 
