@@ -50,7 +50,7 @@ public:
             return sq_vm_malloc(size);
         FreeBlock* block = lists[k];
         if (!block)
-            return sq_vm_malloc((k + 1) * GRAIN); // the whole class, so any later request of it fits
+            return sq_vm_malloc(ClassSize(k)); // the whole class, so any later request of it fits
         lists[k] = block->next;
         counts[k]--;
         return block;
@@ -72,13 +72,17 @@ public:
 
 private:
     static constexpr size_t GRAIN = 16;
-    static constexpr size_t CLASS_COUNT = 16; // blocks up to 256 bytes
+    static constexpr size_t HEAP_HEADER = 8;
+    static constexpr size_t CLASS_COUNT = 16; // blocks up to 248 bytes
     static constexpr int KEPT_PER_CLASS = 64;
     struct FreeBlock
     {
         FreeBlock* next;
     };
-    static size_t SizeClass(size_t size) { return (size - 1) / GRAIN; }
+    // The classes end where the C heap's chunks do (a 16-byte grain less its 8-byte header), so a block of a
+    // class's whole size takes the same heap chunk as a block of just the size asked for.
+    static size_t SizeClass(size_t size) { return (size + HEAP_HEADER - 1) / GRAIN; }
+    static size_t ClassSize(size_t k) { return k * GRAIN + HEAP_HEADER; }
     FreeBlock* lists[CLASS_COUNT] = {};
     int counts[CLASS_COUNT] = {};
 };
