@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -284,7 +285,8 @@ SQInteger number_tochar(HSQUIRRELVM v)
 
 // ---- strings
 // The number at the start of s: a float when s holds a '.' or an exponent mark anywhere, else a decimal
-// integer. Text after the number is ignored, as Squirrel 3.0 does; no number at all is a failure.
+// integer. Text after the number is ignored, as Squirrel 3.0 does; no number at all is a failure. An integer
+// past the 32-bit range stops at its nearer edge, as a 32-bit strtol reads it.
 bool ParseNumber(const char* s, Value& out)
 {
     char* end;
@@ -294,8 +296,9 @@ bool ParseNumber(const char* s, Value& out)
         out = Value(SQFloat(d));
         return end != s;
     }
-    const long l = strtol(s, &end, 10);
-    out = Value(SQInteger(l));
+    const long long l = strtoll(s, &end, 10);
+    out = Value(SQInteger(std::clamp<long long>(l, std::numeric_limits<int32_t>::min(),
+                                                std::numeric_limits<int32_t>::max())));
     return end != s;
 }
 SQInteger string_tointeger(HSQUIRRELVM v)
