@@ -21,7 +21,8 @@ SQHash HashString(const char* s, SQInteger len)
 {
     SQHash h = SQHash(len);
     const SQInteger step = (len >> 5) | 1;
-    const SQInteger n = len / step; // the characters taken: one per whole step the length holds
+    // the characters taken: one per whole step the length holds (every one below 32, without a division)
+    const SQInteger n = step == 1 ? len : len / step;
     SQInteger i = 0;
     for (; i + 4 <= n; i += 4)
         h = HashStep(HashStep(HashStep(HashStep(h, s[i]), s[i + 1]), s[i + 2]), s[i + 3]);
