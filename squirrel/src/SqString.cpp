@@ -1,6 +1,7 @@
 // Interned strings: every string exists once, so equal strings compare by pointer and carry their hash.
 #include "SqState.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -35,11 +36,13 @@ namespace
 {
 // The intern table's key also reads a long string's middle and end: the table hash above reads only its
 // start, and long strings that share a start (paths, formatted lines) would otherwise pile into one chain.
-// Each string keeps its key, so adding and removing it do not read it again.
+// A string below 64 bytes is filed by its hash alone; a long one keeps its key in its block, after its text.
+constexpr SQInteger kLongString = 64;
+
 SQHash InternKey(SQHash h, const char* s, SQInteger len)
 {
     uint64_t mixed = h;
-    if (len >= 64)
+    if (len >= kLongString)
     {
         const SQInteger samples = 8;
         const SQInteger stride = (len - 8) / (samples - 1);
@@ -58,13 +61,32 @@ SQUnsignedInteger InternSlot(SQHash key, SQUnsignedInteger slots)
 {
     return key & (slots - 1);
 }
+
+SQHash KeyOf(const SQString* s)
+{
+    if (s->len < kLongString)
+        return s->hash;
+    SQHash key;
+    memcpy(&key, s->data + s->len + 1, sizeof key);
+    return key;
+}
+
+void KeepKey(SQString* s, SQHash key)
+{
+    if (s->len >= kLongString)
+        memcpy(s->data + s->len + 1, &key, sizeof key);
+}
+
+SQUnsignedInteger InternSlot(const SQString* s, SQUnsignedInteger slots)
+{
+    return InternSlot(KeyOf(s), slots);
+}
 } // namespace
 
 SQString* SQSharedState::FindString(const char* s, SQInteger len, SQHash h, SQHash key) const
 {
     for (SQString* str = strings[InternSlot(key, stringSlots)]; str; str = str->next)
-        if (str->internKey == key && str->hash == h && str->len == len &&
-            memcmp(str->data, s, size_t(len)) == 0)
+        if (str->hash == h && str->len == len && memcmp(str->data, s, size_t(len)) == 0)
             return str;
     return nullptr;
 }
@@ -81,7 +103,7 @@ void SQSharedState::AddString(SQString* s)
             for (SQString* str = strings[i]; str;)
             {
                 SQString* next = str->next;
-                SQString*& head = table[InternSlot(str->internKey, newSlots)];
+                SQString*& head = table[InternSlot(str, newSlots)];
                 str->next = head;
                 head = str;
                 str = next;
@@ -91,7 +113,7 @@ void SQSharedState::AddString(SQString* s)
         strings = table;
         stringSlots = newSlots;
     }
-    SQString*& head = strings[InternSlot(s->internKey, stringSlots)];
+    SQString*& head = strings[InternSlot(s, stringSlots)];
     s->next = head;
     head = s;
     stringCount++;
@@ -99,7 +121,7 @@ void SQSharedState::AddString(SQString* s)
 
 void SQSharedState::RemoveString(SQString* s)
 {
-    SQString** link = &strings[InternSlot(s->internKey, stringSlots)];
+    SQString** link = &strings[InternSlot(s, stringSlots)];
     while (*link && *link != s)
         link = &(*link)->next;
     if (*link)
@@ -111,11 +133,26 @@ void SQSharedState::RemoveString(SQString* s)
 
 namespace
 {
+// A string's block holds its header, its bytes and their terminating zero (and a long string's intern key), and
+// no more, though never less than the object itself, which the constructor writes whole. SQString is not standard-layout (it has a vtable),
+// which makes offsetof conditionally supported; GCC and Clang give the member's place as for any
+// single-inheritance class.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr size_t kStringHeader = offsetof(SQString, data);
+#pragma GCC diagnostic pop
+
+size_t StringBlockSize(SQInteger len)
+{
+    const size_t size = kStringHeader + size_t(len) + 1 + (len >= kLongString ? sizeof(SQHash) : 0);
+    return size < sizeof(SQString) ? sizeof(SQString) : size;
+}
+
 // Scripts make and drop short strings at a high rate (joined text, numbers as text, slices), so their blocks
 // go back to the shared state's cache for the next string of about the same length.
 SQString* AllocateString(SQSharedState* ss, SQInteger len)
 {
-    void* mem = ss->blocks.Take(sizeof(SQString) + size_t(len));
+    void* mem = ss->blocks.Take(StringBlockSize(len));
     SQString* str = new (mem) SQString();
     str->ss = ss;
     str->len = len;
@@ -125,7 +162,7 @@ SQString* AllocateString(SQSharedState* ss, SQInteger len)
 
 void FreeString(SQString* str)
 {
-    const size_t size = sizeof(SQString) + size_t(str->len);
+    const size_t size = StringBlockSize(str->len);
     SQSharedState* ss = str->ss;
     str->~SQString();
     ss->blocks.Give(str, size);
@@ -142,8 +179,8 @@ SQString* SQString::Create(SQSharedState* ss, const char* s, SQInteger len)
         return found;
     SQString* str = AllocateString(ss, len);
     str->hash = h;
-    str->internKey = key;
     memcpy(str->data, s, size_t(len));
+    KeepKey(str, key);
     ss->AddString(str);
     return str;
 }
@@ -156,12 +193,13 @@ SQString* SQString::Concat(SQSharedState* ss, const char* a, SQInteger aLen, con
     memcpy(str->data, a, size_t(aLen));
     memcpy(str->data + aLen, b, size_t(bLen));
     str->hash = HashString(str->data, len);
-    str->internKey = InternKey(str->hash, str->data, len);
-    if (SQString* found = ss->FindString(str->data, len, str->hash, str->internKey))
+    const SQHash key = InternKey(str->hash, str->data, len);
+    if (SQString* found = ss->FindString(str->data, len, str->hash, key))
     {
         FreeString(str);
         return found;
     }
+    KeepKey(str, key);
     ss->AddString(str);
     return str;
 }

@@ -1,6 +1,7 @@
 #include "script/SmallBlockPool.h"
 
 #include <gtest/gtest.h>
+#include <squirrel.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,29 @@ TEST(SmallBlockPoolTest, ExhaustedPoolFallsBackToTheHeap)
     // The last block out was the first index handed out: index 1023 first.
     EXPECT_EQ(static_cast<char*>(blocks[1]) - static_cast<char*>(blocks[0]),
               -static_cast<long>(kSmallBlockSize));
+    for (void* block : blocks)
+        SmallBlockFree(block);
+    EXPECT_EQ(SmallBlockPoolFreeCount(), kSmallBlockCount);
+}
+// Once the pool is used up, blocks come from the heap at the size asked for: a string shorter than its object
+// still gets a block the whole object fits in.
+TEST(SmallBlockPoolTest, ShortStringsFitTheirHeapBlocksOnceThePoolIsUsedUp)
+{
+    SmallBlockPoolSwitchOn();
+    std::vector<void*> blocks;
+    while (SmallBlockPoolFreeCount() > 0)
+        blocks.push_back(SmallBlockAllocate(8));
+    HSQUIRRELVM v = sq_open(256);
+    const char* texts[] = {"", "a", "ab", "abc", "abcd", "abcde", "abcdef", "abcdefg"};
+    for (const char* text : texts)
+    {
+        sq_pushstring(v, text, -1);
+        const SQChar* back = nullptr;
+        ASSERT_TRUE(SQ_SUCCEEDED(sq_getstring(v, -1, &back)));
+        EXPECT_STREQ(back, text);
+        sq_pop(v, 1);
+    }
+    sq_close(v);
     for (void* block : blocks)
         SmallBlockFree(block);
     EXPECT_EQ(SmallBlockPoolFreeCount(), kSmallBlockCount);
