@@ -83,6 +83,17 @@ ChannelRecordPool::~ChannelRecordPool()
         spares.spare.push_back(std::move(m_storage));
 }
 
+void ChannelRecordPool::ReleaseSpareMemory()
+{
+    SpareStorages& spares = Spares();
+    // Freed outside the lock: other threads' pools need not wait on it.
+    std::vector<std::unique_ptr<Storage>> going;
+    {
+        std::lock_guard<std::mutex> hold(spares.lock);
+        going.swap(spares.spare);
+    }
+}
+
 int ChannelRecordPool::Reserved() const
 {
     return m_storage->Reserved();

@@ -67,6 +67,10 @@ public:
     // The records the pool has memory for so far, a whole number of blocks.
     int Reserved() const;
 
+    // Gives back the memory kept from pools that went; later pools allocate afresh. A fuzz target
+    // calls it after each input, so an input leaves no memory behind.
+    static void ReleaseSpareMemory();
+
 private:
     int m_capacity;
     std::unique_ptr<Storage> m_storage;

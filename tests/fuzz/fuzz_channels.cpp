@@ -9,6 +9,7 @@
 #include "FuzzTarget.h"
 
 #include "core/Clock.h"
+#include "online/ChannelRecordPool.h"
 #include "online/Connection.h"
 #include "online/PeerLink.h"
 #include "online/Receiver.h"
@@ -283,5 +284,6 @@ FUZZ_TARGET(channels)(const uint8_t* data, size_t size)
             run.Settle();
     }
     ClockSetSource(nullptr);
+    ChannelRecordPool::ReleaseSpareMemory();
     return 0;
 }

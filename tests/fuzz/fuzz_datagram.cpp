@@ -5,6 +5,7 @@
 // many bytes), so a sequence of messages can reach the state earlier ones left.
 #include "FuzzTarget.h"
 
+#include "online/ChannelRecordPool.h"
 #include "online/Connection.h"
 #include "online/ConnectionMaker.h"
 #include "online/ConnectionManager.h"
@@ -119,5 +120,6 @@ FUZZ_TARGET(datagram)(const uint8_t* data, size_t size)
     AsNodeMessage(data, length, false);
     AsBitStream(data, length);
     SetPeerLink(nullptr);
+    ChannelRecordPool::ReleaseSpareMemory();
     return 0;
 }

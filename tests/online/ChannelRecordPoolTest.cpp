@@ -1,5 +1,6 @@
 // The channel record pool: records handed out in a fixed order, freed ones
-// first again, none past the capacity, and all of them back after emptying.
+// first again, none past the capacity, and all of them back after emptying;
+// the memory of a pool that goes serves the next pool of its size.
 #include "online/ChannelRecordPool.h"
 
 #include <gtest/gtest.h>
@@ -86,4 +87,29 @@ TEST(ChannelRecordPool, MemoryComesABlockAtATimeAndRecordsNeverMove)
     EXPECT_EQ(pool.TakeAtTail(), taken[3]);
     EXPECT_EQ(pool.TakeAtTail(), taken[70]);
     EXPECT_LE(pool.Reserved(), 256);
+}
+
+TEST(ChannelRecordPool, AGonePoolsMemoryServesTheNextOfItsSizeUntilGivenBack)
+{
+    ChannelRecordPool::ReleaseSpareMemory();
+    {
+        ChannelRecordPool pool(777);
+        for (int i = 0; i < 100; ++i)
+            ASSERT_NE(pool.TakeAtTail(), nullptr);
+        ASSERT_EQ(pool.Reserved(), 128);
+    }
+    {
+        ChannelRecordPool otherSize(778);
+        EXPECT_EQ(otherSize.Reserved(), 0);
+    }
+    {
+        ChannelRecordPool sameSize(777);
+        EXPECT_EQ(sameSize.Reserved(), 128);
+        EXPECT_EQ(sameSize.LiveCount(), 0);
+        EXPECT_EQ(sameSize.Head(), nullptr);
+    }
+    ChannelRecordPool::ReleaseSpareMemory();
+    ChannelRecordPool afterRelease(777);
+    EXPECT_EQ(afterRelease.Reserved(), 0);
+    EXPECT_NE(afterRelease.TakeAtTail(), nullptr);
 }
