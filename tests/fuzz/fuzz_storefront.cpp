@@ -247,12 +247,18 @@ private:
     std::vector<CSteamID> m_known;
 };
 
-// Each input starts from no lobbies: left, forgotten and their files gone.
-void ForgetLobbies()
+// Each input starts from no lobbies (left, forgotten and their files gone), no peers or datagrams
+// waiting on the link, and no call's result waiting for a pump: what an input leaves in memory costs
+// libFuzzer a leak search, and the next input would start from it.
+void ResetBetweenInputs()
 {
     StorefrontLobbiesForget();
     std::error_code ignored;
     std::filesystem::remove_all(std::string(StorefrontFolder()) + "/lobbies", ignored);
+    if (!StorefrontLinkOpen())
+        abort();
+    PlatformRunCallbacks();
+    PlatformRunCallbacks();
 }
 } // namespace
 
@@ -271,6 +277,6 @@ FUZZ_TARGET(storefront)(const uint8_t* data, size_t size)
     ReadStats(text);
     ReadLobby(text);
     LobbyOperations(rest.rest).Run();
-    ForgetLobbies();
+    ResetBetweenInputs();
     return 0;
 }
