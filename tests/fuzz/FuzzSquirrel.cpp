@@ -41,15 +41,43 @@ HSQUIRRELVM FuzzOpenVm()
     return v;
 }
 
+namespace
+{
+// Empties the stack and makes the root table the one on its top, popped.
+void StartInput(HSQUIRRELVM v)
+{
+    static int uses = 0;
+    sq_setroottable(v);
+    sq_settop(v, 0);
+    if (++uses % 256 == 0)
+        sq_collectgarbage(v); // cycles an input built are not freed by counting
+}
+} // namespace
+
 HSQUIRRELVM FuzzSharedVm()
 {
     static const HSQUIRRELVM v = FuzzOpenVm();
-    static int uses = 0;
     sq_settop(v, 0);
     sq_newtable(v);
-    sq_setroottable(v);
-    if (++uses % 256 == 0)
-        sq_collectgarbage(v); // cycles an input built are not freed by counting
+    StartInput(v);
+    return v;
+}
+
+HSQUIRRELVM FuzzSharedVmWithBaseLibrary()
+{
+    static const HSQUIRRELVM v = FuzzOpenVm();
+    static const HSQOBJECT opened = [] {
+        HSQOBJECT root;
+        sq_pushroottable(v);
+        sq_getstackobj(v, -1, &root);
+        sq_addref(v, &root);
+        sq_pop(v, 1);
+        return root;
+    }();
+    sq_settop(v, 0);
+    sq_pushobject(v, opened);
+    sq_clone(v, -1);
+    StartInput(v);
     return v;
 }
 
