@@ -28,6 +28,19 @@ function(pendrel_test_pch target)
     endif()
 endfunction()
 
+# pendrel_test_unity(<target>)
+# Under the sanitizers most of a test source's compile time goes to generating the same inline
+# template code (GoogleTest's, the standard library's) once per source: with PENDREL_TEST_UNITY
+# the test sources compile a few to one unit, so each unit generates it once.
+function(pendrel_test_unity target)
+    if(PENDREL_TEST_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PENDREL_TEST_UNITY})
+        # In a unit each source is an included file, and GCC then warns of a test's class whose base
+        # sits in the source's anonymous namespace, as it would in a header shared between units.
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
+endfunction()
+
 # pendrel_test(<folder> [DEPS <targets>...] [ALONE <regex>] [SHARD_CASES <n>])
 # One GoogleTest binary for the test sources of a folder, registered with CTest in shards of about
 # SHARD_CASES cases (default 40); cases whose Suite.Case name matches ALONE are each a CTest test
@@ -50,6 +63,7 @@ function(pendrel_test folder)
     target_compile_definitions(${target} PRIVATE
         PENDREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PENDREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
     pendrel_test_pch(${target})
+    pendrel_test_unity(${target})
 
     set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake")
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")

@@ -11,11 +11,6 @@
 
 namespace
 {
-Box WholeOf(const Picture& picture)
-{
-    return {0, 0, picture.width, picture.height};
-}
-
 // A crystal's faces: a cyan nothing else in the scene has.
 bool IsCrystal(const uint8_t* pixel)
 {

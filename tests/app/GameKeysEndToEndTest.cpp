@@ -13,11 +13,6 @@ namespace
 // The renderer's clear colour: where nothing was drawn.
 constexpr uint8_t kClearGrey = 146;
 
-Box WholeOf(const Picture& picture)
-{
-    return {0, 0, picture.width, picture.height};
-}
-
 // The ground below the pause menu in the middle, away from the system
 // messages at the top left.
 Box BottomQuarterOf(const Picture& picture)

@@ -61,6 +61,11 @@ struct Box
     int left, top, right, bottom;
 };
 
+inline Box WholeOf(const Picture& picture)
+{
+    return {0, 0, picture.width, picture.height};
+}
+
 template <typename Test> inline int CountIn(const Picture& picture, const Box& box, Test test)
 {
     int hits = 0;

@@ -99,7 +99,7 @@ PairMatch MatchPairs(const DemoSave& a, const DemoSave& b)
 }
 
 // Engines start slowly under sanitizers on a loaded machine.
-constexpr std::chrono::seconds kPlayLimit(180);
+constexpr std::chrono::seconds kNetPlayLimit(180);
 constexpr int kCommonSteps = 10;
 } // namespace
 
@@ -151,7 +151,7 @@ TEST_F(NetDemoEndToEndTest, TwoEnginesAgreeStepByStepAndTheChildLeavesAKilledPar
             return host.whole && guest.whole && guest.node == 1 &&
                    MatchPairs(host, guest).common >= kCommonSteps;
         },
-        kPlayLimit);
+        kNetPlayLimit);
     // The parent dies at some moment of its 0.2-s save cycle, which may fall
     // within a save: any moment must leave a whole save.
     const std::string before = ReadWhole(SavePath("demo"));

@@ -16,7 +16,7 @@ struct ReferenceEntry
     bool enciphered = false;
 };
 
-using ReferenceTable = std::map<FixedString256, ReferenceEntry, FixedStringLess>;
+using ReferenceFileTable = std::map<FixedString256, ReferenceEntry, FixedStringLess>;
 
 bool IsArchiveName(const std::string& name)
 {
@@ -25,7 +25,7 @@ bool IsArchiveName(const std::string& name)
 
 // The mounting rules: a folder's archive members, then its loose files and
 // subfolders in listing order, each replacing what came before.
-void AddReference(ReferenceTable& table, const std::string& folder, const std::string& subpath, bool enciphered)
+void AddReference(ReferenceFileTable& table, const std::string& folder, const std::string& subpath, bool enciphered)
 {
     std::vector<FolderItem> items;
     if (!ListFolder(folder.c_str(), items))
@@ -88,9 +88,9 @@ protected:
         }
     }
 
-    ReferenceTable Reference() const
+    ReferenceFileTable Reference() const
     {
-        ReferenceTable table;
+        ReferenceFileTable table;
         AddReference(table, dir.Path() + "/data", "", false);
         AddReference(table, dir.Path() + "/windata", "", false);
         AddReference(table, dir.Path() + "/encrypteddata", "", true);
@@ -98,7 +98,7 @@ protected:
     }
 };
 
-const char* Lookup(const ReferenceTable& table, const std::string& name)
+const char* Lookup(const ReferenceFileTable& table, const std::string& name)
 {
     const auto found = table.find(FixedString256(name.c_str()));
     return found == table.end() ? nullptr : found->second.path.c_str();
@@ -113,7 +113,7 @@ TEST_F(FileTableSeeded, LookupsOverridesAndOrderMatchTheFixedNameMap)
         RemoveTree(dir.PathOf("encrypteddata"));
         WriteTree(seed);
         Mount();
-        const ReferenceTable reference = Reference();
+        const ReferenceFileTable reference = Reference();
         ASSERT_EQ(FileTableSize(), reference.size()) << "seed " << seed;
 
         FileTableIterator it;

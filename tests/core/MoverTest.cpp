@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 30.0f;
+constexpr float kMoverStep = 1.0f / 30.0f;
 
 TEST(MoverOneD, AcceleratesCruisesBrakesAndLandsExactly)
 {
@@ -23,7 +23,7 @@ TEST(MoverOneD, AcceleratesCruisesBrakesAndLandsExactly)
     while (mover.GetValue() != 10.0f && steps < 1000)
     {
         const float before = mover.GetValue();
-        mover.Update(kStep);
+        mover.Update(kMoverStep);
         ++steps;
         topSpeed = std::fmax(topSpeed, mover.GetVelocity());
         if (mover.IsBraking() && remainingAtBraking < 0.0f)
@@ -34,7 +34,7 @@ TEST(MoverOneD, AcceleratesCruisesBrakesAndLandsExactly)
     EXPECT_FLOAT_EQ(topSpeed, 5.0f);
     // Braking starts once the stopping distance of 1.25 exceeds what remains.
     EXPECT_LT(remainingAtBraking, 1.25f);
-    EXPECT_GT(remainingAtBraking, 1.25f - 5.0f * kStep);
+    EXPECT_GT(remainingAtBraking, 1.25f - 5.0f * kMoverStep);
     EXPECT_LT(steps, 100);
 }
 
@@ -45,7 +45,7 @@ TEST(MoverOneD, DestinationBehindZeroesTheVelocity)
     mover.SetMaxSpeed(5.0f);
     mover.SetDestination(10.0f);
     for (int i = 0; i < 10; ++i)
-        mover.Update(kStep);
+        mover.Update(kMoverStep);
     ASSERT_GT(mover.GetVelocity(), 0.0f);
     mover.SetDestination(-3.0f);
     EXPECT_EQ(mover.GetVelocity(), 0.0f);
@@ -62,7 +62,7 @@ TEST(MoverOneD, WithoutDecelerationItOvershootsAndSnapsBack)
     {
         EXPECT_FALSE(mover.IsBraking());
         EXPECT_LE(mover.GetValue(), 1.0f);
-        mover.Update(kStep);
+        mover.Update(kMoverStep);
         ++steps;
     }
     EXPECT_EQ(mover.GetValue(), 1.0f);
@@ -79,13 +79,13 @@ TEST(Mover3D, GlidesAlongTheLineAndLands)
     mover.SetDestination(Vec3(4, 6, 3));
     for (int i = 0; i < 10; ++i)
     {
-        mover.Update(kStep);
+        mover.Update(kMoverStep);
         const Vec3 travelled = mover.GetValue() - Vec3(1, 2, 3);
         // Stays on the line toward (3, 4, 0).
         EXPECT_NEAR(travelled.x * 4.0f - travelled.y * 3.0f, 0.0f, 1e-4f);
     }
     for (int i = 0; i < 200; ++i)
-        mover.Update(kStep);
+        mover.Update(kMoverStep);
     EXPECT_TRUE(Vec3Near(mover.GetValue(), Vec3(4, 6, 3)));
 }
 
@@ -96,7 +96,7 @@ TEST(Mover3D, DestinationAtTheStartDoesNotMove)
     mover.SetMaxSpeed(5.0f);
     mover.SetValue(Vec3(1, 2, 3));
     mover.SetDestination(Vec3(1, 2, 3));
-    mover.Update(kStep);
+    mover.Update(kMoverStep);
     EXPECT_TRUE(Vec3Equals(mover.GetValue(), Vec3(1, 2, 3)));
 }
 
@@ -133,7 +133,7 @@ Rotator TurningRotator(float from, float to)
     rotator.SetTargetRotVel(0.0f);
     rotator.SetTargetRot(from);
     for (int i = 0; i < 300; ++i)
-        rotator.Update(kStep);
+        rotator.Update(kMoverStep);
     rotator.SetTargetRot(to);
     return rotator;
 }
@@ -144,7 +144,7 @@ TEST(Rotator, TurnsTheShortWayThroughTwoPi)
     EXPECT_NEAR(rotator.GetRotation(), 6.2f, 1e-4f);
     for (int i = 0; i < 90; ++i)
     {
-        rotator.Update(kStep);
+        rotator.Update(kMoverStep);
         const float r = rotator.GetRotation();
         // Never back through pi.
         EXPECT_TRUE(r >= 6.19f || r <= 0.11f) << "step " << i << " at " << r;
@@ -156,7 +156,7 @@ TEST(Rotator, LandsWhileTheGameClockStandsStill)
 {
     Rotator rotator = TurningRotator(0.0f, 2.0f);
     for (int i = 0; i < 120; ++i)
-        rotator.Update(kStep);
+        rotator.Update(kMoverStep);
     EXPECT_TRUE(rotator.IsLanding());
     EXPECT_EQ(rotator.GetRotation(), 2.0f);
 }
@@ -166,7 +166,7 @@ TEST(Rotator, SameTargetDoesNotRestartTheLanding)
     Rotator rotator = TurningRotator(0.0f, 1.0f);
     int steps = 0;
     while (!rotator.IsLanding() && steps++ < 200)
-        rotator.Update(kStep);
+        rotator.Update(kMoverStep);
     ASSERT_TRUE(rotator.IsLanding());
     rotator.SetTargetRot(1.0f);
     EXPECT_TRUE(rotator.IsLanding());
@@ -182,10 +182,10 @@ TEST(Rotator, SpinsAtTheTargetSpeedWhenNotTurning)
     rotator.SetAcceleration(3.0f);
     rotator.SetTargetRotVel(-1.5f);
     for (int i = 0; i < 30; ++i)
-        rotator.Update(kStep);
+        rotator.Update(kMoverStep);
     EXPECT_FLOAT_EQ(rotator.GetVelocity(), -1.5f);
     const float before = rotator.GetRotation();
-    rotator.Update(kStep);
-    EXPECT_NEAR(AngleShortestDifference(before, rotator.GetRotation()), -1.5f * kStep, 1e-5f);
+    rotator.Update(kMoverStep);
+    EXPECT_NEAR(AngleShortestDifference(before, rotator.GetRotation()), -1.5f * kMoverStep, 1e-5f);
 }
 } // namespace

@@ -11,7 +11,7 @@ namespace
 {
 // In the plane y = 0, facing +y; the edge from the third corner back to the
 // first runs along the x axis.
-const Vec3 kTriangle[3] = {{0, 0, 0}, {0, 0, 4}, {4, 0, 0}};
+const Vec3 kSweptTriangle[3] = {{0, 0, 0}, {0, 0, 4}, {4, 0, 0}};
 const Vec3 kUp(0, 1, 0);
 const Vec3 kDown(0, -5, 0);
 const float kHalfRoot3 = std::sqrt(0.75f);
@@ -59,7 +59,7 @@ TEST(SphereSweep, FaceEdgeAndCornerContacts)
         {"miss beside", {-2, 3, 1, 1}, kDown, false, 0, {}},
         {"miss beyond the far edge", {3, 3, 3, 1}, kDown, false, 0, {}},
     };
-    CheckSweeps(kTriangle, cases, sizeof cases / sizeof cases[0]);
+    CheckSweeps(kSweptTriangle, cases, sizeof cases / sizeof cases[0]);
 }
 
 // Ties come from touching at one point (an edge's end, or where the face meets
@@ -71,7 +71,7 @@ TEST(SphereSweep, TiesBetweenFaceEdgeAndCorner)
         {"face and edge", {2, 3, 0, 1}, kDown, true, 2, {0, 1, 0}},
         {"face, corner and two edges", {0, 3, 0, 1}, kDown, true, 2, {0, 1, 0}},
     };
-    CheckSweeps(kTriangle, cases, sizeof cases / sizeof cases[0]);
+    CheckSweeps(kSweptTriangle, cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST(SphereSweep, StartingAcrossThePlane)
@@ -101,13 +101,13 @@ TEST(SphereSweep, OnlyMotionIntoTheFaceHits)
         {"no motion", {1, 3, 1, 1}, {0, 0, 0}, false, 0, {}},
         {"grazing", {1, 3, 1, 1}, {1, -0.0009f, 0}, false, 0, {}},
     };
-    CheckSweeps(kTriangle, cases, sizeof cases / sizeof cases[0]);
+    CheckSweeps(kSweptTriangle, cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST(SphereSweep, NormalIsOptional)
 {
     float distance = 0;
-    EXPECT_TRUE(SphereSweepTriangle(kTriangle, kUp, Vec4(1, 3, 1, 1), kDown, &distance, nullptr));
+    EXPECT_TRUE(SphereSweepTriangle(kSweptTriangle, kUp, Vec4(1, 3, 1, 1), kDown, &distance, nullptr));
     EXPECT_FLOAT_EQ(distance, 2.0f);
 }
 

@@ -13,9 +13,9 @@
 
 namespace
 {
-const rgba8888 kRed{255, 0, 0, 255};
-const rgba8888 kBlue{0, 0, 255, 255};
-const rgba8888 kWhite{255, 255, 255, 255};
+const rgba8888 kBarRed{255, 0, 0, 255};
+const rgba8888 kBarBlue{0, 0, 255, 255};
+const rgba8888 kBarWhite{255, 255, 255, 255};
 const Vec3 kOrigin{0.0f, 0.0f, 0.0f};
 
 int AddOne(BillboardBars& bars, int kind)
@@ -23,11 +23,11 @@ int AddOne(BillboardBars& bars, int kind)
     switch (kind)
     {
     case kBillboardBarRegular:
-        return bars.AddBar(0.5f, kOrigin, 1.0f, 1.0f, kRed, kBlue, true);
+        return bars.AddBar(0.5f, kOrigin, 1.0f, 1.0f, kBarRed, kBarBlue, true);
     case kBillboardBarString:
-        return bars.AddStringBar("label", nullptr, kOrigin, 1.0f, kWhite);
+        return bars.AddStringBar("label", nullptr, kOrigin, 1.0f, kBarWhite);
     default:
-        return bars.AddPictureBarFromPool(0, kOrigin, 1.0f, 1.0f, kWhite);
+        return bars.AddPictureBarFromPool(0, kOrigin, 1.0f, 1.0f, kBarWhite);
     }
 }
 
@@ -80,9 +80,9 @@ TEST(BillboardBarsTest, PoolIndicesOutsideThePoolAreRefusedWithoutTakingASlot)
     auto bars = std::make_unique<BillboardBars>();
     LogCapture log;
     for (int pool : {-1, kBillboardTexturePoolSize, 1 << 30})
-        EXPECT_EQ(bars->AddPictureBarFromPool(pool, kOrigin, 1.0f, 1.0f, kWhite), -1) << pool;
+        EXPECT_EQ(bars->AddPictureBarFromPool(pool, kOrigin, 1.0f, 1.0f, kBarWhite), -1) << pool;
     EXPECT_FALSE(log.Empty());
-    EXPECT_EQ(bars->AddPictureBarFromPool(kBillboardTexturePoolSize - 1, kOrigin, 1.0f, 1.0f, kWhite), 0);
+    EXPECT_EQ(bars->AddPictureBarFromPool(kBillboardTexturePoolSize - 1, kOrigin, 1.0f, 1.0f, kBarWhite), 0);
 }
 
 TEST(BillboardBarsTest, ALongTextIsCutAndEveryFreedStringBarIsToldOnce)
@@ -93,8 +93,8 @@ TEST(BillboardBarsTest, ALongTextIsCutAndEveryFreedStringBarIsToldOnce)
     auto bars = std::make_unique<BillboardBars>();
     bars->SetStringBarFreed([](int index) { ++freed[index]; });
     const std::string longText(300, 'x');
-    ASSERT_EQ(bars->AddStringBar(longText.c_str(), nullptr, kOrigin, 1.0f, kWhite), 0);
-    ASSERT_EQ(bars->AddStringBar("b", nullptr, kOrigin, 1.0f, kWhite), 1);
+    ASSERT_EQ(bars->AddStringBar(longText.c_str(), nullptr, kOrigin, 1.0f, kBarWhite), 0);
+    ASSERT_EQ(bars->AddStringBar("b", nullptr, kOrigin, 1.0f, kBarWhite), 1);
     EXPECT_EQ(bars->StringBar(0).text.Length(), 127);
     bars->DestroyByIndex(kBillboardBarString, 0);
     bars->DestroyByIndex(kBillboardBarString, 0);
@@ -188,7 +188,7 @@ TEST_P(BillboardBarsCameraTest, AQuarterFilledBarFacesTheCamera)
     const CameraCase& c = GetParam();
     LookFrom(c.angleDegrees, c.axis);
     // Width 2 covers columns 16 to 48; fill 0.25 the first quarter, 16 to 24.
-    ASSERT_EQ(bars->AddBar(0.25f, kOrigin, 2.0f, 1.0f, kRed, kBlue, true), 0);
+    ASSERT_EQ(bars->AddBar(0.25f, kOrigin, 2.0f, 1.0f, kBarRed, kBarBlue, true), 0);
     DrawBars();
     for (int x : {17, 23})
         EXPECT_TRUE(IsRed(x, 32)) << x;
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(FixedCameras, BillboardBarsCameraTest,
 TEST_F(BillboardBarsDrawTest, AVerticalBarFillsFromTheTopOfTheScreen)
 {
     // Height 2 covers rows 16 to 48; a quarter is rows 16 to 24.
-    ASSERT_EQ(bars->AddBar(0.25f, kOrigin, 1.0f, 2.0f, kRed, kBlue, false), 0);
+    ASSERT_EQ(bars->AddBar(0.25f, kOrigin, 1.0f, 2.0f, kBarRed, kBarBlue, false), 0);
     DrawBars();
     EXPECT_TRUE(IsRed(32, 17));
     EXPECT_TRUE(IsRed(32, 23));
@@ -222,8 +222,8 @@ TEST_F(BillboardBarsDrawTest, AVerticalBarFillsFromTheTopOfTheScreen)
 
 TEST_F(BillboardBarsDrawTest, ADestroyedOrClearedBarIsNotDrawn)
 {
-    ASSERT_EQ(bars->AddBar(1.0f, kOrigin, 2.0f, 2.0f, kRed, kBlue, true), 0);
-    ASSERT_EQ(bars->AddBar(1.0f, Vec3(1.0f, 1.0f, 0.0f), 0.5f, 0.5f, kRed, kBlue, true), 1);
+    ASSERT_EQ(bars->AddBar(1.0f, kOrigin, 2.0f, 2.0f, kBarRed, kBarBlue, true), 0);
+    ASSERT_EQ(bars->AddBar(1.0f, Vec3(1.0f, 1.0f, 0.0f), 0.5f, 0.5f, kBarRed, kBarBlue, true), 1);
     bars->DestroyByIndex(kBillboardBarRegular, 0);
     DrawBars();
     EXPECT_FALSE(Lit(32, 32));
@@ -241,7 +241,7 @@ TEST_F(BillboardBarsDrawTest, ALabelIsCentredBelowItsPlaceAtItsScale)
     BasicText* font = BasicTextGet("fonts/Boxes.fnt");
     ASSERT_TRUE(font->HasGlyphs()) << m_reports.Text();
     const int length = font->GetStringLength("AB");
-    ASSERT_EQ(bars->AddStringBar("AB", font, kOrigin, 0.25f, kRed), 0);
+    ASSERT_EQ(bars->AddStringBar("AB", font, kOrigin, 0.25f, kBarRed), 0);
     DrawBars();
     BasicTextRelease(font, "fonts/Boxes.fnt");
     const int left = 32 - length / 2 * 4;
@@ -258,7 +258,7 @@ TEST_F(BillboardBarsDrawTest, ALabelIsCentredBelowItsPlaceAtItsScale)
 TEST_F(BillboardBarsDrawTest, APictureOfAnEmptyPoolEntryKeepsItsSlotAndShowsALaterLoad)
 {
     WriteTexture("frontend/green.tga", 0, 255, 0);
-    ASSERT_EQ(bars->AddPictureBarFromPool(3, kOrigin, 2.0f, 2.0f, kWhite), 0);
+    ASSERT_EQ(bars->AddPictureBarFromPool(3, kOrigin, 2.0f, 2.0f, kBarWhite), 0);
     DrawBars();
     EXPECT_EQ(LitIn(0, 0, 64, 64), 0);
     EXPECT_TRUE(bars->PictureBar(0).active);
@@ -275,9 +275,9 @@ TEST_F(BillboardBarsDrawTest, ClearingKeepsThePoolForLaterPictures)
     WriteTexture("frontend/green.tga", 0, 255, 0);
     const int pool = bars->AddTextureToPool("frontend/green.tga");
     ASSERT_EQ(pool, 0);
-    ASSERT_EQ(bars->AddPictureBarFromPool(pool, kOrigin, 1.0f, 1.0f, kWhite), 0);
+    ASSERT_EQ(bars->AddPictureBarFromPool(pool, kOrigin, 1.0f, 1.0f, kBarWhite), 0);
     bars->Clear();
-    ASSERT_EQ(bars->AddPictureBarFromPool(pool, Vec3(1.0f, 0.0f, 0.0f), 1.0f, 1.0f, kWhite), 0);
+    ASSERT_EQ(bars->AddPictureBarFromPool(pool, Vec3(1.0f, 0.0f, 0.0f), 1.0f, 1.0f, kBarWhite), 0);
     DrawBars();
     EXPECT_EQ(LitIn(24, 24, 40, 40), 0);
     EXPECT_TRUE(Lit(48, 32));
@@ -309,7 +309,7 @@ TEST_F(BillboardBarsDrawTest, PicturesShowTheirTextureUpright)
     Mount();
     const int pool = bars->AddTextureToPool("frontend/split.tga");
     ASSERT_EQ(pool, 0) << m_reports.Text();
-    ASSERT_EQ(bars->AddPictureBarFromPool(pool, kOrigin, 2.0f, 2.0f, kWhite), 0);
+    ASSERT_EQ(bars->AddPictureBarFromPool(pool, kOrigin, 2.0f, 2.0f, kBarWhite), 0);
     DrawBars();
     EXPECT_TRUE(IsRed(20, 20));
     EXPECT_TRUE(IsRed(44, 20));

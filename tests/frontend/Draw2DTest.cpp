@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kWhiteColour = 0xFFFFFFFFu;
 
 class Draw2DTest : public FrontendDrawTest
 {
@@ -23,14 +23,14 @@ protected:
     const Texture* White() const { return TextureBuiltin(kTextureDefaultWhite); }
     void Sprite(const Texture* mask, const Vec3& offset, float angle = 0.0f)
     {
-        Draw2D::SpriteQuad(Vec2(10, 20), Vec2(40, 10), White(), kWhite, angle, 1.0f, offset, false, false, mask);
+        Draw2D::SpriteQuad(Vec2(10, 20), Vec2(40, 10), White(), kWhiteColour, angle, 1.0f, offset, false, false, mask);
     }
 };
 
 TEST_F(Draw2DTest, TexturedQuadCoversItsRectangle)
 {
     Clear();
-    PrimSetColorPacked(kWhite);
+    PrimSetColorPacked(kWhiteColour);
     Draw2D::TexturedQuad(10, 10, 20, 10, nullptr);
     Capture();
     EXPECT_EQ(LitIn(0, 0, 64, 64), 0) << "no texture, no quad";
@@ -82,7 +82,7 @@ TEST_F(Draw2DTest, GradientCornersTakeTheirColours)
 TEST_F(Draw2DTest, LineDrawsBetweenItsEnds)
 {
     Clear();
-    Draw2D::Line(Vec2(5, 30.5f), Vec2(50, 30.5f), kWhite);
+    Draw2D::Line(Vec2(5, 30.5f), Vec2(50, 30.5f), kWhiteColour);
     Capture();
     EXPECT_TRUE(Lit(20, 30));
     EXPECT_FALSE(Lit(20, 32));
@@ -131,7 +131,7 @@ protected:
     }
     void Second(const Texture* texture)
     {
-        Draw2D::SpriteQuad(Vec2(10, 20), Vec2(20, 20), texture, kWhite, 0.0f, 1.0f, Vec3(0, 0, 0), false, false,
+        Draw2D::SpriteQuad(Vec2(10, 20), Vec2(20, 20), texture, kWhiteColour, 0.0f, 1.0f, Vec3(0, 0, 0), false, false,
                            nullptr);
     }
     Texture* WrittenRed()
@@ -170,7 +170,7 @@ TEST_P(Draw2DStateChangeTest, TheFirstQuadKeepsItsStateAndItsPlaceBelow)
     {
         Texture* red = WrittenRed();
         ASSERT_NE(red, nullptr) << m_reports.Text();
-        Draw2D::SpriteQuad(Vec2(0, 20), Vec2(20, 20), red, kWhite, 0.0f, 1.0f, Vec3(0, 0, 0), false, false,
+        Draw2D::SpriteQuad(Vec2(0, 20), Vec2(20, 20), red, kWhiteColour, 0.0f, 1.0f, Vec3(0, 0, 0), false, false,
                            nullptr);
         TextureRelease(&red);
         Second(TextureBuiltin(kTextureDefaultBlack));

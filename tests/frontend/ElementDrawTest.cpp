@@ -24,11 +24,11 @@ struct Bgra
     uint8_t b, g, r, a;
 };
 
-constexpr Bgra kRed{0, 0, 255, 255};
-constexpr Bgra kGreen{0, 255, 0, 255};
-constexpr Bgra kBlue{255, 0, 0, 255};
-constexpr Bgra kWhite{255, 255, 255, 255};
-constexpr Bgra kClear{0, 0, 0, 0};
+constexpr Bgra kRedPixel{0, 0, 255, 255};
+constexpr Bgra kGreenPixel{0, 255, 0, 255};
+constexpr Bgra kBluePixel{255, 0, 0, 255};
+constexpr Bgra kWhitePixel{255, 255, 255, 255};
+constexpr Bgra kClearPixel{0, 0, 0, 0};
 
 class ElementDrawTest : public FrontendDrawTest
 {
@@ -72,8 +72,8 @@ protected:
     // columns left of the middle; its over image is green.
     std::unique_ptr<Button> HalfButton()
     {
-        WriteTexture("ui/half.tga", 16, 16, kClear, kRed, 8);
-        WriteTexture("ui/over.tga", 16, 16, kGreen, kGreen);
+        WriteTexture("ui/half.tga", 16, 16, kClearPixel, kRedPixel, 8);
+        WriteTexture("ui/over.tga", 16, 16, kGreenPixel, kGreenPixel);
         auto button = std::make_unique<Button>();
         EXPECT_TRUE(button->UpImage.AddTexture("ui/half.tga"));
         EXPECT_TRUE(button->OverImage.AddTexture("ui/over.tga"));
@@ -86,7 +86,7 @@ protected:
 
 TEST_F(ElementDrawTest, SpriteDrawsItsColourAndTurns)
 {
-    WriteTexture("ui/white.tga", 8, 8, kWhite, kWhite);
+    WriteTexture("ui/white.tga", 8, 8, kWhitePixel, kWhitePixel);
     Sprite sprite;
     ASSERT_TRUE(sprite.SetTexture("ui/white.tga")) << m_reports.Text();
     sprite.x = 8;
@@ -110,7 +110,7 @@ TEST_F(ElementDrawTest, SpriteDrawsItsColourAndTurns)
 
 TEST_F(ElementDrawTest, NewSpriteDrawsNothingUntilItHasATextureAndASize)
 {
-    WriteTexture("ui/white.tga", 8, 8, kWhite, kWhite);
+    WriteTexture("ui/white.tga", 8, 8, kWhitePixel, kWhitePixel);
     Sprite sprite;
     EXPECT_FLOAT_EQ(sprite.GetDimensions().x, -1.0f);
     EXPECT_FLOAT_EQ(sprite.GetDimensions().y, -1.0f);
@@ -135,7 +135,7 @@ TEST_F(ElementDrawTest, MissingTextureIsReported)
 
 TEST_F(ElementDrawTest, AnimSpriteShowsEachFrameForAQuarterSecond)
 {
-    const Bgra colours[4] = {kRed, kGreen, kBlue, kWhite};
+    const Bgra colours[4] = {kRedPixel, kGreenPixel, kBluePixel, kWhitePixel};
     AnimSprite sprite;
     for (int i = 0; i < 4; ++i)
     {
@@ -171,7 +171,7 @@ TEST_F(ElementDrawTest, AnimSpriteFramesStayInRange)
     for (int i = 0; i < 4; ++i)
     {
         const std::string name = "ui/f" + std::to_string(i) + ".tga";
-        WriteTexture(name, 4, 4, kWhite, kWhite);
+        WriteTexture(name, 4, 4, kWhitePixel, kWhitePixel);
         ASSERT_TRUE(sprite.AddTexture(name.c_str()));
     }
     sprite.looping = 0;
@@ -386,7 +386,7 @@ TEST_F(ElementDrawTest, ConnectedButtonsOwnerIsToldForIt)
 
 TEST_F(ElementDrawTest, MenuFollowsTheCursorOverItsButtons)
 {
-    WriteTexture("ui/solid.tga", 8, 8, kRed, kRed);
+    WriteTexture("ui/solid.tga", 8, 8, kRedPixel, kRedPixel);
     Menu menu;
     Button left;
     Button right;
@@ -412,7 +412,7 @@ TEST_F(ElementDrawTest, MenuFollowsTheCursorOverItsButtons)
 
 TEST_F(ElementDrawTest, LargeImageIsHovered)
 {
-    WriteTexture("ui/large.tga", 1024, 512, kRed, kRed);
+    WriteTexture("ui/large.tga", 1024, 512, kRedPixel, kRedPixel);
     Button button;
     ASSERT_TRUE(button.UpImage.AddTexture("ui/large.tga"));
     button.width = 32;
@@ -423,14 +423,14 @@ TEST_F(ElementDrawTest, LargeImageIsHovered)
 
 TEST_F(ElementDrawTest, ReloadedTextureIsReadAgain)
 {
-    WriteTexture("ui/solid.tga", 8, 8, kRed, kRed);
+    WriteTexture("ui/solid.tga", 8, 8, kRedPixel, kRedPixel);
     Button button;
     ASSERT_TRUE(button.UpImage.AddTexture("ui/solid.tga"));
     button.width = 32;
     button.height = 32;
     GetButtonManager().Update(10.0f, 10.0f, false);
     ASSERT_EQ(button.State, kButtonOver);
-    WriteTexture("ui/solid.tga", 8, 8, kClear, kClear);
+    WriteTexture("ui/solid.tga", 8, 8, kClearPixel, kClearPixel);
     ASSERT_TRUE(Texture::Reload(button.UpImage.CurrentTexture(), "ui/solid.tga"));
     GetButtonManager().Update(10.0f, 10.0f, false);
     EXPECT_EQ(button.State, kButtonUp);
@@ -438,7 +438,7 @@ TEST_F(ElementDrawTest, ReloadedTextureIsReadAgain)
 
 TEST_F(ElementDrawTest, CopiesHoldTheirOwnTextures)
 {
-    WriteTexture("ui/white.tga", 8, 8, kWhite, kWhite);
+    WriteTexture("ui/white.tga", 8, 8, kWhitePixel, kWhitePixel);
     auto original = std::make_unique<Sprite>();
     ASSERT_TRUE(original->SetTexture("ui/white.tga"));
     original->width = kGLTestWidth;
@@ -528,7 +528,7 @@ TEST_F(ElementDrawTest, CurveBarDrawsOneQuadPerStep)
 
 TEST_F(ElementDrawTest, LoadingScreenDrawsItsSprites)
 {
-    WriteTexture("ui/white.tga", 8, 8, kWhite, kWhite);
+    WriteTexture("ui/white.tga", 8, 8, kWhitePixel, kWhitePixel);
     Sprite background;
     ASSERT_TRUE(background.SetTexture("ui/white.tga"));
     background.width = kGLTestWidth;
@@ -549,8 +549,8 @@ TEST_F(ElementDrawTest, LoadingScreenDrawsItsSprites)
 
 TEST_F(ElementDrawTest, LoadingScreenAnimatesAnAnimatedSpinner)
 {
-    WriteTexture("ui/spin0.tga", 4, 4, kRed, kRed);
-    WriteTexture("ui/spin1.tga", 4, 4, kGreen, kGreen);
+    WriteTexture("ui/spin0.tga", 4, 4, kRedPixel, kRedPixel);
+    WriteTexture("ui/spin1.tga", 4, 4, kGreenPixel, kGreenPixel);
     auto spinner = std::make_unique<AnimSprite>();
     ASSERT_TRUE(spinner->AddTexture("ui/spin0.tga"));
     ASSERT_TRUE(spinner->AddTexture("ui/spin1.tga"));

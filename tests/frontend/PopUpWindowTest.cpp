@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 30.0f;
+constexpr float kPopUpStep = 1.0f / 30.0f;
 
 class PopUpWindowTest : public ::testing::Test
 {
@@ -38,8 +38,8 @@ protected:
         float seconds = 0.0f;
         for (int i = 0; i < 1000 && window.State == state; ++i)
         {
-            window.Update(kStep);
-            seconds += kStep;
+            window.Update(kPopUpStep);
+            seconds += kPopUpStep;
         }
         return seconds;
     }
@@ -51,7 +51,7 @@ TEST_F(PopUpWindowTest, NewWindowIsClosedWithTheFirstTipTitle)
 {
     EXPECT_EQ(window.State, kPopUpClosed);
     EXPECT_EQ(window.Title(), "Tip: #1");
-    window.Update(kStep);
+    window.Update(kPopUpStep);
     EXPECT_EQ(window.State, kPopUpClosed);
 }
 
@@ -78,10 +78,10 @@ TEST_F(PopUpWindowTest, TimelineClosesAfterExpandRevealAndHold)
     const float revealing = StepUntilStateChanges();
     const float holding = StepUntilStateChanges();
     EXPECT_EQ(window.State, kPopUpClosed);
-    EXPECT_NEAR(expanding, 0.25f, 2.5f * kStep);
-    EXPECT_NEAR(revealing, 1.0f, 2.5f * kStep);
-    EXPECT_NEAR(holding, 2.5f, 2.5f * kStep);
-    EXPECT_NEAR(expanding + revealing + holding, 3.75f, 6.0f * kStep);
+    EXPECT_NEAR(expanding, 0.25f, 2.5f * kPopUpStep);
+    EXPECT_NEAR(revealing, 1.0f, 2.5f * kPopUpStep);
+    EXPECT_NEAR(holding, 2.5f, 2.5f * kPopUpStep);
+    EXPECT_NEAR(expanding + revealing + holding, 3.75f, 6.0f * kPopUpStep);
     EXPECT_EQ(window.RevealedDescription(), "A B");
     EXPECT_EQ(window.DisplayImage.Color.a, 255);
     EXPECT_EQ(window.TitleColor.a, 255);
@@ -89,13 +89,13 @@ TEST_F(PopUpWindowTest, TimelineClosesAfterExpandRevealAndHold)
 
 TEST_F(PopUpWindowTest, WordsAreRevealedAroundTheLineBreak)
 {
-    window.TriggerForText = 3.0f * kStep + 0.001f; // a step per character of "A}B"
+    window.TriggerForText = 3.0f * kPopUpStep + 0.001f; // a step per character of "A}B"
     Open("A}B");
     StepUntilStateChanges();
     std::vector<std::string> seen;
     while (window.State == kPopUpRevealing)
     {
-        window.Update(kStep);
+        window.Update(kPopUpStep);
         if (seen.empty() || seen.back() != window.RevealedDescription())
             seen.push_back(window.RevealedDescription());
     }
@@ -119,17 +119,17 @@ TEST_F(PopUpWindowTest, CancelFinishesTheRevealAndTheHold)
 {
     Open("Press the fire button to breathe fire");
     StepUntilStateChanges();
-    window.Update(kStep);
+    window.Update(kPopUpStep);
     window.Cancel = 1;
-    window.Update(kStep);
+    window.Update(kPopUpStep);
     EXPECT_EQ(window.State, kPopUpHolding);
     EXPECT_EQ(window.RevealedDescription(), "Press the fire button to breathe fire");
     EXPECT_EQ(window.Cancel, 0);
     EXPECT_EQ(window.BackgroundDisplayImage.Color.a, 255);
-    window.Update(kStep);
+    window.Update(kPopUpStep);
     EXPECT_EQ(window.State, kPopUpHolding);
     window.Cancel = 1;
-    window.Update(kStep);
+    window.Update(kPopUpStep);
     EXPECT_EQ(window.State, kPopUpClosed);
     EXPECT_EQ(window.Cancel, 0);
 }
@@ -138,14 +138,14 @@ TEST_F(PopUpWindowTest, ReopeningStartsAFreshReveal)
 {
     Open("one two");
     for (int i = 0; i < 200; ++i)
-        window.Update(kStep);
+        window.Update(kPopUpStep);
     ASSERT_EQ(window.State, kPopUpClosed);
     Open("three");
     EXPECT_EQ(window.State, kPopUpExpanding);
     EXPECT_EQ(window.RevealedDescription(), "");
     EXPECT_EQ(window.DisplayImage.Color.a, 0);
     for (int i = 0; i < 200; ++i)
-        window.Update(kStep);
+        window.Update(kPopUpStep);
     EXPECT_EQ(window.RevealedDescription(), "three");
 }
 } // namespace

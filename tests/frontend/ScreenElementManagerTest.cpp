@@ -18,14 +18,14 @@ namespace
 {
 // Loads answer distinct fake addresses, except for names with "missing";
 // every reference is counted, so that a leak or a double release shows.
-std::vector<std::string> g_loaded;
+std::vector<std::string> g_countedLoads;
 std::map<Texture*, int> g_references;
-Texture* FakeTexture(const char* path)
+Texture* CountedFakeTexture(const char* path)
 {
     if (std::string(path).find("missing") != std::string::npos)
         return nullptr;
-    g_loaded.push_back(path);
-    Texture* texture = reinterpret_cast<Texture*>(uintptr_t(g_loaded.size()) * 16);
+    g_countedLoads.push_back(path);
+    Texture* texture = reinterpret_cast<Texture*>(uintptr_t(g_countedLoads.size()) * 16);
     ++g_references[texture];
     return texture;
 }
@@ -35,12 +35,12 @@ void ReleaseTexture(Texture** holder)
         --g_references[*holder];
     *holder = nullptr;
 }
-const ScreenTextureSource kFakeTextures = {FakeTexture, ReleaseTexture};
+const ScreenTextureSource kCountedTextures = {CountedFakeTexture, ReleaseTexture};
 
 Texture* Loaded(const std::string& path)
 {
-    const auto at = std::find(g_loaded.begin(), g_loaded.end(), path);
-    return at == g_loaded.end() ? nullptr : reinterpret_cast<Texture*>(uintptr_t(at - g_loaded.begin() + 1) * 16);
+    const auto at = std::find(g_countedLoads.begin(), g_countedLoads.end(), path);
+    return at == g_countedLoads.end() ? nullptr : reinterpret_cast<Texture*>(uintptr_t(at - g_countedLoads.begin() + 1) * 16);
 }
 
 ManagedElementSpec Plain(const std::string& name, std::vector<ScreenLayoutSpec> layouts)
@@ -63,9 +63,9 @@ class ScreenElementManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_loaded.clear();
+        g_countedLoads.clear();
         g_references.clear();
-        ScreenElementDataSetTextureSource(&kFakeTextures);
+        ScreenElementDataSetTextureSource(&kCountedTextures);
         manager = std::make_unique<ScreenElementManager>();
         ASSERT_TRUE(manager->SetScreenProperties(1280, 720, 0, 0));
     }
@@ -100,7 +100,7 @@ TEST_F(ScreenElementManagerTest, ASingleVariantLoadKeepsTheLayoutOfTheSmallestHe
     EXPECT_FLOAT_EQ(manager->Elements()[0].variants[0].width, 200.0f);
     EXPECT_FLOAT_EQ(manager->Elements()[1].variants[0].width, 20.0f) << "the first of equal heights stays";
     // Only the kept variants' textures are loaded.
-    EXPECT_EQ(g_loaded, (std::vector<std::string>{"frontend/small.tga", "frontend/a.tga"}));
+    EXPECT_EQ(g_countedLoads, (std::vector<std::string>{"frontend/small.tga", "frontend/a.tga"}));
 }
 
 TEST_F(ScreenElementManagerTest, AnOrdinaryLoadKeepsEveryVariantAndPlacesTheOneThatSuitsTheScreen)
@@ -340,14 +340,14 @@ TEST_F(ScreenElementManagerTest, ElementsAndLayoutsPastTheirBoundsAreLeftOutWith
         SCOPED_TRACE(std::to_string(c.elements.size()) + " elements");
         manager = std::make_unique<ScreenElementManager>();
         ASSERT_TRUE(manager->SetScreenProperties(1280, 720, 0, 0));
-        g_loaded.clear();
+        g_countedLoads.clear();
         log.Clear();
         EXPECT_TRUE(Read(ManagedElementText(c.elements), c.singleVariant));
         EXPECT_EQ(log.Lines(), c.reports);
         ASSERT_EQ(manager->Elements().size(), c.keptPlain);
         EXPECT_EQ(manager->AnimatedElements().size(), c.keptAnimated);
         EXPECT_EQ(manager->Elements()[0].variants.size(), c.keptVariants);
-        EXPECT_EQ(g_loaded.size(), c.keptPlain * c.keptVariants + c.keptAnimated) << "no texture of what is left out";
+        EXPECT_EQ(g_countedLoads.size(), c.keptPlain * c.keptVariants + c.keptAnimated) << "no texture of what is left out";
     }
 }
 } // namespace

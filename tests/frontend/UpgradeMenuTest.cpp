@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 30.0f;
+constexpr float kMenuStep = 1.0f / 30.0f;
 constexpr int kRowHeight = 40; // the selection image's height
 
 struct TestBar
@@ -73,7 +73,7 @@ protected:
     void StepUntilIdle()
     {
         for (int i = 0; i < 10; ++i)
-            menu.Update(kStep);
+            menu.Update(kMenuStep);
     }
 
     UpgradeMenu menu;
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UpgradeMenuTest, SelectionMovesOnlyBetweenIdleBars)
 {
     Build({{2}, {2}, {2}});
-    menu.Update(kStep);
+    menu.Update(kMenuStep);
     const int topY = menu.SelectedImage.y;
 
     menu.Input(kUpgradeMoveUp);
@@ -172,9 +172,9 @@ TEST_F(UpgradeMenuTest, SelectionMovesOnlyBetweenIdleBars)
 
     // 0.08 s at 30 steps a second: three steps animate, the fourth ends.
     for (int i = 0; i < 3; ++i)
-        menu.Update(kStep);
+        menu.Update(kMenuStep);
     EXPECT_EQ(Bar(1).animationState, kBarGrowing);
-    menu.Update(kStep);
+    menu.Update(kMenuStep);
     EXPECT_EQ(Bar(1).animationState, kBarIdle);
     EXPECT_FLOAT_EQ(Bar(1).Icon.Scale, 2.0f);
     EXPECT_FLOAT_EQ(Bar(0).Icon.Scale, 1.0f);
@@ -196,7 +196,7 @@ TEST_F(UpgradeMenuTest, MouseOverrideHoldsTheSelection)
 {
     Build({{2}, {2}});
     menu.MouseOverRide = 1;
-    menu.Update(kStep);
+    menu.Update(kMenuStep);
     menu.Input(kUpgradeMoveDown);
     EXPECT_EQ(menu.CurrentlySelected, 0);
     EXPECT_EQ(Bar(0).hideArrows, 1);
@@ -205,12 +205,12 @@ TEST_F(UpgradeMenuTest, MouseOverrideHoldsTheSelection)
 TEST_F(UpgradeMenuTest, PurchaseStatesSurviveManySteps)
 {
     Build({{2, 3, 5}});
-    menu.Update(kStep);
+    menu.Update(kMenuStep);
     menu.ReCalculateAvailablePoints(6);
     menu.Input(kUpgradeIncrease);
     for (int i = 0; i < 200; ++i)
     {
-        menu.Update(kStep);
+        menu.Update(kMenuStep);
         menu.Render();
     }
     EXPECT_EQ(States(0), "210");
@@ -231,8 +231,8 @@ TEST_F(UpgradeMenuTest, DownArrowOfTheRegularLayoutDoesNotDependOnTheBarCount)
     BuildMenu(other, otherBars, {{2}, {2}, {2}, {2}, {2}});
     for (int i = 0; i < 3; ++i)
     {
-        menu.Update(kStep);
-        other.Update(kStep);
+        menu.Update(kMenuStep);
+        other.Update(kMenuStep);
     }
     EXPECT_EQ(menu.DownArrow.y, other.DownArrow.y);
     EXPECT_NE(menu.Callout.y, other.Callout.y);
@@ -241,9 +241,9 @@ TEST_F(UpgradeMenuTest, DownArrowOfTheRegularLayoutDoesNotDependOnTheBarCount)
 TEST_F(UpgradeMenuTest, BarWithoutPointsIsSkippedAndNeverBlocksTheSelection)
 {
     Build({{2}, {}, {2}});
-    menu.Update(kStep);
+    menu.Update(kMenuStep);
     menu.Input(kUpgradeMoveDown);
-    menu.Update(kStep);
+    menu.Update(kMenuStep);
     menu.Input(kUpgradeMoveDown);
     EXPECT_EQ(menu.CurrentlySelected, 2);
     menu.Input(kUpgradeIncrease);
@@ -254,7 +254,7 @@ TEST_F(UpgradeMenuTest, BarWithoutPointsIsSkippedAndNeverBlocksTheSelection)
 TEST_F(UpgradeMenuTest, SelectionsOutsideTheListsDoNothing)
 {
     Build({{2, 3}, {2}});
-    menu.Update(kStep);
+    menu.Update(kMenuStep);
     menu.ReCalculateAvailablePoints(6);
     menu.CurrentlySelected = 7;
     for (int code = 0; code < 6; ++code)
@@ -278,7 +278,7 @@ TEST_F(UpgradeMenuTest, SelectionsOutsideTheListsDoNothing)
 TEST_F(UpgradeMenuTest, UnusableDivisorsLeavePlacesAlone)
 {
     Build({{2}, {2}, {2}});
-    menu.Update(kStep);
+    menu.Update(kMenuStep);
     const int barY = Bar(2).y;
     const int iconX = Bar(0).Icon.x;
     menu.SpacingBasedOnHeight = 0.0f;

@@ -11,7 +11,7 @@
 
 namespace
 {
-const char* const kScriptClasses = R"(
+const char* const kCollisionScriptClasses = R"(
 class Dragon extends Actor {
     constructor(p) { base.constructor(p); }
 }
@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         ScriptWorldTest::SetUp();
-        Run(kScriptClasses);
+        Run(kCollisionScriptClasses);
     }
 
     void TearDown() override

@@ -17,7 +17,7 @@ namespace
 constexpr uint32_t kSpawn = 7;
 constexpr uint32_t kTree = 9;
 
-bool Near(const Vec3& a, const Vec3& b)
+bool NearPoint(const Vec3& a, const Vec3& b)
 {
     return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
 }
@@ -61,7 +61,7 @@ TEST_F(LocatorStoreTest, VersionFiveGivesLocatorsWithoutAttributes)
     const LocatorRecord& spawn = *LocatorGet(0);
     EXPECT_EQ(LocatorGetType(spawn), kSpawn);
     EXPECT_STREQ(LocatorGetName(spawn), "spawn_a");
-    EXPECT_TRUE(Near(LocatorGetPosition(spawn), Vec3(1, 2, 3)));
+    EXPECT_TRUE(NearPoint(LocatorGetPosition(spawn), Vec3(1, 2, 3)));
     EXPECT_EQ(LocatorGetExtraAttributeCount(spawn), 0u);
     EXPECT_EQ(LocatorNumericAttributeCount(spawn), 0u);
     EXPECT_EQ(LocatorStringAttributeCount(spawn), 0u);
@@ -162,7 +162,7 @@ TEST_F(LocatorStoreTest, SecondFilePathsPointAtTheirOwnPoints)
     ASSERT_NE(hop, nullptr);
     EXPECT_EQ(flight->first, 0u);
     EXPECT_EQ(hop->first, 3u + 4u);
-    EXPECT_TRUE(Near(*PathPointGet(hop->first), Vec3(5, 5, 5)));
+    EXPECT_TRUE(NearPoint(*PathPointGet(hop->first), Vec3(5, 5, 5)));
 
     Path path;
     ASSERT_TRUE(PathSetPointsByName(path, "flight"));
@@ -170,7 +170,7 @@ TEST_F(LocatorStoreTest, SecondFilePathsPointAtTheirOwnPoints)
     EXPECT_FLOAT_EQ(path.GetTotalDistance(), 59.0f);
     ASSERT_TRUE(PathSetPointsByName(path, "square"));
     EXPECT_FLOAT_EQ(path.GetTotalDistance(), 30.0f);
-    EXPECT_TRUE(Near(path.GetPosAtDistance(15.0f, false).position, Vec3(10, 0, 5)));
+    EXPECT_TRUE(NearPoint(path.GetPosAtDistance(15.0f, false).position, Vec3(10, 0, 5)));
     EXPECT_TRUE(m_log.Empty()) << m_log.Text();
 }
 
@@ -248,7 +248,7 @@ TEST_F(LocatorStoreTest, BytesAfterTheCountedRecordsAreIgnored)
         EXPECT_STREQ(LocatorGetStringAttribute(*LocatorGet(2), 1), "wagon") << c.label;
         EXPECT_EQ(LocatorPathCount(), 2) << c.label;
         ASSERT_EQ(GetLocatorStore().points.size(), 6u) << c.label;
-        EXPECT_TRUE(Near(GetLocatorStore().points[5], Vec3(6, 5, 5))) << c.label;
+        EXPECT_TRUE(NearPoint(GetLocatorStore().points[5], Vec3(6, 5, 5))) << c.label;
     }
     // Padding does not make up for a record the counts claim and the file lacks.
     m_log.Clear();

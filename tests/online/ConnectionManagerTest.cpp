@@ -14,7 +14,14 @@ constexpr uint64_t kPeer = 200;
 class ConnectionManagerTest : public ::testing::Test
 {
 protected:
-    ConnectionManagerTest() : link(kLocal, LinkConditions(), 7) { SetPeerLink(&link); }
+    // The manager is the process's one: a case run before this one in the same process (a node
+    // or lobby test) may have left its listener set and its tick timer running.
+    ConnectionManagerTest() : link(kLocal, LinkConditions(), 7)
+    {
+        GetConnectionManager().DeleteAll();
+        GetConnectionManager() = ConnectionManager();
+        SetPeerLink(&link);
+    }
     ~ConnectionManagerTest() override
     {
         GetConnectionManager().DeleteAll();

@@ -57,13 +57,13 @@ bool FramesUntil(const std::function<bool()>& done)
 // While a test runs on a server, children sign in there with their own accounts.
 RedisServer* g_server = nullptr;
 
-class Child
+class LobbyChild
 {
 public:
     // The body signs in as the user, does its part, writes "ready" and then
     // runs frames until it is ended (or 60 s pass). On a server the child
     // binds its datagrams to the given address.
-    Child(const char* user, const std::function<bool()>& body, const char* address = nullptr)
+    LobbyChild(const char* user, const std::function<bool()>& body, const char* address = nullptr)
     {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0)
@@ -92,14 +92,14 @@ public:
         close(pipeEnds[1]);
         m_ready = pipeEnds[0];
     }
-    ~Child()
+    ~LobbyChild()
     {
         Kill();
         if (m_ready >= 0)
             close(m_ready);
     }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
+    LobbyChild(const LobbyChild&) = delete;
+    LobbyChild& operator=(const LobbyChild&) = delete;
 
     bool WaitReady()
     {
@@ -278,7 +278,7 @@ protected:
     // another version are not listed; the search keeps ten.
     void CheckListing()
     {
-        Child many("many", [] {
+        LobbyChild many("many", [] {
             for (int i = 0; i < 25; ++i)
                 MakeLobby(i % 2 ? "1" : "2", "005", 4, true, k_ELobbyTypePublic);
             MakeLobby("1", "004", 4, true, k_ELobbyTypePublic);
@@ -312,7 +312,7 @@ protected:
 
 TEST_F(LobbyProcessTest, AGuestFindsTheHostJoinsLeavesAndLosesTheKilledHost)
 {
-    Child host("host", [] { return HostAGame(3); });
+    LobbyChild host("host", [] { return HostAGame(3); });
     ASSERT_TRUE(host.WaitReady());
     StartGuest();
     EXPECT_EQ(Search(4), 0);
@@ -363,7 +363,7 @@ int ListUntilANewerLobby(uint64_t newerThan)
 
 TEST_F(LobbyProcessTest, AJoinTheMomentAGameIsListedIsGranted)
 {
-    Child host("host", HostGameAfterGame);
+    LobbyChild host("host", HostGameAfterGame);
     StartGuest();
     uint64_t previous = 0;
     for (int round = 0; round < kQuickJoinRounds; ++round)
@@ -390,7 +390,7 @@ TEST_F(LobbyProcessTest, ListingKeepsOpenMatchingLobbiesAndAtMostTen)
 
 TEST_F(LobbyProcessTest, AnInvitationReachesTheScriptAndLeadsIntoTheGame)
 {
-    Child host("host", [] {
+    LobbyChild host("host", [] {
         if (!HostAGame(0))
             return false;
         // The guest signs in after this child started.
@@ -418,7 +418,7 @@ TEST_F(LobbyProcessTest, AnInvitationReachesTheScriptAndLeadsIntoTheGame)
 
 TEST_F(LobbyProcessTest, AMemberThatLeavesBeforeJoiningLosesItsConnection)
 {
-    Child guest("visitor", [] {
+    LobbyChild guest("visitor", [] {
         if (!FramesUntil([] { return PlatformListCount(nullptr) == 1; }))
             return false;
         SteamMatchmaking()->JoinLobby(SteamMatchmaking()->GetLobbyByIndex(0));
@@ -623,7 +623,7 @@ protected:
 
 TEST_F(LobbyServerTest, AGuestOnAnotherAddressFindsJoinsAndOutlivesTheKilledHostsLobby)
 {
-    Child host("host", [] { return HostAGame(3); }, "127.0.0.2");
+    LobbyChild host("host", [] { return HostAGame(3); }, "127.0.0.2");
     ASSERT_TRUE(host.WaitReady());
     StartGuest();
     EXPECT_EQ(Search(4), 0);

@@ -12,7 +12,7 @@
 
 namespace
 {
-std::unique_ptr<Image> Read(const std::vector<uint8_t>& file)
+std::unique_ptr<Image> ReadDds(const std::vector<uint8_t>& file)
 {
     return std::unique_ptr<Image>(DDS_ImageLoadHandler(file.data(), file.size(), "test.dds"));
 }
@@ -40,7 +40,7 @@ TEST(DdsReader, ReadsEveryLevelOfEachBlockFormat)
     for (const Case& c : cases)
     {
         const std::vector<uint8_t> file = WriteDds(c.format, c.width, c.height);
-        const std::unique_ptr<Image> image = Read(file);
+        const std::unique_ptr<Image> image = ReadDds(file);
         ASSERT_TRUE(image);
         EXPECT_EQ(image->MipCount(), c.levels);
         size_t offset = 128;
@@ -64,12 +64,12 @@ TEST(DdsReader, MipCountOfZeroOrOneGivesOneLevelAndAnOverlongCountIsCapped)
 {
     std::vector<uint8_t> file = WriteDds(DxtFormat::DXT1, 8, 8, 1);
     DdsPutU32(file, kDdsFieldMipCount, 0);
-    EXPECT_EQ(Read(file)->MipCount(), 1u);
+    EXPECT_EQ(ReadDds(file)->MipCount(), 1u);
 
     file = WriteDds(DxtFormat::DXT1, 8, 8);
     file.insert(file.end(), 64, 0); // room for levels that cannot exist
     DdsPutU32(file, kDdsFieldMipCount, 40);
-    EXPECT_EQ(Read(file)->MipCount(), 4u);
+    EXPECT_EQ(ReadDds(file)->MipCount(), 4u);
 }
 
 TEST(DdsReader, ACutMipChainEndsAtTheLastWholeLevel)
@@ -77,7 +77,7 @@ TEST(DdsReader, ACutMipChainEndsAtTheLastWholeLevel)
     std::vector<uint8_t> file = WriteDds(DxtFormat::DXT5, 16, 16); // levels of 256, 64, 16, 16, 16 bytes
     file.resize(128 + 256 + 64 + 5);
     LogCapture log;
-    const std::unique_ptr<Image> image = Read(file);
+    const std::unique_ptr<Image> image = ReadDds(file);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->MipCount(), 2u);
     EXPECT_TRUE(log.Contains("holds 2 of its 5 mip levels"));
@@ -116,7 +116,7 @@ TEST(DdsReader, RefusesDamagedAndUnsupportedFiles)
     for (Case& c : cases)
     {
         LogCapture log;
-        EXPECT_FALSE(Read(c.file)) << c.label;
+        EXPECT_FALSE(ReadDds(c.file)) << c.label;
         EXPECT_TRUE(log.Contains(c.report)) << c.label << ": " << log.Text();
     }
 }

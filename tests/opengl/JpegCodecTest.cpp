@@ -30,7 +30,7 @@ std::vector<uint8_t> SmoothPixels(uint32_t width, uint32_t height)
     return pixels;
 }
 
-std::unique_ptr<Image> Read(const std::vector<uint8_t>& file)
+std::unique_ptr<Image> ReadJpeg(const std::vector<uint8_t>& file)
 {
     MemoryByteSource source(file.data(), file.size());
     return std::unique_ptr<Image>(JPG_ImageLoadHandler(source, "test.jpg"));
@@ -118,7 +118,7 @@ TEST(JpegCodec, RoundTripKeepsSizeAndColoursWithinLoss)
     const uint32_t width = 300, height = 200;
     const std::vector<uint8_t> file = Encode(width, height);
     ASSERT_GT(file.size(), 4096u); // more than one destination buffer
-    const std::unique_ptr<Image> image = Read(file);
+    const std::unique_ptr<Image> image = ReadJpeg(file);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->format, kImageFormatRGB);
     EXPECT_EQ(image->width, width);
@@ -132,7 +132,7 @@ TEST(JpegCodec, RoundTripKeepsSizeAndColoursWithinLoss)
 
 TEST(JpegCodec, GreyscaleIsExpandedToRgb)
 {
-    const std::unique_ptr<Image> image = Read(EncodeWithLibjpeg(JCS_GRAYSCALE, 1, 8, 8));
+    const std::unique_ptr<Image> image = ReadJpeg(EncodeWithLibjpeg(JCS_GRAYSCALE, 1, 8, 8));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->format, kImageFormatRGB);
     EXPECT_EQ(image->size, 8u * 8u * 3u);
@@ -160,7 +160,7 @@ TEST(JpegCodec, RefusesBadFilesWithoutEndingTheProcess)
     for (const Case& c : cases)
     {
         LogCapture log;
-        EXPECT_FALSE(Read(c.file)) << c.label;
+        EXPECT_FALSE(ReadJpeg(c.file)) << c.label;
         EXPECT_TRUE(log.Contains(c.report)) << c.label << ": " << log.Text();
     }
 }
@@ -185,14 +185,14 @@ TEST(JpegCodec, FilesCutShortLoadAtFullSizeWithAReport)
     for (const Case& c : cases)
     {
         LogCapture log;
-        const std::unique_ptr<Image> image = Read(c.file);
+        const std::unique_ptr<Image> image = ReadJpeg(c.file);
         ASSERT_TRUE(image) << c.label << ": " << log.Text();
         EXPECT_EQ(image->width, 64u) << c.label;
         EXPECT_EQ(image->height, 64u) << c.label;
         EXPECT_TRUE(log.Contains("Premature end of JPEG file")) << c.label << ": " << log.Text();
     }
     const std::unique_ptr<Image> half =
-        Read(std::vector<uint8_t>(baseline.begin(), baseline.begin() + baseline.size() / 2));
+        ReadJpeg(std::vector<uint8_t>(baseline.begin(), baseline.begin() + baseline.size() / 2));
     ASSERT_TRUE(half);
     const std::vector<uint8_t> pixels = SmoothPixels(64, 64);
     for (size_t i = 0; i < 64 * 3; ++i) // the first row was in the file
@@ -215,7 +215,7 @@ TEST(JpegCodec, OversizedImagesAreRefusedFromTheHeader)
     for (const Case& c : cases)
     {
         LogCapture log;
-        const std::unique_ptr<Image> image = Read(WithDeclaredSize(tiny, c.width, c.height));
+        const std::unique_ptr<Image> image = ReadJpeg(WithDeclaredSize(tiny, c.width, c.height));
         EXPECT_EQ(bool(image), c.loads) << c.width << "x" << c.height;
         if (c.loads && image)
         {

@@ -13,7 +13,7 @@
 
 namespace
 {
-std::unique_ptr<Image> Read(const std::vector<uint8_t>& file)
+std::unique_ptr<Image> ReadTga(const std::vector<uint8_t>& file)
 {
     return std::unique_ptr<Image>(TGA_ImageLoadHandler(file.data(), file.size(), "test.tga"));
 }
@@ -58,7 +58,7 @@ TEST(TgaReader, ReadsEveryVariantTopRowFirst)
         std::vector<uint8_t> pixels = GradientPixels(width, height, channels);
         // A run of equal pixels, so run-length files hold repeat packets too.
         memset(pixels.data() + width * channels, 9, 6 * channels);
-        const std::unique_ptr<Image> image = Read(TgaWrite(pixels.data(), width, height, v.options));
+        const std::unique_ptr<Image> image = ReadTga(TgaWrite(pixels.data(), width, height, v.options));
         ASSERT_TRUE(image) << v.label;
         EXPECT_EQ(image->format, channels == 3 ? kImageFormatBGR : kImageFormatBGRA) << v.label;
         EXPECT_EQ(image->width, width);
@@ -76,12 +76,12 @@ TEST(TgaReader, RepeatPacketGivesEqualPixelsAndOverlongPacketsAreClipped)
     file[12] = 4; // four pixels wide
     file.resize(18);
     file.insert(file.end(), {0x83, 1, 2, 3});
-    std::unique_ptr<Image> image = Read(file);
+    std::unique_ptr<Image> image = ReadTga(file);
     ASSERT_TRUE(image);
     EXPECT_EQ(memcmp(image->pixels, "\1\2\3\1\2\3\1\2\3\1\2\3", 12), 0);
 
     file[12] = 2; // the same 4-pixel packet now runs past a 2-pixel image
-    image = Read(file);
+    image = ReadTga(file);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size, 6u);
 }
@@ -119,7 +119,7 @@ TEST(TgaReader, RefusesDamagedAndUnsupportedFiles)
     for (Case& c : cases)
     {
         LogCapture log;
-        EXPECT_FALSE(Read(c.file)) << c.label;
+        EXPECT_FALSE(ReadTga(c.file)) << c.label;
         EXPECT_TRUE(log.Contains(c.report)) << c.label << ": " << log.Text();
     }
 }
@@ -138,7 +138,7 @@ TEST(TgaWriter, WritesBgrWithTheTruevisionFooterAndReadsBackUpright)
     EXPECT_EQ(file[17], 0);
     EXPECT_EQ(memcmp(file.data() + file.size() - 18, "TRUEVISION-XFILE.", 18), 0);
 
-    const std::unique_ptr<Image> back = Read(file);
+    const std::unique_ptr<Image> back = ReadTga(file);
     ASSERT_TRUE(back);
     EXPECT_EQ(memcmp(back->pixels, "\x28\x32\x3c\x0a\x14\x1e", 6), 0);
 }

@@ -85,7 +85,7 @@ TEST_F(UtilScriptAPITest, KeyAndMouseConstantsAreScanCodes)
     }
 }
 
-struct TextCase
+struct UtilTextCase
 {
     const char* expression;
     const char* text;
@@ -93,7 +93,7 @@ struct TextCase
 
 TEST_F(UtilScriptAPITest, TimePartsAndCommas)
 {
-    const TextCase cases[] = {
+    const UtilTextCase cases[] = {
         {"GetMinutesPartFromTime(125.5)", "02"},
         {"GetSecondsPartFromTime(125.5)", "05"},
         {"GetHundredsOfSecondsPartFromTime(125.5)", "50"},
@@ -116,7 +116,7 @@ TEST_F(UtilScriptAPITest, TimePartsAndCommas)
         {"AddCommas(-2147483647 - 1)", "-2,147,483,648"},
         {"GetPlatformName()", "win"},
     };
-    for (const TextCase& c : cases)
+    for (const UtilTextCase& c : cases)
         EXPECT_EQ(Text(c.expression), c.text) << c.expression << Reports();
     EXPECT_FALSE(ScriptGetErrorFlag());
 }

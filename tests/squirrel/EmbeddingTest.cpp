@@ -42,7 +42,7 @@ struct HookCalls
 };
 HookCalls g_hooks;
 
-SQInteger CountRelease(SQUserPointer pointer, SQInteger size)
+SQInteger NoteRelease(SQUserPointer pointer, SQInteger size)
 {
     g_hooks.count++;
     g_hooks.lastPointer = pointer;
@@ -58,7 +58,7 @@ SQInteger ParticleConstructor(HSQUIRRELVM v)
     Particle* p = new (area) Particle();
     p->mass = 2.5;
     p->hits = 7;
-    sq_setreleasehook(v, 1, CountRelease);
+    sq_setreleasehook(v, 1, NoteRelease);
     return 0;
 }
 
@@ -337,7 +337,7 @@ TEST_F(Embedding, BareInstancesHaveNoAreaRunNoConstructorAndSkipTheClassHook)
     sq_pushroottable(v);
     sq_pushstring(v, "Particle", -1);
     ASSERT_EQ(sq_get(v, -2), SQ_OK);
-    sq_setreleasehook(v, -1, CountRelease); // the class's hook ends owned objects only
+    sq_setreleasehook(v, -1, NoteRelease); // the class's hook ends owned objects only
     ASSERT_EQ(sq_createbareinstance(v, -1), SQ_OK);
     SQUserPointer up = &native;
     ASSERT_EQ(sq_getinstanceup(v, -1, &up, nullptr), SQ_OK);

@@ -25,7 +25,7 @@
 namespace
 {
 
-std::string g_printed;
+std::string g_stdPrinted;
 std::string g_errors;
 
 void AppendFormatted(std::string* out, const SQChar* format, va_list args)
@@ -40,7 +40,7 @@ void PrintToString(HSQUIRRELVM, const SQChar* format, ...)
 {
     va_list args;
     va_start(args, format);
-    AppendFormatted(&g_printed, format, args);
+    AppendFormatted(&g_stdPrinted, format, args);
     va_end(args);
 }
 
@@ -58,7 +58,7 @@ class StdVm
 public:
     StdVm()
     {
-        g_printed.clear();
+        g_stdPrinted.clear();
         g_errors.clear();
         m_v = sq_open(1024);
         sq_setprintfunc(m_v, PrintToString, ErrorToString);
@@ -160,7 +160,7 @@ TEST_P(StdLibScript, PrintsItsExpectedOutput)
     EXPECT_TRUE(ok) << g_errors;
     std::filesystem::path expected = script;
     expected.replace_extension(".out");
-    EXPECT_EQ(g_printed, ReadText(expected));
+    EXPECT_EQ(g_stdPrinted, ReadText(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(StdLib, StdLibScript, testing::ValuesIn(LibraryScripts()),
@@ -186,7 +186,7 @@ TEST(StdLib, UncaughtErrorsPrintTheMessageAndTheCallStack)
                              0),
               0u)
         << g_errors;
-    EXPECT_TRUE(g_printed.empty());
+    EXPECT_TRUE(g_stdPrinted.empty());
 }
 
 TEST(StdLib, RegexpsThatGiveUpRaiseAnErrorInsteadOfAnsweringNoMatch)
@@ -199,7 +199,7 @@ TEST(StdLib, RegexpsThatGiveUpRaiseAnErrorInsteadOfAnsweringNoMatch)
                                "print(regexp(\"(x)*\").match(\"xxxx\") + \";\");\n"
                                "try { regexp(\"" + std::string(30000, '(') + "\"); } catch (e) { print(e); }\n";
     EXPECT_TRUE(vm.Run(script, "giveup.nut")) << g_errors;
-    EXPECT_EQ(g_printed, "the regexp is too complex for this text;the regexp is too complex for this text;"
+    EXPECT_EQ(g_stdPrinted, "the regexp is too complex for this text;the regexp is too complex for this text;"
                          "the regexp is too complex for this text;true;groups nested too deeply");
 }
 
@@ -207,7 +207,7 @@ TEST(StdLib, CaughtErrorsPrintNothing)
 {
     StdVm vm;
     EXPECT_TRUE(vm.Run("try { throw \"quiet\"; } catch (e) { print(e); }", "caught.nut"));
-    EXPECT_EQ(g_printed, "quiet");
+    EXPECT_EQ(g_stdPrinted, "quiet");
     EXPECT_TRUE(g_errors.empty()) << g_errors;
 }
 
@@ -408,7 +408,7 @@ TEST(StdLib, ScriptLoadersReportCompileErrorsOnlyWhenAsked)
         StdVm vm;
         const std::string script = std::string("try { ") + c.call + "; } catch (e) { print(e); }";
         EXPECT_TRUE(vm.Run(script, "caller.nut")) << c.call;
-        EXPECT_EQ(g_printed, "expression expected") << c.call;
+        EXPECT_EQ(g_stdPrinted, "expression expected") << c.call;
         EXPECT_EQ(g_errors.find("bad.nut line = (1)") != std::string::npos, c.reported) << c.call << ": " << g_errors;
     }
 }
