@@ -109,7 +109,7 @@ TEST_P(DamagedTreeEndToEndTest, ReportsTheFaultAndRunsOnOrEndsInOrder)
     // A sanitizer report must not pass for the exit status a quit request gives. Leaks are left out:
     // the software GL driver, unloaded at exit, leaves memory the checker cannot name or suppress.
     environment = {{"ASAN_OPTIONS", "detect_leaks=0:exitcode=86"}, {"UBSAN_OPTIONS", "exitcode=87"}};
-    const pid_t child = Start({"-nosound"}, "off");
+    const pid_t child = Start(InASmallWindow({"-nosound"}), "off");
     ASSERT_GT(child, 0);
     const fs::path log = Demo() / "tolvan.log";
     const std::string report = GetParam().report;

@@ -30,6 +30,15 @@ constexpr std::chrono::seconds kStartLimit(120);
 // them): their own default is 1, the status of a normal quit.
 constexpr int kSanitizerExitCode = 86;
 
+// The arguments with a small window, for a test that reads no pixels: a frame of the
+// software renderer costs about the window's area, a start makes its frame targets of that
+// size, and the game's time advances at most a tenth of a second a frame.
+inline std::vector<std::string> InASmallWindow(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.end(), {"-rsize", "320", "180"});
+    return arguments;
+}
+
 inline std::string ReadWhole(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);

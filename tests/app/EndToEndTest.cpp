@@ -110,7 +110,7 @@ class MusicEndToEndTest : public RunningGameTest
 // says it has typed itself out, the check has run, however slowly the game runs.
 TEST_F(MusicEndToEndTest, TheDemoMusicStreamOutlivesThreePieces)
 {
-    m_engine = Start({}, nullptr);
+    m_engine = Start(InASmallWindow({}), nullptr);
     ASSERT_GT(m_engine, 0);
     const std::string window = WaitForGameWindow(m_engine);
     ASSERT_FALSE(window.empty()) << "the level never came up";

@@ -116,7 +116,7 @@ protected:
         demoName = demo;
         environment = {{"PENDREL_PLATFORM_USER", user},
                        {"PENDREL_INSTANCE", "pendrel-e2e-" + std::to_string(getpid()) + "-" + user}};
-        return Start({"-nosound", option}, platformMode);
+        return Start(InASmallWindow({"-nosound", option}), platformMode);
     }
 
     // Polls the saves until the condition holds over them; false at the limit.
