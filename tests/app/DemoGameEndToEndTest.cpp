@@ -147,14 +147,18 @@ protected:
     }
 
     // Clicks at a place of the 1280 x 720 window until the title says the
-    // game took it; the button goes down until then, as a key is held.
+    // game took it; the button goes down until then, as a key is held. Under
+    // load a press on a screen just opened was once left unseen: the button
+    // goes up and down again after a while, so a missed press costs seconds,
+    // not the whole limit.
     static bool ClickUntilTitle(const std::string& window, int x, int y, const std::string& title)
     {
         XDoTool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
-        for (int attempt = 0; attempt < 3; ++attempt)
+        constexpr int kAttempts = 8;
+        for (int attempt = 0; attempt < kAttempts; ++attempt)
         {
             XDoTool("mousedown --window " + window + " 1");
-            const bool seen = WaitForTitle(window, title);
+            const bool seen = WaitForTitle(window, title, std::chrono::milliseconds(kTitleLimit) / kAttempts * 2);
             XDoTool("mouseup --window " + window + " 1");
             if (seen)
                 return true;
