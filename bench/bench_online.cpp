@@ -5,11 +5,14 @@
 // and between processes: a client's search for a host's lobby, its join up to
 // the host's grant, and a game made here up to the grant of a client that
 // joins it the moment it is listed, against the round trip of one peer
-// datagram. Last, the join up to the grant between two addresses of this
-// machine (127.0.0.3 joining 127.0.0.2) on a Redis server started here,
-// beside the same join on one address through the folder service.
-// Measured (Release, a loaded machine): join to grant after a quit 139 ms on
-// the folder, 138 ms between addresses; after a silent reset 318 and 308 ms.
+// datagram. Last, the same join and made game between two addresses of this
+// machine (127.0.0.2 and 127.0.0.3) on a Redis server started here, beside
+// the same work on one address through the folder service.
+// Measured (Release, load 9-10, medians of five runs, wall time): join to
+// grant after a quit 49 ms on the folder, 48 ms between addresses (of which
+// entering the lobby 1-5 ms, the rest the peer layer's request and grant);
+// after a silent reset 500 ms on both (the peer layer's resend); a made game
+// to the grant 49 ms and 51 ms.
 
 #include "core/AtomicFile.h"
 #include "online/ConnectionMaker.h"
@@ -28,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -275,11 +279,14 @@ bool Echo()
 pid_t g_host = -1;
 pid_t g_echo = -1;
 pid_t g_joiner = -1;
-int g_grants = -1; // the joiner writes a byte here at each grant
+pid_t g_serverJoiner = -1;
+// The joiners write a byte here at each grant: on the folder, on the server.
+int g_grants = -1;
+int g_serverGrants = -1;
 
-// Joins every game that user "bench" makes, the moment it is listed, and
+// Joins every game that user `host` makes, the moment it is listed, and
 // leaves it again once granted.
-bool JoinEachNewGame(int grants)
+bool JoinEachNewGame(int grants, const char* host)
 {
     NetworkCommunicator::Init();
     MatchingService& service = GetMatchingService();
@@ -302,7 +309,7 @@ bool JoinEachNewGame(int grants)
             continue;
         const int last = service.GetAvailableGameCount() - 1;
         const uint64_t lobby = last >= 0 ? service.FoundLobby(last) : 0;
-        if (lobby > previous && strcmp(SteamMatchmaking()->GetLobbyData(lobby, "name"), "bench") == 0)
+        if (lobby > previous && strcmp(SteamMatchmaking()->GetLobbyData(lobby, "name"), host) == 0)
         {
             previous = lobby;
             service.JoinNthGame(last);
@@ -329,33 +336,71 @@ void BM_TwoProcessLobbySearch(benchmark::State& state)
     state.counters["found"] = GetMatchingService().GetAvailableGameCount();
 }
 
+// Leaves the last game (quitting tells the host; otherwise this side drops
+// it silently, as a crash would, and the host meets the rejoin on its old
+// connection) and lists games until the host's shows.
+bool LeaveAndList(bool quit)
+{
+    MatchingService& service = GetMatchingService();
+    service.LeaveGame();
+    if (quit)
+        GetConnectionMaker().QuitGame();
+    else
+        GetConnectionMaker().ResetConnections();
+    FramesUntil([] { return GetConnectionMaker().PendingConnectionCount() == 0; });
+    // A host just started may not have made its game yet.
+    return FramesUntil([&service] {
+        if (service.JoinState() == kJoinListing)
+            return false;
+        if (service.GetAvailableGameCount() > 0)
+            return true;
+        service.AskForGames(-1);
+        return false;
+    });
+}
+
+bool JoinFirstListed()
+{
+    GetMatchingService().JoinNthGame(0);
+    return FramesUntil([] { return GetMatchingService().HasJoinedGame(); });
+}
+
 // Joins the first listed game up to its grant, after leaving the last one
-// (arg 1 as a quit does, telling the host; arg 0 silently, so the host meets
-// the rejoin on its old connection).
+// (arg 1 as a quit does, arg 0 silently). One untimed join comes first, so
+// that the first timed one follows this row's way of leaving, not the last
+// row's. The mean hides a slow first join, so the spread of single joins is
+// given too.
 void JoinToGrant(benchmark::State& state)
 {
     NetworkCommunicator::Init();
+    const bool quit = state.range(0) == 1;
+    if (!LeaveAndList(quit) || !JoinFirstListed())
+    {
+        state.SkipWithError("no game listed or no grant came");
+        return;
+    }
+    std::vector<double> joins;
     for (auto _ : state)
     {
         state.PauseTiming();
-        GetMatchingService().LeaveGame();
-        if (state.range(0) == 1)
-            GetConnectionMaker().QuitGame();
-        else
-            GetConnectionMaker().ResetConnections();
-        FramesUntil([] { return GetConnectionMaker().PendingConnectionCount() == 0; });
-        GetMatchingService().AskForGames(-1);
-        FramesUntil([] { return GetMatchingService().JoinState() != kJoinListing; });
+        const bool listed = LeaveAndList(quit);
         state.ResumeTiming();
-        GetMatchingService().JoinNthGame(0);
-        if (!FramesUntil([] { return GetMatchingService().HasJoinedGame(); }))
+        const auto start = Clock::now();
+        if (!listed || !JoinFirstListed())
         {
-            state.SkipWithError("no grant came");
+            state.SkipWithError("no game listed or no grant came");
             break;
         }
+        joins.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     GetMatchingService().LeaveGame();
-    GetConnectionMaker().ResetConnections();
+    GetConnectionMaker().QuitGame();
+    if (joins.empty())
+        return;
+    std::sort(joins.begin(), joins.end());
+    state.counters["min_ms"] = joins.front();
+    state.counters["median_ms"] = joins[joins.size() / 2];
+    state.counters["max_ms"] = joins.back();
 }
 
 void BM_TwoProcessJoinToGrant(benchmark::State& state)
@@ -390,18 +435,25 @@ std::vector<std::pair<std::string, std::string>> ServerVariables(const char* use
 
 // This process leaves the folder service for the server, as the player on
 // the second address; the folder rows must have run before.
-void BM_TwoAddressJoinToGrant(benchmark::State& state)
+bool SignedInOnServer()
 {
     static bool signedIn = false;
-    if (!signedIn)
+    static bool tried = false;
+    if (!tried)
     {
+        tried = true;
         PlatformShutdown();
         for (const auto& [name, value] : ServerVariables("joiner", "127.0.0.3"))
             setenv(name.c_str(), value.c_str(), 1);
         setenv("PENDREL_PLATFORM_USER", "joiner", 1);
         signedIn = GetServerHome().up && PlatformInit();
     }
-    if (!signedIn)
+    return signedIn;
+}
+
+void BM_TwoAddressJoinToGrant(benchmark::State& state)
+{
+    if (!SignedInOnServer())
     {
         state.SkipWithError("the server or the platform did not start");
         return;
@@ -409,28 +461,28 @@ void BM_TwoAddressJoinToGrant(benchmark::State& state)
     JoinToGrant(state);
 }
 
-bool TakeGrant()
-{
-    char granted = 0;
-    return read(g_grants, &granted, 1) == 1;
-}
-
-void BM_TwoProcessMakeGameToGrant(benchmark::State& state)
+// Makes a game up to the grant of a client that joins it the moment it is
+// listed; `grants` is that client's pipe.
+void MakeGameToGrant(benchmark::State& state, int grants)
 {
     const char* script = "function CanAnotherNodeJoin() { return true; }";
-    if (!Platform().up || !ScriptInit(false, nullptr) ||
+    if (!ScriptInit(false, nullptr) ||
         !ScriptRunString(ScriptGetVM(), script, static_cast<SQInteger>(strlen(script)), "bench"))
     {
-        state.SkipWithError("the platform or the script did not start");
+        state.SkipWithError("the script did not start");
         return;
     }
     NetworkCommunicator::Init();
+    const auto granted = [grants] {
+        char byte = 0;
+        return read(grants, &byte, 1) == 1;
+    };
     for (auto _ : state)
     {
         GetConnectionMaker().SetMaxNodes(4);
         GetConnectionMaker().SetAsParent(true);
         GetMatchingService().MakeMyGame();
-        if (!FramesUntil(TakeGrant))
+        if (!FramesUntil(granted))
         {
             state.SkipWithError("no grant came");
             break;
@@ -443,6 +495,27 @@ void BM_TwoProcessMakeGameToGrant(benchmark::State& state)
     GetMatchingService().LeaveGame();
     GetConnectionMaker().QuitGame();
     ScriptShutdown();
+}
+
+void BM_TwoProcessMakeGameToGrant(benchmark::State& state)
+{
+    if (!Platform().up)
+    {
+        state.SkipWithError("the platform did not start");
+        return;
+    }
+    MakeGameToGrant(state, g_grants);
+}
+
+// This process makes its games on 127.0.0.3, the client joins from 127.0.0.2.
+void BM_TwoAddressMakeGameToGrant(benchmark::State& state)
+{
+    if (!SignedInOnServer())
+    {
+        state.SkipWithError("the server or the platform did not start");
+        return;
+    }
+    MakeGameToGrant(state, g_serverGrants);
 }
 
 void BM_PeerRoundTrip(benchmark::State& state)
@@ -484,35 +557,46 @@ int main(int argc, char** argv)
     g_echo = StartChild("echo", Echo);
     ServerHome& home = GetServerHome();
     home.up = home.folder.MakeFolder("server") &&
-              home.server.Start(PENDREL_SOURCE_DIR, home.folder.PathOf("server"), {"rhost", "joiner"});
+              home.server.Start(PENDREL_SOURCE_DIR, home.folder.PathOf("server"), {"rhost", "joiner", "rjoiner"});
     if (home.up)
         home.host = StartChild("rhost", HostGame, ServerVariables("rhost", "127.0.0.2"));
     int grants[2] = {-1, -1};
     if (pipe2(grants, O_NONBLOCK | O_CLOEXEC) == 0)
     {
-        g_joiner = StartChild("joiner", [grants] { return JoinEachNewGame(grants[1]); });
+        g_joiner = StartChild("joiner", [grants] { return JoinEachNewGame(grants[1], "bench"); });
         close(grants[1]);
         g_grants = grants[0];
+    }
+    if (home.up && pipe2(grants, O_NONBLOCK | O_CLOEXEC) == 0)
+    {
+        g_serverJoiner = StartChild(
+            "rjoiner", [grants] { return JoinEachNewGame(grants[1], "joiner"); },
+            ServerVariables("rjoiner", "127.0.0.2"));
+        close(grants[1]);
+        g_serverGrants = grants[0];
     }
     benchmark::RegisterBenchmark("BM_TwoProcessLobbySearch", BM_TwoProcessLobbySearch)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_TwoProcessJoinToGrant", BM_TwoProcessJoinToGrant)
         ->Arg(0)
         ->Arg(1)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+        ->Iterations(9);
     benchmark::RegisterBenchmark("BM_TwoProcessMakeGameToGrant", BM_TwoProcessMakeGameToGrant)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(20);
     benchmark::RegisterBenchmark("BM_PeerRoundTrip", BM_PeerRoundTrip)->Unit(benchmark::kMicrosecond);
-    // Last: it leaves the folder service for good.
+    // Last: they leave the folder service for good.
     benchmark::RegisterBenchmark("BM_TwoAddressJoinToGrant", BM_TwoAddressJoinToGrant)
         ->Arg(0)
         ->Arg(1)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+        ->Iterations(9);
+    benchmark::RegisterBenchmark("BM_TwoAddressMakeGameToGrant", BM_TwoAddressMakeGameToGrant)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (pid_t child : {g_host, g_echo, g_joiner, home.host})
+    for (pid_t child : {g_host, g_echo, g_joiner, g_serverJoiner, home.host})
         if (child > 0)
         {
             kill(child, SIGKILL);
