@@ -197,6 +197,9 @@ void OpenLogFile()
 int AppInit()
 {
     BufferModelTableFill();
+    // The platform starts before the log opens: its reports (no server, a
+    // player already signed in) wait for the log instead of going nowhere.
+    SetLogErrorHandler(LogFileErrorHandler);
     PlatformInit();
     GetDisplayModeManager().Init();
     g_options = AppOptions();
@@ -207,7 +210,6 @@ int AppInit()
     RandSeed(static_cast<uint32_t>(ClockNow()));
     AppConsoleCreate();
     SysMsgCreate();
-    SetLogErrorHandler(LogFileErrorHandler);
     FileTableMountDataTree("../");
     OpenLogFile();
     LoadStrings();

@@ -227,3 +227,31 @@ TEST_F(NetDemoEndToEndTest, EachRunCountsOneMoreThanTheSaveItFinds)
         ASSERT_TRUE(saved) << ReadWhole(SavePath("demo"));
     }
 }
+
+// The platform starts before the log opens: a platform that cannot start is
+// still told in the log, and the demo runs on offline (its save is written).
+TEST_F(NetDemoEndToEndTest, APlatformThatCannotStartIsToldInTheLogAndTheDemoRunsOffline)
+{
+    struct Case
+    {
+        const char* platform;
+        const char* report;
+    } cases[] = {
+        {"redis://127.0.0.1:1", "Pendrel Platform is down: no server at 127.0.0.1:1\n"},
+        {"redis://nowhere", "PENDREL_PLATFORM is not redis://[USER:PASSWORD@]HOST:PORT[/DB]\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.platform);
+        fs::remove(SavePath("demo"));
+        const pid_t engine = StartAs("demo", "solo", "-netquickstartparent", c.platform);
+        ASSERT_GT(engine, 0);
+        const bool saved = SavesUntil(
+            [](const DemoSave& save, const DemoSave&) { return save.whole && save.runs == 1; },
+            std::chrono::seconds(90));
+        const std::string log = ReadWhole(root / "demo" / "tolvan.log");
+        Kill(engine);
+        ASSERT_TRUE(saved) << ReadWhole(SavePath("demo"));
+        EXPECT_NE(log.find(c.report), std::string::npos) << log;
+    }
+}
