@@ -25,7 +25,7 @@ bool IsTipText(const uint8_t* pixel)
 // The HUD's places in window pixels, as game.nut sets them.
 Box MeterOf(const Picture&)
 {
-    return {40, 125, 240, 150};
+    return {108, 88, 296, 106};
 }
 
 Box TipOf(const Picture& picture)
