@@ -1752,7 +1752,7 @@ local kHudLineHeight = 22
 // The engine draws the system messages last, over everything, one at a
 // time, centred on one line of its fixed box, each for kMessageSeconds as it
 // fades out. The demo keeps that line's band free of its own pieces and
-// puts a strip under the message, sized to its text and fading with it, so
+// puts a strip under the message, sized to its text and gone with it, so
 // the world's labels do not show through it.
 local kMessageFont = "fonts/QuarnVinqueSpecial15.fnt"
 local kMessageSeconds = 3.0
@@ -1834,6 +1834,9 @@ function StartBreathMeter()
 
 local kTipPortrait = 112
 local kTipPortraitGap = 10
+local kTipWidth = 460
+local kTipEdge = 26 // the top and bottom panels' height
+local kTipMiddleAtInit = 98
 
 // The tip's state once it has gone (and before it first opens).
 local kTipClosed = -1
@@ -1858,12 +1861,12 @@ function StartTip()
     local tip = PopUpWindow()
     tip.x = demo.width / 2
     tip.y = demo.height - 170
-    MakeHudImage(tip.TopImage, "frontend/panel.tga", 460, 26)
-    MakeHudImage(tip.MiddleImage, "frontend/panel.tga", 460, 60)
-    MakeHudImage(tip.BottomImage, "frontend/panel.tga", 460, 26)
+    foreach (panel in [tip.TopImage, tip.MiddleImage, tip.BottomImage])
+        MakeHudImage(panel, "frontend/panel.tga", kTipWidth, kTipEdge)
     tip.DisplayImage.SetTexture("characters/dragon/portrait.tga")
     tip.BackgroundDisplayImage.SetTexture("frontend/button.tga")
-    MakeHudImage(tip.ButtonToPress, "frontend/knob.tga", 20, 20)
+    // A tip goes by itself: its button to press has no picture, so no
+    // square shows under the panel.
     // Slow enough to read as it types.
     tip.TriggerForText = 8.0
     tip.TriggerForDisappear = 6.0
@@ -1877,19 +1880,33 @@ function ShowNextTip()
     hud.tipIndex++
     hud.tip.SetTitle(next[0])
     hud.tip.SetDecription(next[1])
+    // The panel's top edge is taken from the middle panel's height at Init
+    // (the last tip's, as its growth left it): a fixed one puts the top
+    // above the title for every tip, and the panel then reaches below the
+    // text however many lines it has.
+    foreach (panel in [hud.tip.TopImage, hud.tip.MiddleImage, hud.tip.BottomImage])
+    {
+        panel.width = kTipWidth
+        panel.height = kTipEdge
+    }
+    hud.tip.MiddleImage.height = kTipMiddleAtInit
     hud.tip.Init()
     hud.tip.AutoAlignComponents()
-    // The aligned portrait grows with the text's height and reaches into
+    // The aligned portrait is 0.8 of the panel's height and reaches into
     // the text's column: at most kTipPortrait across, its right edge clear
-    // of the text, level with where it was.
+    // of the text, in the middle of the panel's height.
+    local aligned = hud.tip.DisplayImage.height
+    local middle = aligned / 0.8 - 2 * kTipEdge
+    local top = hud.tip.y - kTipMiddleAtInit / 2 - kTipEdge
+    local centre = top + (2 * kTipEdge + middle) / 2
+    local side = aligned < kTipPortrait ? aligned : kTipPortrait
     local textLeft = hud.tip.x - (hud.tip.RealWidth * 0.33).tointeger()
     foreach (image in [hud.tip.DisplayImage, hud.tip.BackgroundDisplayImage])
     {
-        local side = image.width < kTipPortrait ? image.width : kTipPortrait
-        image.y += (image.height - side) / 2
         image.width = side
         image.height = side
         image.x = textLeft - kTipPortraitGap - side
+        image.y = (centre - side / 2).tointeger()
     }
 }
 
@@ -2040,7 +2057,10 @@ function DrawMessageStrip()
         return
     local half = hud.messageFont.GetStringLength(messages.shown[0]) / 2 + 14
     local left = kMessageMiddle - half < kMessageStrip.left ? kMessageStrip.left : kMessageMiddle - half
-    local fade = 1.0 - messages.timer.GetTime() / kMessageSeconds
+    // Solid while the message reads, so a label over the world that passes
+    // behind it stays behind it; it fades in the message's last fifth.
+    local fade = (1.0 - messages.timer.GetTime() / kMessageSeconds) * 5.0
+    fade = fade > 1.0 ? 1.0 : fade
     hud.strip.x = left
     hud.strip.y = kMessageStrip.top
     hud.strip.width = 2 * (kMessageMiddle - left)
