@@ -224,6 +224,9 @@ function StartWorld()
     // Moved onto the knight's goal once the grid is read.
     fireDemo.castle = InstanceCreate(Building, Vec3(180.0, 0.0, 300.0))
     fireDemo.castle.SetGraphic("buildings/set01/Castle01.chmodel")
+    // A post under each of the night's lanterns: by day it stands unlit.
+    foreach (at in LanternSpots())
+        InstanceCreate(Building, Vec3(at.x, 0.0, at.z)).SetGraphic("buildings/set01/LampPost01.chmodel")
 }
 
 // Glowing crystals float on the dragon's flight path, where the tip says
@@ -684,10 +687,26 @@ function ApplyOptions()
     local full = options.fullscreen == 1
     if (!("shownFull" in options) || options.shownFull != full)
     {
+        if (!("windowSize" in options))
+            options.windowSize <- [demo.width, demo.height]
+        local size = full ? FullScreenSize() : options.windowSize
         if ("shownFull" in options || full)
-            ChangeScreenSize(demo.width, demo.height, full)
+            ChangeScreenSize(size[0], size[1], full)
         options.shownFull <- full
     }
+}
+
+// Full screen takes the display's largest resolution (its own), not the
+// window's size: a mode the display lacks leaves a borderless window of the
+// window's size in the corner. Windowed goes back to the size the game
+// started at.
+function FullScreenSize()
+{
+    local count = DisplayModeManager_GetNumberOfUniqueResolutions()
+    if (count <= 0)
+        return [demo.width, demo.height]
+    local largest = DisplayModeManager_GetUniqueResolution(count - 1)
+    return [largest.m_Width, largest.m_Height]
 }
 
 function OptionsText()
@@ -716,7 +735,7 @@ function ChangeOption(name, value)
     WriteOptionData()
     ApplyOptions()
     ShowOptionTexts()
-    Tell("Options: " + OptionsText())
+    Tell("Options saved")
 }
 
 // The options screen's button functions.
@@ -826,13 +845,21 @@ function SetScreenSize(width, height)
 // label, a picture and a bar that stay where they were put.
 if (!("bars" in getroottable()))
     ::bars <- { font = null, flag = -1, dragonBar = -1, dragonLabel = -1 }
+if (!("hidden" in bars))
+    bars.hidden <- false
 
+// The labels stand over the world, so they would draw over a menu or the
+// upgrade screens: while one shows they are taken away.
 function StartBars()
 {
     BarsClear()
+    bars.dragonBar = -1
+    bars.dragonLabel = -1
     bars.font = BasicText("fonts/QuarnVinque20.fnt")
     if (bars.flag < 0)
         bars.flag = BarAddTextureToTexturePool("frontend/barflag.tga")
+    if (bars.hidden)
+        return
     local white = rgba8888(255, 255, 255, 255)
     local labels = [{ at = kWindmill + Vec3(0.0, 44.0, 0.0), name = "Windmill", colour = white }]
     if (fireDemo.castle != null)
@@ -849,8 +876,6 @@ function StartBars()
         // The flag between the label and the roof, clear of the text.
         BarTextureAdd(bars.flag, label.at - Vec3(0.0, 8.0, 0.0), 3.0, 3.0, white)
     }
-    bars.dragonBar = -1
-    bars.dragonLabel = -1
 }
 
 function RemoveDragonBars()
@@ -867,13 +892,19 @@ function StepBars(dt)
 {
     RemoveDragonBars()
     // P pressed in this very step has paused the game already.
-    if (IsPaused() || keys.menuOpen || keys.upgradesOpen || !round.playing)
+    local screens = IsPaused() || keys.menuOpen || keys.upgradesOpen
+    if (screens != bars.hidden)
+    {
+        bars.hidden = screens
+        StartBars()
+    }
+    if (screens || !round.playing)
         return
     // Over the eased dragon the camera rides behind: the flight's own point
     // runs ahead of it, and in a climb far enough to leave the screen.
     local dragon = InstanceFind(Dragon, 0)
     local above = (dragon != null ? dragon.m__position : flight.position) + Vec3(0.0, 6.5, 0.0)
-    bars.dragonBar = BarAdd(round.health, above, 5.0, 0.4, rgba8888(240, 70, 40, 255), rgba8888(30, 30, 30, 200),
+    bars.dragonBar = BarAdd(round.health, above, 5.0, 0.4, rgba8888(240, 192, 32, 255), rgba8888(30, 30, 30, 200),
                             true)
     bars.dragonLabel = BarStringAdd("Dragon", bars.font, above + Vec3(0.0, 1.1, 0.0), 0.03,
                                     rgba8888(255, 240, 160, 255))
@@ -1350,7 +1381,7 @@ function KnightArrived()
 {
     RestKnight()
     Wound(kArcherWound * (1.0 - UpgradeLevel(2) / 8.0))
-    Tell("The knight reached the castle: its archers wound you!")
+    Tell("The knight got in: archers wound you!")
 }
 
 function StepKnight(dt)
@@ -1721,13 +1752,13 @@ local kHudLineHeight = 22
 // The engine draws the system messages last, over everything, one at a
 // time, centred on one line of its fixed box, each for kMessageSeconds as it
 // fades out. The demo keeps that line's band free of its own pieces and
-// puts a strip under the message, sized to its text and fading with it, so
+// puts a strip under the message, sized to its text and gone with it, so
 // the world's labels do not show through it.
 local kMessageFont = "fonts/QuarnVinqueSpecial15.fnt"
 local kMessageSeconds = 3.0
 local kMessageSlots = 100
 local kMessageMiddle = 300 // of the engine's box, 100 to 500 across
-local kMessageStrip = { left = 100, top = 186, right = 500, bottom = 214 }
+local kMessageStrip = { left = 100, top = 184, right = 500, bottom = 216 }
 
 function MakeHudImage(image, texture, width, height)
 {
@@ -1745,15 +1776,17 @@ function StartPlayerPanel()
     panel.PulseImage.SetTexture("frontend/panel.tga")
     panel.PulseImage.width = 64
     panel.PulseImage.height = 64
+    // The bar is the dragon's health, in the colour of the one over the
+    // dragon; the frame's middle is drawn over the bar, so it is only a sheen.
     MakeHudImage(panel.FireBarBackground, "frontend/bar.tga", 180, 12)
     MakeHudImage(panel.FireBar, "frontend/barflag.tga", 180, 12)
     MakeHudImage(panel.FireBarFrontCap, "frontend/buttonlit.tga", 10, 24)
-    MakeHudImage(panel.FireBarMiddle, "frontend/button.tga", 160, 24)
+    MakeHudImage(panel.FireBarMiddle, "frontend/glass.tga", 160, 24)
     MakeHudImage(panel.FireBarBackCap, "frontend/buttonlit.tga", 10, 24)
-    MakeHudImage(panel.ScoreMultiplerFrame, "frontend/panel.tga", 32, 32)
-    MakeHudImage(panel.ScoreMultiplerImage, "frontend/knob.tga", 16, 16)
-    MakeHudImage(panel.PowerUpSymbolFrame, "frontend/panel.tga", 28, 28)
-    panel.ShowMultipler = 1
+    // No score multiplier and no power-up: their frames, given no picture,
+    // draw nothing instead of squares peeking out round the portrait.
+    panel.ShowMultipler = 0
+    panel.RenderScoreMultipler = 0
     panel.SetFont(kHudFont)
     panel.SetPlayerFont(kHudFont)
     panel.SetPlayerName("Ember")
@@ -1764,6 +1797,10 @@ function StartPlayerPanel()
     local cap = panel.FireBarBackCap
     panel.TextPosition.x = cap.x + cap.width + 10
     panel.TextPosition.y = cap.y + (cap.height - kHudLineHeight) / 2
+    // The bar in the middle of its frame: the aligned place hangs it over
+    // the frame's lower edge.
+    foreach (bar in [panel.FireBar, panel.FireBarBackground])
+        bar.y = cap.y + (cap.height - bar.height) / 2
     return panel
 }
 
@@ -1774,16 +1811,18 @@ local kBreathRefill = 4.0
 local kBreathAtStart = 0.2
 local kBreathRestart = 0.5
 local kSpitEvery = 0.4
+local kBreathMeter = { left = 112, top = 92, right = 292, bottom = 102 }
 
 function StartBreathMeter()
 {
     local meter = TextureMeter()
+    // Right under the health bar and as long, beside the portrait.
     foreach (part in [meter.Background, meter.Bar])
     {
-        part.x = 40
-        part.y = 130
-        part.width = 200
-        part.height = 14
+        part.x = kBreathMeter.left
+        part.y = kBreathMeter.top
+        part.width = kBreathMeter.right - kBreathMeter.left
+        part.height = kBreathMeter.bottom - kBreathMeter.top
     }
     meter.Background.SetTexture("frontend/panel.tga")
     meter.Bar.AddTexture("frontend/breath.tga")
@@ -1792,6 +1831,12 @@ function StartBreathMeter()
     meter.Init()
     return meter
 }
+
+local kTipPortrait = 112
+local kTipPortraitGap = 10
+local kTipWidth = 460
+local kTipEdge = 26 // the top and bottom panels' height
+local kTipMiddleAtInit = 98
 
 // The tip's state once it has gone (and before it first opens).
 local kTipClosed = -1
@@ -1802,7 +1847,7 @@ local kTips = [
     ["Tip: crystals",
      "Eight glowing crystals float on your flight path. Fly to them and hold Space: only your fire gathers them."],
     ["Tip: fire",
-     "Breathe on the houses below the path to set them alight: the fire spreads through the house.}Fire drains your breath; it refills when you rest."],
+     "Breathe on the houses below the path to set them alight: the fire spreads through the house.}Fire drains your breath (the red bar); it refills as you rest."],
     ["Tip: the knight",
      "A knight walks from the gate to the castle. Burn him on his way, or archers wound you."],
     ["Keys",
@@ -1816,12 +1861,12 @@ function StartTip()
     local tip = PopUpWindow()
     tip.x = demo.width / 2
     tip.y = demo.height - 170
-    MakeHudImage(tip.TopImage, "frontend/panel.tga", 460, 26)
-    MakeHudImage(tip.MiddleImage, "frontend/panel.tga", 460, 60)
-    MakeHudImage(tip.BottomImage, "frontend/panel.tga", 460, 26)
+    foreach (panel in [tip.TopImage, tip.MiddleImage, tip.BottomImage])
+        MakeHudImage(panel, "frontend/panel.tga", kTipWidth, kTipEdge)
     tip.DisplayImage.SetTexture("characters/dragon/portrait.tga")
     tip.BackgroundDisplayImage.SetTexture("frontend/button.tga")
-    MakeHudImage(tip.ButtonToPress, "frontend/knob.tga", 20, 20)
+    // A tip goes by itself: its button to press has no picture, so no
+    // square shows under the panel.
     // Slow enough to read as it types.
     tip.TriggerForText = 8.0
     tip.TriggerForDisappear = 6.0
@@ -1835,8 +1880,34 @@ function ShowNextTip()
     hud.tipIndex++
     hud.tip.SetTitle(next[0])
     hud.tip.SetDecription(next[1])
+    // The panel's top edge is taken from the middle panel's height at Init
+    // (the last tip's, as its growth left it): a fixed one puts the top
+    // above the title for every tip, and the panel then reaches below the
+    // text however many lines it has.
+    foreach (panel in [hud.tip.TopImage, hud.tip.MiddleImage, hud.tip.BottomImage])
+    {
+        panel.width = kTipWidth
+        panel.height = kTipEdge
+    }
+    hud.tip.MiddleImage.height = kTipMiddleAtInit
     hud.tip.Init()
     hud.tip.AutoAlignComponents()
+    // The aligned portrait is 0.8 of the panel's height and reaches into
+    // the text's column: at most kTipPortrait across, its right edge clear
+    // of the text, in the middle of the panel's height.
+    local aligned = hud.tip.DisplayImage.height
+    local middle = aligned / 0.8 - 2 * kTipEdge
+    local top = hud.tip.y - kTipMiddleAtInit / 2 - kTipEdge
+    local centre = top + (2 * kTipEdge + middle) / 2
+    local side = aligned < kTipPortrait ? aligned : kTipPortrait
+    local textLeft = hud.tip.x - (hud.tip.RealWidth * 0.33).tointeger()
+    foreach (image in [hud.tip.DisplayImage, hud.tip.BackgroundDisplayImage])
+    {
+        image.width = side
+        image.height = side
+        image.x = textLeft - kTipPortraitGap - side
+        image.y = (centre - side / 2).tointeger()
+    }
 }
 
 // A line of text in a box of the screen.
@@ -1986,7 +2057,10 @@ function DrawMessageStrip()
         return
     local half = hud.messageFont.GetStringLength(messages.shown[0]) / 2 + 14
     local left = kMessageMiddle - half < kMessageStrip.left ? kMessageStrip.left : kMessageMiddle - half
-    local fade = 1.0 - messages.timer.GetTime() / kMessageSeconds
+    // Solid while the message reads, so a label over the world that passes
+    // behind it stays behind it; it fades in the message's last fifth.
+    local fade = (1.0 - messages.timer.GetTime() / kMessageSeconds) * 5.0
+    fade = fade > 1.0 ? 1.0 : fade
     hud.strip.x = left
     hud.strip.y = kMessageStrip.top
     hud.strip.width = 2 * (kMessageMiddle - left)
@@ -2074,7 +2148,7 @@ function StartRound()
         SendKnightOut()
         StartBars()
     }
-    Tell("Round " + round.number + ": gather the crystals with your fire!")
+    Tell("Round " + round.number + ": breathe fire with Space!")
     if ("title" in demo && demo.title == "round over")
         ShowTitle("playing")
 }
@@ -2126,8 +2200,12 @@ function DrawResult()
         result.back = MakeMenuSprite("frontend/panel.tga", 520, 300)
         result.lines = MakeTextBox(0, 0, 520, 30)
     }
+    // Centred, but below the system messages' band: the round's last
+    // messages show while the result does.
     local left = demo.width / 2 - 260
     local top = demo.height / 2 - 190
+    if (top < kMessageStrip.bottom + 16)
+        top = kMessageStrip.bottom + 16
     result.back.x = left
     result.back.y = top
     result.back.Render()

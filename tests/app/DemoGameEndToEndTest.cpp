@@ -109,6 +109,44 @@ constexpr int kFirstY = 290;
 constexpr int kSecondY = 370;
 constexpr int kThirdY = 450;
 const std::vector<std::string> kArguments = {"-nosound"};
+// A window smaller than the test's 1280 x 720 screen, so that full screen
+// shows in the window's size; its screens are the 1280 x 720 ones at three
+// quarters.
+const std::vector<std::string> kSmallWindowArguments = {"-nosound", "-rsize", "960", "540"};
+constexpr int kSmallWindowQuarters = 3;
+
+struct WindowSize
+{
+    int width = 0;
+    int height = 0;
+    bool operator==(const WindowSize& other) const { return width == other.width && height == other.height; }
+};
+
+std::ostream& operator<<(std::ostream& out, const WindowSize& size)
+{
+    return out << size.width << " x " << size.height;
+}
+
+// The window's size as the X server has it, or the screen's with no window.
+WindowSize SizeOfWindow(const std::string& window)
+{
+    WindowSize size;
+    const std::vector<std::string> lines =
+        XDoTool(window.empty() ? "getdisplaygeometry --shell" : "getwindowgeometry --shell " + window);
+    for (const std::string& line : lines)
+    {
+        if (line.rfind("WIDTH=", 0) == 0)
+            size.width = atoi(line.c_str() + 6);
+        else if (line.rfind("HEIGHT=", 0) == 0)
+            size.height = atoi(line.c_str() + 7);
+    }
+    return size;
+}
+
+WindowSize SizeOfScreen()
+{
+    return SizeOfWindow("");
+}
 
 // The leaderboard's rows, as game.nut places them on a 1280 x 720 window.
 Box LeaderboardRow(int row)
@@ -138,9 +176,10 @@ protected:
     std::map<std::string, int> Round() const { return ReadRound(Demo() / "round.sav"); }
 
     // Plain shots until one shows the thing, within a few.
-    template <typename Seen> bool ShootUntilSeen(const std::string& window, Picture& picture, Seen seen)
+    template <typename Seen>
+    bool ShootUntilSeen(const std::string& window, Picture& picture, Seen seen, int shots = 8)
     {
-        for (int shot = 0; shot < 8; ++shot)
+        for (int shot = 0; shot < shots; ++shot)
             if (Shoot(window, picture) && seen(picture))
                 return true;
         return false;
@@ -151,9 +190,10 @@ protected:
     // load a press on a screen just opened was once left unseen: the button
     // goes up and down again after a while, so a missed press costs seconds,
     // not the whole limit.
-    static bool ClickUntilTitle(const std::string& window, int x, int y, const std::string& title)
+    static bool ClickUntilTitle(const std::string& window, int x, int y, const std::string& title, int quarters = 4)
     {
-        XDoTool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+        XDoTool("mousemove --window " + window + " " + std::to_string(x * quarters / 4) + " " +
+                std::to_string(y * quarters / 4));
         constexpr int kAttempts = 8;
         for (int attempt = 0; attempt < kAttempts; ++attempt)
         {
@@ -164,6 +204,20 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // The window's size once it is the size wanted (a screen change sizes
+    // the new window after it has its title), or as it is at the limit.
+    static WindowSize WaitForWindowSize(const std::string& window, const WindowSize& wanted)
+    {
+        const auto end = Clock::now() + kTitleLimit;
+        WindowSize size = SizeOfWindow(window);
+        while (!(size == wanted) && Clock::now() < end)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            size = SizeOfWindow(window);
+        }
+        return size;
     }
 
     // Text shows in the box within a few shots.
@@ -190,8 +244,10 @@ TEST_F(DemoGameEndToEndTest, CrystalsShowOnThePathAndOnlyTheBreathScores)
     ASSERT_TRUE(WaitForTitle(window, "Tolvan - tip", kLevelLimit));
     ASSERT_TRUE(WaitForTitle(window, "Tolvan - playing", kLevelLimit));
     Picture ahead;
-    EXPECT_TRUE(
-        ShootUntilSeen(window, ahead, [](const Picture& p) { return CountIn(p, WholeOf(p), IsCrystal) > 400; }))
+    // Within a lap: on a fast machine a few shots can all fall between two
+    // crystals.
+    EXPECT_TRUE(ShootUntilSeen(
+        window, ahead, [](const Picture& p) { return CountIn(p, WholeOf(p), IsCrystal) > 400; }, kFireShots))
         << "no crystal seen ahead of the dragon";
     Box label{};
     EXPECT_FALSE(FindBurningLabel(ahead, label)) << "a burning house's label before any fire";
@@ -264,35 +320,48 @@ TEST_F(DemoGameEndToEndTest, TheUpgradeAndLeaderboardScreensHoldText)
 
 // Options changed in the menu go to the option file and come back at the
 // next start; the window title names them while the options screen shows.
-// Full screen opens the game's window again (the engine's screen change),
-// at once and at the next start, where the menu still answers the pointer.
-// Under Xvfb the window already covers the screen and the server has no
-// other display mode, so the picture cannot tell full screen from windowed.
+// The game starts in a window smaller than the screen; full screen opens
+// the game's window again (the engine's screen change) as large as the
+// screen, at once and at the next start, where the menu still answers the
+// pointer.
 TEST_F(DemoGameEndToEndTest, OptionsAreWrittenAndReadBackAtTheNextStart)
 {
-    std::string window = StartGame(kArguments);
+    const WindowSize screen = SizeOfScreen();
+    const WindowSize small{1280 * kSmallWindowQuarters / 4, 720 * kSmallWindowQuarters / 4};
+    ASSERT_EQ(screen, (WindowSize{1280, 720}));
+    std::string window = StartGame(kSmallWindowArguments);
     ASSERT_FALSE(window.empty()) << "the level never came up";
+    EXPECT_EQ(WaitForWindowSize(window, small), small) << "the window did not start at its own size";
     ASSERT_TRUE(PressUntilTitle(window, "m", "Tolvan - menu"));
-    ASSERT_TRUE(ClickUntilTitle(window, kOptionsX, kSecondY, "Tolvan - options: windowed, volume 100, day and night"));
-    ASSERT_TRUE(ClickUntilTitle(window, kOptionsX, kSecondY, "Tolvan - options: windowed, volume 75, day and night"));
-    ASSERT_TRUE(ClickUntilTitle(window, kOptionsX, kThirdY, "Tolvan - options: windowed, volume 75, always day"));
+    ASSERT_TRUE(ClickUntilTitle(window, kOptionsX, kSecondY, "Tolvan - options: windowed, volume 100, day and night",
+                                kSmallWindowQuarters));
+    ASSERT_TRUE(ClickUntilTitle(window, kOptionsX, kSecondY, "Tolvan - options: windowed, volume 75, day and night",
+                                kSmallWindowQuarters));
+    ASSERT_TRUE(ClickUntilTitle(window, kOptionsX, kThirdY, "Tolvan - options: windowed, volume 75, always day",
+                                kSmallWindowQuarters));
     EXPECT_EQ(ReadWhole(Demo() / "OptionData.txt"), "fullscreen\t0\nvolume\t75\nsky\t1\n");
+    EXPECT_EQ(SizeOfWindow(window), small) << "windowed options changed the window";
 
     // The button stays down until the new window names the change.
-    XDoTool("mousemove --window " + window + " " + std::to_string(kOptionsX) + " " + std::to_string(kFirstY));
+    XDoTool("mousemove --window " + window + " " + std::to_string(kOptionsX * kSmallWindowQuarters / 4) + " " +
+            std::to_string(kFirstY * kSmallWindowQuarters / 4));
     XDoTool("mousedown --window " + window + " 1");
     const std::string full = WaitForWindowTitled("Tolvan - options: full screen, volume 75, always day");
     XDoTool("mouseup --window " + (full.empty() ? window : full) + " 1");
     ASSERT_FALSE(full.empty()) << "full screen never came on: " << Title(window);
     EXPECT_NE(full, window) << "the window was not opened again";
+    EXPECT_EQ(WaitForWindowSize(full, screen), screen) << "full screen does not cover the screen";
     EXPECT_EQ(ReadWhole(Demo() / "OptionData.txt"), "fullscreen\t1\nvolume\t75\nsky\t1\n");
     XDoTool("mousemove --window " + full + " 2 2");
     ASSERT_TRUE(PressUntilPlaying(full, "Escape"));
     KeysDown(full, {"Escape"});
     ASSERT_EQ(ExitWithin(m_engine, kQuitLimit), 1);
 
-    window = StartGame(kArguments);
+    // Asked for the small window again, the game reads full screen from the
+    // option file and covers the screen.
+    window = StartGame(kSmallWindowArguments);
     ASSERT_FALSE(window.empty()) << "the level never came up again";
+    EXPECT_EQ(WaitForWindowSize(window, screen), screen) << "the next start is not full screen";
     ASSERT_TRUE(PressUntilTitle(window, "m", "Tolvan - menu"));
     EXPECT_TRUE(ClickUntilTitle(window, kOptionsX, kSecondY, "Tolvan - options: full screen, volume 75, always day"))
         << Title(window);

@@ -16,7 +16,9 @@ bool IsBreath(const uint8_t* pixel)
 }
 
 // The tip's description is white; nothing else in its box is (the scene
-// shows through the panel at half strength, the title is yellow).
+// shows through the panel at half strength, the title is yellow). The box
+// is the text's column inside the panel: below the panel the scene's white
+// flowers show at full strength.
 bool IsTipText(const uint8_t* pixel)
 {
     return pixel[0] >= 200 && pixel[1] >= 200 && pixel[2] >= 200;
@@ -25,12 +27,12 @@ bool IsTipText(const uint8_t* pixel)
 // The HUD's places in window pixels, as game.nut sets them.
 Box MeterOf(const Picture&)
 {
-    return {40, 125, 240, 150};
+    return {108, 88, 296, 106};
 }
 
 Box TipOf(const Picture& picture)
 {
-    return {picture.width / 2 - 220, picture.height - 240, picture.width / 2 + 220, picture.height};
+    return {picture.width / 2 - 160, picture.height - 240, picture.width / 2 + 225, picture.height - 100};
 }
 
 // The upgrade menu's lit selection (96, 128, 192) behind the chosen row.

@@ -1,11 +1,11 @@
 // modelgen <data folder>
 // Writes the demo's models and animations below the data folder: ground
 // tiles, a house, a windmill whose sails turn by an object animation, a
-// castle, a knight, a water tile whose texture scrolls by a UV animation, a
-// dragon of 20 joints (head, neck, body, wings and tail) with a flapping and
-// a gliding animation, and the effects' crystal that spins by a skeletal
-// animation. Each model names textures that the
-// build makes beside it with texgen.
+// castle, a knight, a lamp post, a water tile whose texture scrolls by a UV
+// animation, a dragon of 20 joints (head, neck, body, wings and tail) with a
+// flapping and a gliding animation, and the effects' crystal that spins by a
+// skeletal animation. Each model names textures that the build makes beside
+// it with texgen.
 
 #include "tools/formats/AnimWriter.h"
 #include "tools/formats/ModelWriter.h"
@@ -283,6 +283,24 @@ ChModel Knight()
     return ModelOf({MeshOf(armour, "armour.tga", false), MeshOf(tabard, "tabard.tga", false),
                     MeshOf(blade, "armour.tga", false)},
                    8.0f);
+}
+
+// A lamp post as tall as a house: a wooden post on a foot, and a lantern of
+// pale glass under a stone cap. The glass's middle stands at 16 units,
+// where the night's lamp effect puts its glow and light.
+ChModel LampPost()
+{
+    Geometry post, glass, cap;
+    const float postLow[3] = {-0.5f, 0, -0.5f}, postHigh[3] = {0.5f, 14.6f, 0.5f};
+    AddBox(post, postLow, postHigh);
+    const float footLow[3] = {-1.1f, 0, -1.1f}, footHigh[3] = {1.1f, 1.2f, 1.1f};
+    AddBox(post, footLow, footHigh);
+    const float glassLow[3] = {-1.3f, 14.6f, -1.3f}, glassHigh[3] = {1.3f, 17.4f, 1.3f};
+    AddBox(glass, glassLow, glassHigh);
+    AddFrustum(cap, 0, 0, 2.0f, 0.0f, 17.4f, 19.0f, 4, kPi / 4);
+    return ModelOf({MeshOf(post, "wood.tga", false), MeshOf(glass, "lantern.tga", false),
+                    MeshOf(cap, "stone.tga", false)},
+                   10.0f);
 }
 
 // A whole turn about z in 32 keys, at 8 keys a second, after a random delay.
@@ -656,6 +674,7 @@ int main(int argc, char** argv)
                 ChAnimWrite(DragonAnim("glide", 32, 0.08f, 0.35f, 0.1f)));
     ok &= Write(root, "buildings/set01/Castle01.chmodel", ChModelWrite(Castle()));
     ok &= Write(root, "characters/knight/knight.chmodel", ChModelWrite(Knight()));
+    ok &= Write(root, "buildings/set01/LampPost01.chmodel", ChModelWrite(LampPost()));
     ok &= Write(root, "effects/models/crystal.chmodel", ChModelWrite(Crystal()));
     ok &= Write(root, "effects/models/crystal_spin.chanim", ChAnimWrite(CrystalSpin()));
     return ok ? 0 : 1;
