@@ -17,8 +17,9 @@ struct SQWeakRef;
 
 struct SQRefCounted : SQAllocated
 {
-    SQUnsignedInteger refs = 0;
     SQWeakRef* weakref = nullptr;
+    // last, so a derived object's first 4-byte member takes the padding after it (a string's hash does)
+    SQUnsignedInteger refs = 0;
     virtual ~SQRefCounted();
     // Called when the count reaches zero.
     virtual void Destroy() { delete this; }
@@ -211,15 +212,27 @@ Value DerefWeak(const Value& v);
 
 struct SQString : SQRefCounted
 {
-    SQSharedState* ss;
-    SQString* next; // intern chain
+    // Squirrel 3.0's hash, which places the string as a table key; worked out the first time the string is
+    // used as a key, as most strings (joined text, numbers as text) never are. 0 until then. First, so it
+    // takes the padding after the count.
     SQHash hash;
+    SQSharedState* ss;
+    SQString* next;   // intern chain
+    SQHash internKey; // files the string in the intern table
     SQInteger len;
     char data[1];
+    SQHash TableHash()
+    {
+        // a string whose hash is 0 works it out each time, which costs time only
+        return hash ? hash : WorkOutHash();
+    }
     void Destroy() override;
     static SQString* Create(SQSharedState* ss, const char* s, SQInteger len = -1);
     // The interned string of a followed by b; both lengths are at least 0 and their sum fits SQInteger.
     static SQString* Concat(SQSharedState* ss, const char* a, SQInteger aLen, const char* b, SQInteger bLen);
+
+private:
+    SQHash WorkOutHash();
 };
 inline Value MakeString(SQSharedState* ss, const char* s, SQInteger len = -1)
 {
@@ -319,7 +332,7 @@ inline SQHash HashValue(const SQObject& key)
     switch (key._type)
     {
     case OT_STRING:
-        return key._unVal.pString->hash;
+        return key._unVal.pString->TableHash();
     case OT_INTEGER:
     case OT_BOOL:
         return SQHash(key._unVal.nInteger);
