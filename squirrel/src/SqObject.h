@@ -212,8 +212,9 @@ Value DerefWeak(const Value& v);
 
 struct SQString : SQRefCounted
 {
-    // Squirrel 3.0's hash, which places the string as a table key; worked out the first time the string is
-    // used as a key, as most strings (joined text, numbers as text) never are. 0 until then. First, so it
+    // Squirrel 3.0's hash, which places the string as a table key. Worked out when the string first goes into
+    // a table, as most strings (joined text, numbers as text) never do; 0 until then. Lookups read it as it
+    // stands: a string never put in a table is in none, so wherever a 0 leads, it is not found. First, so it
     // takes the padding after the count.
     SQHash hash;
     SQSharedState* ss;
@@ -221,11 +222,9 @@ struct SQString : SQRefCounted
     SQHash internKey; // files the string in the intern table
     SQInteger len;
     char data[1];
-    SQHash TableHash()
-    {
-        // a string whose hash is 0 works it out each time, which costs time only
-        return hash ? hash : WorkOutHash();
-    }
+    // The hash, worked out if it is not yet (a string whose hash is 0 works it out each time, which costs
+    // time only).
+    SQHash KeyHash() { return hash ? hash : WorkOutHash(); }
     void Destroy() override;
     static SQString* Create(SQSharedState* ss, const char* s, SQInteger len = -1);
     // The interned string of a followed by b; both lengths are at least 0 and their sum fits SQInteger.
@@ -297,9 +296,12 @@ struct SQTable : SQCollectable
     SQUnsignedInteger count = 0;
     SQTable* delegate = nullptr;
 
-    SQTable(SQSharedState* s, SQInteger sizeHint = 0);
     ~SQTable() override;
     static Value Create(SQSharedState* s, SQInteger sizeHint = 0);
+    // Tables come and go with every small table a script or a library call makes (a match's range, a
+    // frame's infos): their blocks, and the node blocks of small ones, are recycled.
+    static SQTable* Make(SQSharedState* s, SQInteger sizeHint = 0);
+    void Dispose() override;
     bool Get(const SQObject& key, Value& out) const;
     Value* Find(const SQObject& key) const;
     bool Set(const SQObject& key, const Value& val); // only if present
@@ -316,6 +318,7 @@ struct SQTable : SQCollectable
     void Finalize() override;
 
 private:
+    SQTable(SQSharedState* s, SQInteger sizeHint);
     SQUnsignedInteger planned = MIN_NODES; // node count allocated by the first insert
     Node* firstFree = nullptr;              // no node above it is free; colliding keys take it
     SQUnsignedInteger NodeCount() const { return capacity ? capacity : planned; }
@@ -332,7 +335,7 @@ inline SQHash HashValue(const SQObject& key)
     switch (key._type)
     {
     case OT_STRING:
-        return key._unVal.pString->TableHash();
+        return key._unVal.pString->hash; // see SQString::hash
     case OT_INTEGER:
     case OT_BOOL:
         return SQHash(key._unVal.nInteger);
