@@ -1642,7 +1642,7 @@ SQHash sq_gethash(HSQUIRRELVM v, SQInteger idx)
     switch (o._type)
     {
     case OT_STRING:
-        return o.Str()->hash;
+        return o.Str()->KeyHash();
     case OT_INTEGER:
     case OT_BOOL:
         return SQHash(o._unVal.nInteger);

@@ -503,14 +503,26 @@ bool CallFn(HSQUIRRELVM v, const Value& fn, const Value* args, SQInteger n, Valu
 {
     return v->CallWith(fn, v->roottable, args, n, out);
 }
-// Three-way comparison of a and b, through the script's compare function when one is given.
+// Three-way comparison of a and b, through the script's compare function when one is given. The function is
+// called as a script calls it, with the root table and the two values in the slots above the stack's top: a
+// sort makes a call for every comparison, so it goes straight to the call without the general callback's
+// copies.
 bool SortCompare(HSQUIRRELVM v, const Value& fn, const Value& a, const Value& b, SQInteger& c)
 {
     if (fn.IsNull())
         return v->Compare(a, b, c);
-    Value args[2] = {a, b};
+    const SQInteger base = v->top;
+    if (base + 3 + MIN_STACK_OVERHEAD >= v->stackSize && !v->ExtendStack(base + 3 + MIN_STACK_OVERHEAD))
+        return v->Raise("stack overflow");
+    v->stack[base] = v->roottable;
+    v->stack[base + 1] = a;
+    v->stack[base + 2] = b;
+    v->top = base + 3;
     Value r;
-    if (!CallFn(v, fn, args, 2, r))
+    const bool called = v->Call(fn, base, 3, r); // fn is the sort's own copy, held until the sort ends
+    while (v->top > base)
+        v->stack[--v->top].Null();
+    if (!called)
         return v->lastError._type == OT_STRING ? false : v->Raise("compare func failed");
     // a float answer counts by its integer part, as tointeger() gives it
     if (!r.IsNumeric())

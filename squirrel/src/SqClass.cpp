@@ -6,7 +6,7 @@ SQClass::SQClass(SQSharedState* s, SQClass* baseClass) : SQCollectable(s), base(
 {
     // a derived class starts from a copy of its base's members, so its walk order follows the base's and
     // what the base gains later stays the base's own
-    members = base ? base->members->CopySlots() : new SQTable(s);
+    members = base ? base->members->CopySlots() : SQTable::Make(s);
     members->refs++;
     if (base)
     {

@@ -14,7 +14,8 @@ const char kDigitPairs[] = "0001020304050607080910111213141516171819202122232425
                            "8081828384858687888990919293949596979899";
 
 // Writes v in decimal so that it ends just before `end`, two digits per division; returns where it starts.
-char* WriteDigitsBackward(uint64_t v, char* end)
+// Integers take the 32-bit form, whose divisions are cheaper.
+template <typename Unsigned> char* WriteDigitsBackward(Unsigned v, char* end)
 {
     char* p = end;
     while (v >= 100)
@@ -47,12 +48,19 @@ SQInteger CopyOut(bool negative, const char* start, const char* end, char* buf)
 }
 } // namespace
 
+// Numbers become text at a high rate (keys, joined text), so the digits go straight to buf once their count
+// is known.
 SQInteger IntegerText(SQInteger n, char* buf)
 {
-    char text[16];
-    char* const end = text + sizeof text;
     const uint32_t magnitude = n < 0 ? 0u - uint32_t(n) : uint32_t(n);
-    return CopyOut(n < 0, WriteDigitsBackward(magnitude, end), end, buf);
+    SQInteger digits = 1;
+    for (uint32_t bound = 10; digits < 10 && magnitude >= bound; bound *= 10)
+        digits++;
+    const SQInteger len = (n < 0 ? 1 : 0) + digits;
+    buf[0] = '-'; // overwritten by the first digit unless negative
+    WriteDigitsBackward(magnitude, buf + len);
+    buf[len] = 0;
+    return len;
 }
 
 namespace

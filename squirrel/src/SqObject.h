@@ -17,8 +17,9 @@ struct SQWeakRef;
 
 struct SQRefCounted : SQAllocated
 {
-    SQUnsignedInteger refs = 0;
     SQWeakRef* weakref = nullptr;
+    // last, so a derived object's first 4-byte member takes the padding after it (a string's hash does)
+    SQUnsignedInteger refs = 0;
     virtual ~SQRefCounted();
     // Called when the count reaches zero.
     virtual void Destroy() { delete this; }
@@ -211,15 +212,26 @@ Value DerefWeak(const Value& v);
 
 struct SQString : SQRefCounted
 {
-    SQSharedState* ss;
-    SQString* next; // intern chain
+    // Squirrel 3.0's hash, which places the string as a table key. Worked out when the string first goes into
+    // a table, as most strings (joined text, numbers as text) never do; 0 until then. Lookups read it as it
+    // stands: a string never put in a table is in none, so wherever a 0 leads, it is not found. First, so it
+    // takes the padding after the count.
     SQHash hash;
+    SQSharedState* ss;
+    SQString* next;   // intern chain
+    SQHash internKey; // files the string in the intern table
     SQInteger len;
     char data[1];
+    // The hash, worked out if it is not yet (a string whose hash is 0 works it out each time, which costs
+    // time only).
+    SQHash KeyHash() { return hash ? hash : WorkOutHash(); }
     void Destroy() override;
     static SQString* Create(SQSharedState* ss, const char* s, SQInteger len = -1);
     // The interned string of a followed by b; both lengths are at least 0 and their sum fits SQInteger.
     static SQString* Concat(SQSharedState* ss, const char* a, SQInteger aLen, const char* b, SQInteger bLen);
+
+private:
+    SQHash WorkOutHash();
 };
 inline Value MakeString(SQSharedState* ss, const char* s, SQInteger len = -1)
 {
@@ -284,9 +296,12 @@ struct SQTable : SQCollectable
     SQUnsignedInteger count = 0;
     SQTable* delegate = nullptr;
 
-    SQTable(SQSharedState* s, SQInteger sizeHint = 0);
     ~SQTable() override;
     static Value Create(SQSharedState* s, SQInteger sizeHint = 0);
+    // Tables come and go with every small table a script or a library call makes (a match's range, a
+    // frame's infos): their blocks, and the node blocks of small ones, are recycled.
+    static SQTable* Make(SQSharedState* s, SQInteger sizeHint = 0);
+    void Dispose() override;
     bool Get(const SQObject& key, Value& out) const;
     Value* Find(const SQObject& key) const;
     bool Set(const SQObject& key, const Value& val); // only if present
@@ -303,6 +318,7 @@ struct SQTable : SQCollectable
     void Finalize() override;
 
 private:
+    SQTable(SQSharedState* s, SQInteger sizeHint);
     SQUnsignedInteger planned = MIN_NODES; // node count allocated by the first insert
     Node* firstFree = nullptr;              // no node above it is free; colliding keys take it
     SQUnsignedInteger NodeCount() const { return capacity ? capacity : planned; }
@@ -319,7 +335,7 @@ inline SQHash HashValue(const SQObject& key)
     switch (key._type)
     {
     case OT_STRING:
-        return key._unVal.pString->hash;
+        return key._unVal.pString->hash; // see SQString::hash
     case OT_INTEGER:
     case OT_BOOL:
         return SQHash(key._unVal.nInteger);

@@ -18,7 +18,7 @@ struct SQSharedState
     SQString** strings = nullptr;
     SQUnsignedInteger stringSlots = 0;
     SQUnsignedInteger stringCount = 0;
-    SQString* FindString(const char* s, SQInteger len, SQHash h, SQHash internKey) const;
+    SQString* FindString(const char* s, SQInteger len, SQHash internKey) const;
     void AddString(SQString* s);
     void RemoveString(SQString* s);
 

@@ -1,4 +1,4 @@
-// Interned strings: every string exists once, so equal strings compare by pointer and carry their hash.
+// Interned strings: every string exists once, so equal strings compare by pointer; a string used as a table key keeps its hash.
 #include "SqState.h"
 
 #include <cstddef>
@@ -34,59 +34,81 @@ SQHash HashString(const char* s, SQInteger len)
 
 namespace
 {
-// The intern table's key also reads a long string's middle and end: the table hash above reads only its
-// start, and long strings that share a start (paths, formatted lines) would otherwise pile into one chain.
-// A string below 64 bytes is filed by its hash alone; a long one keeps its key in its block, after its text.
-constexpr SQInteger kLongString = 64;
+// The intern table files strings by a key of its own, which reads a word at a time: the table hash above is
+// serial, character by character, and most strings made (joined text, numbers as text) are never table
+// keys, so they never need it. A string below 64 bytes is keyed by all of its bytes; a longer one by its first
+// 32 bytes and eight words spread over the rest, so strings that share a start (paths, formatted lines)
+// still spread over the table.
+constexpr size_t kLongString = 64;
 
-SQHash InternKey(SQHash h, const char* s, SQInteger len)
+uint64_t Word(const char* p)
 {
-    uint64_t mixed = h;
-    if (len >= kLongString)
+    uint64_t w;
+    memcpy(&w, p, sizeof w);
+    return w;
+}
+
+uint64_t HalfWord(const char* p)
+{
+    uint32_t w;
+    memcpy(&w, p, sizeof w);
+    return w;
+}
+
+uint64_t Mix(uint64_t h, uint64_t w)
+{
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+SQHash InternKey(const char* s, SQInteger length)
+{
+    const size_t len = size_t(length);
+    uint64_t h = len;
+    if (len < 8)
     {
-        const SQInteger samples = 8;
-        const SQInteger stride = (len - 8) / (samples - 1);
-        for (SQInteger i = 0; i < samples; i++)
+        // the first and last four bytes (overlapping) when there are four, else each byte
+        uint64_t w = 0;
+        if (len >= 4)
+            w = HalfWord(s) | HalfWord(s + len - 4) << 32;
+        else
+            for (size_t i = 0; i < len; i++)
+                w = w << 8 | uint8_t(s[i]);
+        h = Mix(h, w);
+    }
+    else
+    {
+        const size_t words = len < kLongString ? len / 8 : 4;
+        for (size_t i = 0; i < words; i++)
+            h = Mix(h, Word(s + i * 8));
+        h = Mix(h, Word(s + len - 8)); // the last word, which may overlap the one before
+        if (len >= kLongString)
         {
-            uint64_t w;
-            memcpy(&w, s + i * stride, 8);
-            mixed = (mixed ^ w) * 0x9E3779B97F4A7C15ull;
-            mixed ^= mixed >> 29;
+            const size_t samples = 8;
+            const size_t stride = (len - 8) / (samples - 1);
+            for (size_t i = 0; i < samples; i++)
+                h = Mix(h, Word(s + i * stride));
         }
     }
-    return SQHash(mixed);
+    return SQHash(h ^ (h >> 32));
 }
 
 SQUnsignedInteger InternSlot(SQHash key, SQUnsignedInteger slots)
 {
     return key & (slots - 1);
 }
-
-SQHash KeyOf(const SQString* s)
-{
-    if (s->len < kLongString)
-        return s->hash;
-    SQHash key;
-    memcpy(&key, s->data + s->len + 1, sizeof key);
-    return key;
-}
-
-void KeepKey(SQString* s, SQHash key)
-{
-    if (s->len >= kLongString)
-        memcpy(s->data + s->len + 1, &key, sizeof key);
-}
-
-SQUnsignedInteger InternSlot(const SQString* s, SQUnsignedInteger slots)
-{
-    return InternSlot(KeyOf(s), slots);
-}
 } // namespace
 
-SQString* SQSharedState::FindString(const char* s, SQInteger len, SQHash h, SQHash key) const
+SQHash SQString::WorkOutHash()
+{
+    hash = HashString(data, len);
+    return hash;
+}
+
+SQString* SQSharedState::FindString(const char* s, SQInteger len, SQHash key) const
 {
     for (SQString* str = strings[InternSlot(key, stringSlots)]; str; str = str->next)
-        if (str->hash == h && str->len == len && memcmp(str->data, s, size_t(len)) == 0)
+        if (str->internKey == key && str->len == len && memcmp(str->data, s, size_t(len)) == 0)
             return str;
     return nullptr;
 }
@@ -103,7 +125,7 @@ void SQSharedState::AddString(SQString* s)
             for (SQString* str = strings[i]; str;)
             {
                 SQString* next = str->next;
-                SQString*& head = table[InternSlot(str, newSlots)];
+                SQString*& head = table[InternSlot(str->internKey, newSlots)];
                 str->next = head;
                 head = str;
                 str = next;
@@ -113,7 +135,7 @@ void SQSharedState::AddString(SQString* s)
         strings = table;
         stringSlots = newSlots;
     }
-    SQString*& head = strings[InternSlot(s, stringSlots)];
+    SQString*& head = strings[InternSlot(s->internKey, stringSlots)];
     s->next = head;
     head = s;
     stringCount++;
@@ -121,7 +143,7 @@ void SQSharedState::AddString(SQString* s)
 
 void SQSharedState::RemoveString(SQString* s)
 {
-    SQString** link = &strings[InternSlot(s, stringSlots)];
+    SQString** link = &strings[InternSlot(s->internKey, stringSlots)];
     while (*link && *link != s)
         link = &(*link)->next;
     if (*link)
@@ -133,9 +155,9 @@ void SQSharedState::RemoveString(SQString* s)
 
 namespace
 {
-// A string's block holds its header, its bytes and their terminating zero (and a long string's intern key), and
-// no more, though never less than the object itself, which the constructor writes whole. SQString is not standard-layout (it has a vtable),
-// which makes offsetof conditionally supported; GCC and Clang give the member's place as for any
+// A string's block holds its header, its bytes and their terminating zero, and no more, though never less
+// than the object itself, which the constructor writes whole. SQString is not standard-layout (it has a
+// vtable), which makes offsetof conditionally supported; GCC and Clang give the member's place as for any
 // single-inheritance class.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -144,7 +166,7 @@ constexpr size_t kStringHeader = offsetof(SQString, data);
 
 size_t StringBlockSize(SQInteger len)
 {
-    const size_t size = kStringHeader + size_t(len) + 1 + (len >= kLongString ? sizeof(SQHash) : 0);
+    const size_t size = kStringHeader + size_t(len) + 1;
     return size < sizeof(SQString) ? sizeof(SQString) : size;
 }
 
@@ -173,14 +195,13 @@ SQString* SQString::Create(SQSharedState* ss, const char* s, SQInteger len)
 {
     if (len < 0)
         len = SQInteger(strlen(s));
-    const SQHash h = HashString(s, len);
-    const SQHash key = InternKey(h, s, len);
-    if (SQString* found = ss->FindString(s, len, h, key))
+    const SQHash key = InternKey(s, len);
+    if (SQString* found = ss->FindString(s, len, key))
         return found;
     SQString* str = AllocateString(ss, len);
-    str->hash = h;
+    str->hash = 0;
+    str->internKey = key;
     memcpy(str->data, s, size_t(len));
-    KeepKey(str, key);
     ss->AddString(str);
     return str;
 }
@@ -192,14 +213,14 @@ SQString* SQString::Concat(SQSharedState* ss, const char* a, SQInteger aLen, con
     SQString* str = AllocateString(ss, len);
     memcpy(str->data, a, size_t(aLen));
     memcpy(str->data + aLen, b, size_t(bLen));
-    str->hash = HashString(str->data, len);
-    const SQHash key = InternKey(str->hash, str->data, len);
-    if (SQString* found = ss->FindString(str->data, len, str->hash, key))
+    const SQHash key = InternKey(str->data, len);
+    if (SQString* found = ss->FindString(str->data, len, key))
     {
         FreeString(str);
         return found;
     }
-    KeepKey(str, key);
+    str->hash = 0;
+    str->internKey = key;
     ss->AddString(str);
     return str;
 }

@@ -18,14 +18,26 @@ SQTable::~SQTable()
         delegate->Destroy();
 }
 
+SQTable* SQTable::Make(SQSharedState* s, SQInteger sizeHint)
+{
+    return new (s->blocks.Take(sizeof(SQTable))) SQTable(s, sizeHint);
+}
+
 Value SQTable::Create(SQSharedState* s, SQInteger sizeHint)
 {
-    return Value(OT_TABLE, new SQTable(s, sizeHint));
+    return Value(OT_TABLE, Make(s, sizeHint));
+}
+
+void SQTable::Dispose()
+{
+    SQSharedState* s = ss;
+    this->~SQTable();
+    s->blocks.Give(this, sizeof(SQTable));
 }
 
 void SQTable::AllocNodes(SQUnsignedInteger n)
 {
-    nodes = static_cast<Node*>(sq_vm_malloc(sizeof(Node) * n));
+    nodes = static_cast<Node*>(ss->blocks.Take(sizeof(Node) * n));
     SQAdviseLargeBlock(nodes, sizeof(Node) * n);
     for (SQUnsignedInteger i = 0; i < n; i++)
         new (&nodes[i]) Node();
@@ -39,7 +51,7 @@ void SQTable::FreeNodes()
         return;
     for (SQUnsignedInteger i = 0; i < capacity; i++)
         nodes[i].~Node();
-    sq_vm_free(nodes, sizeof(Node) * capacity);
+    ss->blocks.Give(nodes, sizeof(Node) * capacity);
     nodes = nullptr;
     capacity = 0;
 }
@@ -84,7 +96,7 @@ void SQTable::Rehash(bool force)
             Place(std::move(old[i].key), std::move(old[i].val)); // moved: no count changes
     for (SQUnsignedInteger i = 0; i < oldSize; i++)
         old[i].~Node();
-    sq_vm_free(old, sizeof(Node) * oldSize);
+    ss->blocks.Give(old, sizeof(Node) * oldSize);
 }
 
 // Puts a key not yet in the table into its node. When its main position is taken by a key that belongs
@@ -144,6 +156,8 @@ void SQTable::NewSlot(const SQObject& key, const Value& val)
 {
     if (key._type == OT_NULL) // callers refuse a null key; a null-keyed node reads as a free one
         return;
+    if (key._type == OT_STRING)
+        key._unVal.pString->KeyHash(); // from here on the string's hash places it, in this table and any other
     if (!nodes)
         AllocNodes(planned);
     if (Node* n = Lookup(key, HashValue(key)))
@@ -201,7 +215,7 @@ void SQTable::Clear()
 
 SQTable* SQTable::CopySlots() const
 {
-    SQTable* t = new SQTable(ss, SQInteger(NodeCount()));
+    SQTable* t = Make(ss, SQInteger(NodeCount()));
     for (SQUnsignedInteger i = 0; i < capacity; i++)
         if (nodes[i].key._type != OT_NULL)
             t->NewSlot(nodes[i].key, nodes[i].val);
@@ -252,6 +266,7 @@ void SQTable::Finalize()
     }
     for (SQUnsignedInteger i = 0; i < oldCapacity; i++)
         old[i].~Node();
-    sq_vm_free(old, sizeof(Node) * oldCapacity);
+    if (old)
+        ss->blocks.Give(old, sizeof(Node) * oldCapacity);
     SetDelegate(nullptr);
 }

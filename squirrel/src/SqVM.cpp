@@ -282,7 +282,7 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, V
         stack[argBase + nargs + i] = nc->outers[size_t(i)];
     if (nc->env._type == OT_WEAKREF)
         stack[argBase] = Value(nc->env.WeakRef()->obj);
-    SQCallInfo ci;
+    SQCallInfo& ci = calls.emplace_back(); // filled where it lies: every native call pushes one
     ci.pc = nullptr;
     ci.closure = nullptr;
     ci.native = nc;
@@ -293,7 +293,6 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, V
     ci.prevStackBase = stackBase;
     ci.generator = nullptr;
     ci.root = false;
-    calls.push_back(ci);
     stackBase = argBase;
     top = argBase + nargs + nouters;
     nativeDepth++;

@@ -49,11 +49,6 @@ public:
             Reserve(size() ? size() * 2 : 16);
         return *last++;
     }
-    void push_back(const SQCallInfo& ci)
-    {
-        const SQCallInfo copy = ci; // ci may be one of the frames a growth moves
-        emplace_back() = copy;
-    }
     void pop_back() { --last; }
     void clear() { last = frames.get(); }
     void Reserve(size_t n);

@@ -305,6 +305,17 @@ SQRESULT sqstd_register_stringlib(HSQUIRRELVM v)
     SqStdRegisterFunctions(v, kRegexpMethods);
     sq_newslot(v, -3, SQFalse);
     SqStdRegisterFunctions(v, kStringGlobals);
+    // Every match's range is a new table keyed "begin" and "end": the registry holds both strings, so a match
+    // finds them made, their table hash known, instead of making and freeing them each time.
+    sq_pushregistrytable(v);
+    sq_pushstring(v, "sqstd_regexp_range_keys", -1);
+    sq_newarray(v, 0);
+    sq_pushstring(v, "begin", -1);
+    sq_arrayappend(v, -2);
+    sq_pushstring(v, "end", -1);
+    sq_arrayappend(v, -2);
+    sq_newslot(v, -3, SQFalse);
+    sq_pop(v, 1);
     return SQ_OK;
 }
 

@@ -214,6 +214,13 @@ TEST(CApiStack, CallsMoveTheStackAsDocumented)
              return SQInteger(sq_gethash(v, -1));
          },
          77, 1, "77"},
+        {"hash of a string is 3.0's string hash, though the string was never a key", nullptr,
+         [](HSQUIRRELVM v)
+         {
+             sq_pushstring(v, "abc", -1);
+             return SQInteger(sq_gethash(v, -1));
+         },
+         200823, 1, "abc"},
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -58,6 +59,28 @@ TEST(NumberText, IntegersIncludingTheExtremes)
         const SQInteger len = IntegerText(c.value, buf);
         EXPECT_STREQ(buf, c.text);
         EXPECT_EQ(size_t(len), strlen(c.text));
+    }
+}
+
+// The text's length is worked out before its digits are written: each side of every digit count, both signs.
+TEST(NumberText, IntegersEachSideOfEveryDigitCountReadAsPrintfWritesThem)
+{
+    for (int64_t bound = 1; bound <= 10000000000; bound *= 10)
+    {
+        for (int64_t m : {bound - 1, bound, bound + 1})
+        {
+            for (int64_t value : {m, -m})
+            {
+                if (value > INT_MAX || value < INT_MIN)
+                    continue;
+                char expected[32];
+                snprintf(expected, sizeof expected, "%d", int(value));
+                char buf[NUMBER_TEXT_SIZE];
+                const SQInteger len = IntegerText(SQInteger(value), buf);
+                EXPECT_STREQ(buf, expected);
+                EXPECT_EQ(size_t(len), strlen(expected));
+            }
+        }
     }
 }
 

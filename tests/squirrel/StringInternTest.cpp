@@ -37,6 +37,27 @@ for (local round = 0; round < 4; round++) {
 }
 print(found);
 )";
+
+// For every length up to 70, the strings that differ from a run of one letter in a single byte: each is a
+// string of its own, and the same text made again by other joins is that string.
+const char* const kOneByteApart = R"(
+local distinct = 0;
+local same = 0;
+for (local len = 0; len <= 70; len++) {
+    local run = "";
+    for (local i = 0; i < len; i++) run += "a";
+    local seen = {};
+    seen[run] <- -1;
+    for (local at = 0; at < len; at++) {
+        local changed = run.slice(0, at) + "b" + run.slice(at + 1);
+        if (!(changed in seen)) distinct++;
+        seen[changed] <- at;
+        local again = run.slice(0, at) + ("b" + run.slice(at + 1));
+        if (seen[again] == at && seen[run] == -1) same++;
+    }
+}
+print(distinct + " " + same);
+)";
 } // namespace
 
 TEST(StringIntern, EqualTextIsOneStringWhicheverWayItWasMade)
@@ -51,4 +72,11 @@ TEST(StringIntern, ReleasedStringsCanBeMadeAgain)
     const SquirrelRun run = RunSquirrel(kReleaseAndRemake);
     ASSERT_TRUE(run.ran) << run.error;
     EXPECT_EQ("8000", run.output);
+}
+
+TEST(StringIntern, TextsOneByteApartAreStringsOfTheirOwn)
+{
+    const SquirrelRun run = RunSquirrel(kOneByteApart);
+    ASSERT_TRUE(run.ran) << run.error;
+    EXPECT_EQ("2485 2485", run.output);
 }
