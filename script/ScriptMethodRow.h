@@ -41,6 +41,12 @@ template <size_t N> void ScriptAddMethods(ScriptClassHandle& handle, const Scrip
     for (const ScriptMethodRow& row : rows)
         handle.AddMethod(row.name, row.function, row.mask, row.parameterCount);
 }
+// The same rows as global functions (a mask's first letter stands for the root table).
+template <size_t N> void ScriptAddGlobals(HSQUIRRELVM vm, const ScriptMethodRow (&rows)[N])
+{
+    for (const ScriptMethodRow& row : rows)
+        ScriptBindGlobalFunction(vm, row.name, row.function, row.mask, row.parameterCount);
+}
 
 // How a row reaches the object of type T behind an instance: the class
 // check by default; a class whose objects must also be alive in the engine

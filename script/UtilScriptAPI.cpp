@@ -315,14 +315,7 @@ template <bool Value> SQInteger ReturnBool(HSQUIRRELVM vm)
     return ScriptReturnBool(vm, Value);
 }
 
-struct GlobalRow
-{
-    const char* name;
-    SQFUNCTION function;
-    const char* mask;
-};
-
-const GlobalRow kGlobals[] = {
+const ScriptMethodRow kGlobals[] = {
     {"GetStringFromIDString", GetStringFromIDString, ".s"},
     {"GetMinutesPartFromTime", TimePart<TimeMinutesPart>, ".n"},
     {"GetSecondsPartFromTime", TimePart<TimeSecondsPart>, ".n"},
@@ -403,6 +396,5 @@ void FormatWithCommas(int value, char* text, int size)
 void RegisterUtilScriptAPI(HSQUIRRELVM vm)
 {
     RegisterClasses(vm);
-    for (const GlobalRow& row : kGlobals)
-        ScriptBindGlobalFunction(vm, row.name, row.function, row.mask);
+    ScriptAddGlobals(vm, kGlobals);
 }
