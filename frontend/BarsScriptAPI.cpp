@@ -5,6 +5,7 @@
 #include "frontend/BillboardBars.h"
 #include "frontend/ScriptBasicText.h"
 #include "script/ScriptArguments.h"
+#include "script/ScriptMethodRow.h"
 
 namespace
 {
@@ -63,12 +64,8 @@ bool ArgFlag(HSQUIRRELVM vm, SQInteger index, bool& value)
     return true;
 }
 
-SQInteger BarsClear(HSQUIRRELVM)
-{
-    GetBillboardBars().Clear();
-    return 0;
-}
-
+// The natives that add bars read flags as bool or 0 and 1, indexes as whole or
+// fractional numbers, Vec3 and rgba8888 by their own class only, and hold fonts.
 SQInteger BarAdd(HSQUIRRELVM vm)
 {
     float fill = 0.0f;
@@ -117,14 +114,6 @@ SQInteger BarTextureAdd(HSQUIRRELVM vm)
     return ScriptReturnInt(vm, GetBillboardBars().AddPictureBarFromPool(poolIndex, position, width, height, colour));
 }
 
-SQInteger BarAddTextureToTexturePool(HSQUIRRELVM vm)
-{
-    const char* name = nullptr;
-    if (!ScriptArgString(vm, 2, name))
-        return ScriptBadArgument(vm);
-    return ScriptReturnInt(vm, GetBillboardBars().AddTextureToPool(name));
-}
-
 // A number as a whole index; values no table holds come out as -1.
 bool ArgIndex(HSQUIRRELVM vm, SQInteger index, int& value)
 {
@@ -156,10 +145,11 @@ void RegisterBarsScriptAPI(HSQUIRRELVM vm)
     GetBillboardBars().SetStringBarFreed(ReleaseHeldFont);
     GetBillboardBars().Clear();
     g_held.vm = vm;
-    ScriptBindGlobalFunction(vm, "BarsClear", BarsClear, ".");
+    ScriptBindGlobalFunction(vm, "BarsClear", ScriptServiceCall<GetBillboardBars, &BillboardBars::Clear>, ".");
     ScriptBindGlobalFunction(vm, "BarAdd", BarAdd, ".nxnnxx.");
     ScriptBindGlobalFunction(vm, "BarStringAdd", BarStringAdd, ".sxxnx");
     ScriptBindGlobalFunction(vm, "BarTextureAdd", BarTextureAdd, ".ixnnx");
-    ScriptBindGlobalFunction(vm, "BarAddTextureToTexturePool", BarAddTextureToTexturePool, ".s");
+    ScriptBindGlobalFunction(vm, "BarAddTextureToTexturePool",
+                             ScriptServiceCall<GetBillboardBars, &BillboardBars::AddTextureToPool>, ".s");
     ScriptBindGlobalFunction(vm, "BarDestroyByIndex", BarDestroyByIndex, ".nn");
 }

@@ -435,46 +435,15 @@ SQInteger StartLoadingScreen(HSQUIRRELVM vm)
     return 0;
 }
 
-SQInteger IsLoadingScreenAcitve(HSQUIRRELVM vm)
-{
-    return ScriptReturnBool(vm, GetLoadingScreen().IsActive());
-}
-
-SQInteger SetLoadingScreenText(HSQUIRRELVM vm)
-{
-    const char* text = nullptr;
-    if (!ScriptArgString(vm, 2, text))
-        return ScriptBadArgument(vm);
-    GetLoadingScreen().SetText(text);
-    return 0;
-}
-
-SQInteger FinishLoadingScreen(HSQUIRRELVM)
+void FinishLoadingScreen()
 {
     GetLoadingScreen().Finish();
     GetLoadingScreen().Clear();
-    return 0;
 }
 
-SQInteger SetMinLoadingScreenTime(HSQUIRRELVM vm)
-{
-    float seconds = 0.0f;
-    if (!ScriptArgFloat(vm, 2, seconds))
-        return ScriptBadArgument(vm);
-    GetLoadingScreen().SetMinimumTime(seconds);
-    return 0;
-}
-
-SQInteger UpdateButtonManager(HSQUIRRELVM)
+void UpdateButtonManager()
 {
     GetButtonManager().Update();
-    return 0;
-}
-
-SQInteger UpdateButtonManagerLastOver(HSQUIRRELVM)
-{
-    GetButtonManager().UpdateLastOver();
-    return 0;
 }
 
 SQInteger GetButtonClicked(HSQUIRRELVM vm)
@@ -484,6 +453,19 @@ SQInteger GetButtonClicked(HSQUIRRELVM vm)
         return 0;
     return ScriptReturnString(vm, name.c_str());
 }
+
+template <auto Method> constexpr SQFUNCTION kLoadingScreen = ScriptServiceCall<GetLoadingScreen, Method>;
+
+const ScriptMethodRow kGlobals[] = {
+    {"StartLoadingScreen", StartLoadingScreen, ".xssxxssxxxx"},
+    {"IsLoadingScreenAcitve", kLoadingScreen<&LoadingScreen::IsActive>, "."},
+    {"SetLoadingScreenText", kLoadingScreen<&LoadingScreen::SetText>, ".s"},
+    {"FinishLoadingScreen", ScriptFunction<FinishLoadingScreen>, "."},
+    {"SetMinLoadingScreenTime", kLoadingScreen<&LoadingScreen::SetMinimumTime>, ".n"},
+    {"UpdateButtonManager", ScriptFunction<UpdateButtonManager>, "."},
+    {"UpdateButtonManagerLastOver", ScriptServiceCall<GetButtonManager, &ButtonManager::UpdateLastOver>, "."},
+    {"GetButtonClicked", GetButtonClicked, "."},
+};
 
 void RegisterSprites(HSQUIRRELVM vm)
 {
@@ -554,14 +536,7 @@ void RegisterElementScriptAPI(HSQUIRRELVM vm)
     RegisterSprites(vm);
     RegisterButton(vm);
     RegisterMenus(vm);
-    ScriptBindGlobalFunction(vm, "StartLoadingScreen", StartLoadingScreen, ".xssxxssxxxx");
-    ScriptBindGlobalFunction(vm, "IsLoadingScreenAcitve", IsLoadingScreenAcitve, ".");
-    ScriptBindGlobalFunction(vm, "SetLoadingScreenText", SetLoadingScreenText, ".s");
-    ScriptBindGlobalFunction(vm, "FinishLoadingScreen", FinishLoadingScreen, ".");
-    ScriptBindGlobalFunction(vm, "SetMinLoadingScreenTime", SetMinLoadingScreenTime, ".n");
-    ScriptBindGlobalFunction(vm, "UpdateButtonManager", UpdateButtonManager, ".");
-    ScriptBindGlobalFunction(vm, "UpdateButtonManagerLastOver", UpdateButtonManagerLastOver, ".");
-    ScriptBindGlobalFunction(vm, "GetButtonClicked", GetButtonClicked, ".");
+    ScriptAddGlobals(vm, kGlobals);
 }
 
 Sprite* ElementScriptSprite(HSQUIRRELVM vm, SQInteger index)

@@ -18,6 +18,7 @@
 #include "frontend/UIWidget.h"
 #include "core/Hash.h"
 #include "script/ScriptArguments.h"
+#include "script/ScriptMethodRow.h"
 
 #include <cstdio>
 #include <cstring>
@@ -79,26 +80,28 @@ bool ArgPoint(HSQUIRRELVM vm, SQInteger index, Vec2& point)
     return given != nullptr;
 }
 
+// The colour's four bytes in memory order, as the 2D drawing takes them.
+uint32_t ColourBytes(const rgba8888& colour)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&colour);
+    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
+}
+
 bool ArgColour(HSQUIRRELVM vm, SQInteger index, uint32_t& colour)
 {
     const rgba8888* object = ScriptCheckInstance<rgba8888>(vm, index);
-    if (!object)
-        return false;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(object);
-    colour = uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
-    return true;
+    if (object)
+        colour = ColourBytes(*object);
+    return object != nullptr;
 }
 
-SQInteger DrawLine(HSQUIRRELVM vm)
+void DrawLine(const Vec2& from, const Vec2& to, const rgba8888& colour)
 {
-    Vec2 from, to;
-    uint32_t colour = 0;
-    if (!ArgPoint(vm, 2, from) || !ArgPoint(vm, 3, to) || !ArgColour(vm, 4, colour))
-        return SQ_ERROR;
-    Draw2D::Line(from, to, colour);
-    return 0;
+    Draw2D::Line(from, to, ColourBytes(colour));
 }
 
+// The corners and colours are read in pairs (corner, then its colour), so the
+// first bad pair's error is the one reported.
 SQInteger DrawQuad2D(HSQUIRRELVM vm)
 {
     Vec2 corners[4];
@@ -111,52 +114,34 @@ SQInteger DrawQuad2D(HSQUIRRELVM vm)
     return 0;
 }
 
-SQInteger SystemUserMessage(HSQUIRRELVM vm)
-{
-    const char* text = nullptr;
-    bool queue = false;
-    if (!ScriptArgString(vm, 2, text) || !ScriptArgBool(vm, 3, queue))
-        return ScriptBadArgument(vm);
-    SysMsgAdd(text, queue);
-    return 0;
-}
 // ---- the UI screen system
 
-template <void (UIInterface::*Input)()> SQInteger UIInterface_Input(HSQUIRRELVM)
-{
-    (GetUIInterface().*Input)();
-    return 0;
-}
-
-SQInteger UIInterface_ClickInput(HSQUIRRELVM)
+void ClickInput()
 {
     GetUIInterface().ClickInput(false);
-    return 0;
 }
 
-SQInteger UIInterface_Enable(HSQUIRRELVM vm)
+void ChangeScreenByName(const char* name, bool instant)
 {
-    bool on = false;
-    if (!ScriptArgBool(vm, 2, on))
-        return ScriptBadArgument(vm);
-    GetUIInterface().Enable(on);
-    return 0;
-}
-
-SQInteger UIInterface_ChangeScreenByName(HSQUIRRELVM vm)
-{
-    const char* name = nullptr;
-    bool instant = false;
-    if (!ScriptArgString(vm, 2, name) || !ScriptArgBool(vm, 3, instant))
-        return ScriptBadArgument(vm);
     GetUIInterface().ChangeScreenByName(HashString(name), instant);
-    return 0;
 }
 
-SQInteger UIInterface_GetCurrentScreenName(HSQUIRRELVM vm)
+template <auto Function> SQInteger UI(HSQUIRRELVM vm)
 {
-    return ScriptReturnString(vm, GetUIInterface().GetCurrentScreenName());
+    return ScriptServiceCall<GetUIInterface, Function>(vm);
 }
+
+const ScriptMethodRow kUIGlobals[] = {
+    {"UIInterface_ChangeScreenByName", ScriptFunction<ChangeScreenByName>, ".sb"},
+    {"UIInterface_GetCurrentScreenName", UI<&UIInterface::GetCurrentScreenName>, "."},
+    {"UIInterface_Enable", UI<&UIInterface::Enable>, ".b"},
+    {"UIInterface_ClickInput", ScriptFunction<ClickInput>, "."},
+    {"UIInterface_TabForward", UI<&UIInterface::TabForward>, "."},
+    {"UIInterface_TabBack", UI<&UIInterface::TabBack>, "."},
+    {"UIInterface_InputLeft", UI<&UIInterface::InputLeft>, "."},
+    {"UIInterface_InputRight", UI<&UIInterface::InputRight>, "."},
+    {"UIInterface_InputBack", UI<&UIInterface::InputBack>, "."},
+};
 
 // The proxy's native object: the item it points at.
 struct UIItemProxy
@@ -170,11 +155,8 @@ PENDREL_SCRIPT_CLASS(UIItemProxy, "UIItemInterfaceProxy");
 namespace
 {
 
-SQInteger UIItemInterfaceProxy_constructor(HSQUIRRELVM vm)
-{
-    return ScriptConstructInPlace<UIItemProxy>(vm) ? 0 : sq_throwerror(vm, "the instance holds no native object");
-}
-
+// The proxy's natives below read keys as whole or fractional numbers before
+// `this`, and answer a script error for a missing item or property.
 SQInteger ProxyError(HSQUIRRELVM vm, const char* what, int key)
 {
     char text[96];
@@ -330,7 +312,7 @@ SQInteger UIItemInterfaceProxy_GetItemsPerPage(HSQUIRRELVM vm)
 void RegisterFrontendGeneralScriptAPI(HSQUIRRELVM vm)
 {
     ScriptBindGlobalFunction(vm, "DrawQuad2D", DrawQuad2D, ".xxxxxxxx");
-    ScriptBindGlobalFunction(vm, "SystemUserMessage", SystemUserMessage, ".sb");
+    ScriptBindGlobalFunction(vm, "SystemUserMessage", ScriptFunction<SysMsgAdd>, ".sb");
     RegisterBarsScriptAPI(vm);
     RegisterScreenElementManagerScriptAPI(vm);
 }
@@ -348,18 +330,10 @@ void RegisterFrontendScriptAPI(HSQUIRRELVM vm)
         .AddMethod("GetStringLength", ScriptMethod<StringLength>, "xs")
         .AddMethod("GetStringHeight", ScriptMethod<StringHeight>, "xsi");
     ScriptBindMethod(vm, "Sprite", "DrawText", Sprite_DrawText, false, "xsxxnnn", -6);
-    ScriptBindGlobalFunction(vm, "DrawLine", DrawLine, ".xxx");
-    ScriptBindGlobalFunction(vm, "UIInterface_ChangeScreenByName", UIInterface_ChangeScreenByName, ".sb");
-    ScriptBindGlobalFunction(vm, "UIInterface_GetCurrentScreenName", UIInterface_GetCurrentScreenName, ".");
-    ScriptBindGlobalFunction(vm, "UIInterface_Enable", UIInterface_Enable, ".b");
-    ScriptBindGlobalFunction(vm, "UIInterface_ClickInput", UIInterface_ClickInput, ".");
-    ScriptBindGlobalFunction(vm, "UIInterface_TabForward", UIInterface_Input<&UIInterface::TabForward>, ".");
-    ScriptBindGlobalFunction(vm, "UIInterface_TabBack", UIInterface_Input<&UIInterface::TabBack>, ".");
-    ScriptBindGlobalFunction(vm, "UIInterface_InputLeft", UIInterface_Input<&UIInterface::InputLeft>, ".");
-    ScriptBindGlobalFunction(vm, "UIInterface_InputRight", UIInterface_Input<&UIInterface::InputRight>, ".");
-    ScriptBindGlobalFunction(vm, "UIInterface_InputBack", UIInterface_Input<&UIInterface::InputBack>, ".");
+    ScriptBindGlobalFunction(vm, "DrawLine", ScriptFunction<DrawLine>, ".xxx");
+    ScriptAddGlobals(vm, kUIGlobals);
     ScriptBindClass(handle, vm, "UIItemInterfaceProxy", sizeof(UIItemProxy), nullptr,
-                    UIItemInterfaceProxy_constructor)
+                    ScriptConstructDefault<UIItemProxy>)
         .AddMethod("SetToItemByName", ScriptCommand<SetToItemByName>, "xs")
         .AddMethod("GetUIPropertyInt", UIItemInterfaceProxy_GetUIPropertyInt, "xn")
         // The key is the argument these take as well.

@@ -5,7 +5,9 @@
 #include "frontend/ElementScriptAPI.h"
 #include "frontend/FrontendElement.h"
 #include "frontend/ScreenElementManager.h"
-#include "script/ScriptArguments.h"
+#include "script/ScriptMethodRow.h"
+
+PENDREL_SCRIPT_CLASS(ScreenElementManager, "ScreenElementManager");
 
 namespace
 {
@@ -22,39 +24,16 @@ const ScriptVarDesc kManagerMembers[] = {
 };
 
 constexpr const char* kClass = "ScreenElementManager";
-
-ScreenElementManager* This(HSQUIRRELVM vm)
-{
-    return ScriptCheckThis<ScreenElementManager>(vm, kClass);
-}
+using Manager = ScreenElementManager;
 
 // A third argument, of any value, keeps one variant per element.
-SQInteger ScreenElementManager_Load(HSQUIRRELVM vm)
+SQInteger Load(HSQUIRRELVM vm, Manager& manager, const char* folder, const char* file)
 {
-    ScreenElementManager* manager = This(vm);
-    const char* folder = nullptr;
-    const char* file = nullptr;
-    if (!manager)
-        return SQ_ERROR;
-    if (!ScriptArgString(vm, 2, folder) || !ScriptArgString(vm, 3, file))
-        return ScriptBadArgument(vm);
-    manager->Load(folder, file, sq_gettop(vm) >= 4);
+    manager.Load(folder, file, sq_gettop(vm) >= 4);
     return 0;
 }
 
-SQInteger ScreenElementManager_SetScreenProperties(HSQUIRRELVM vm)
-{
-    ScreenElementManager* manager = This(vm);
-    int values[4] = {};
-    if (!manager)
-        return SQ_ERROR;
-    for (int i = 0; i < 4; ++i)
-        if (!ScriptArgInt(vm, 2 + i, values[i]))
-            return ScriptBadArgument(vm);
-    manager->SetScreenProperties(values[0], values[1], values[2], values[3]);
-    return 0;
-}
-
+// Into a Vec2 and nothing else: no other value class stands for the pair.
 SQInteger WriteOut(HSQUIRRELVM vm, float x, float y)
 {
     Vec2* out = nullptr;
@@ -65,48 +44,32 @@ SQInteger WriteOut(HSQUIRRELVM vm, float x, float y)
     return 0;
 }
 
-SQInteger ScreenElementManager_GetScreenWidthAndHeight(HSQUIRRELVM vm)
+SQInteger GetScreenWidthAndHeight(HSQUIRRELVM vm, const Manager& manager)
 {
-    const ScreenElementManager* manager = This(vm);
-    return manager ? WriteOut(vm, manager->Screen().width, manager->Screen().height) : SQ_ERROR;
+    return WriteOut(vm, manager.Screen().width, manager.Screen().height);
 }
 
-SQInteger ScreenElementManager_GetScreenPosition(HSQUIRRELVM vm)
+SQInteger GetScreenPosition(HSQUIRRELVM vm, const Manager& manager)
 {
-    const ScreenElementManager* manager = This(vm);
-    return manager ? WriteOut(vm, manager->Screen().x, manager->Screen().y) : SQ_ERROR;
+    return WriteOut(vm, manager.Screen().x, manager.Screen().y);
 }
 
-SQInteger ScreenElementManager_GetAspectRatio(HSQUIRRELVM vm)
-{
-    const ScreenElementManager* manager = This(vm);
-    return manager ? ScriptReturnFloat(vm, manager->GetAspectRatio()) : SQ_ERROR;
-}
 // The name's element into the sprite or animated sprite; the integer is not used.
-SQInteger ScreenElementManager_GetScreenElementData(HSQUIRRELVM vm)
+SQInteger GetScreenElementData(HSQUIRRELVM vm, const Manager& manager)
 {
-    const ScreenElementManager* manager = This(vm);
-    Sprite* sprite = manager ? ElementScriptSprite(vm, 2) : nullptr;
+    Sprite* sprite = ElementScriptSprite(vm, 2);
     const char* name = nullptr;
     if (!sprite)
         return SQ_ERROR;
     if (!ScriptArgString(vm, 3, name))
         return ScriptBadArgument(vm);
-    manager->GetScreenElementData(*sprite, HashString(name));
+    manager.GetScreenElementData(*sprite, HashString(name));
     return 0;
 }
 
-SQInteger ScreenElementManager_GetAnimScreenElementData(HSQUIRRELVM vm)
+void GetAnimScreenElementData(const Manager& manager, AnimSprite& sprite, const char* name)
 {
-    const ScreenElementManager* manager = This(vm);
-    AnimSprite* sprite = manager ? ScriptCheckInstance<AnimSprite>(vm, 2, "AnimSprite") : nullptr;
-    const char* name = nullptr;
-    if (!sprite)
-        return SQ_ERROR;
-    if (!ScriptArgString(vm, 3, name))
-        return ScriptBadArgument(vm);
-    manager->GetAnimScreenElementData(*sprite, HashString(name));
-    return 0;
+    manager.GetAnimScreenElementData(sprite, HashString(name));
 }
 
 // The scripts' one scratch sprite: it keeps its place from call to call but
@@ -119,21 +82,15 @@ Sprite& ScratchSprite()
 
 // A new Sprite each call, a copy of the scratch sprite with the element placed
 // into it, so that scripts may keep what they get.
-SQInteger ScreenElementManager_GetScratchScreenElement(HSQUIRRELVM vm)
+SQInteger GetScratchScreenElement(HSQUIRRELVM vm, const Manager& manager, const char* name)
 {
-    const ScreenElementManager* manager = This(vm);
-    const char* name = nullptr;
-    if (!manager)
-        return SQ_ERROR;
-    if (!ScriptArgString(vm, 2, name))
-        return ScriptBadArgument(vm);
     Sprite& scratch = ScratchSprite();
     scratch.Rotation = 0.0f;
     scratch.ReleaseTexture();
     scratch.animated = 0;
     scratch.Scale = 1.0f;
     scratch.Color = rgba8888(255, 255, 255, 255);
-    manager->GetScreenElementData(scratch, HashString(name));
+    manager.GetScreenElementData(scratch, HashString(name));
     SQUserPointer area = nullptr;
     const bool made = SQ_SUCCEEDED(CreateScriptInstance(vm, "Sprite", &area)) && area;
     if (made)
@@ -149,14 +106,13 @@ SQInteger ScreenElementManager_GetScratchScreenElement(HSQUIRRELVM vm)
 void RegisterScreenElementManagerScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kClass, sizeof(ScreenElementManager), kManagerMembers,
-                    ScriptConstructDefault<ScreenElementManager>)
-        .AddMethod("Load", ScreenElementManager_Load, "xss.", -3)
-        .AddMethod("SetScreenProperties", ScreenElementManager_SetScreenProperties, "xnnnn")
-        .AddMethod("GetScreenWidthAndHeight", ScreenElementManager_GetScreenWidthAndHeight, "xx")
-        .AddMethod("GetScreenPosition", ScreenElementManager_GetScreenPosition, "xx")
-        .AddMethod("GetAspectRatio", ScreenElementManager_GetAspectRatio, "x")
-        .AddMethod("GetScreenElementData", ScreenElementManager_GetScreenElementData, "xxsn")
-        .AddMethod("GetAnimScreenElementData", ScreenElementManager_GetAnimScreenElementData, "xxs")
-        .AddMethod("GetScratchScreenElement", ScreenElementManager_GetScratchScreenElement, "xsi");
+    ScriptBindClass(handle, vm, kClass, sizeof(Manager), kManagerMembers, ScriptConstructDefault<Manager>)
+        .AddMethod("Load", ScriptMethod<Load>, "xss.", -3)
+        .AddMethod("SetScreenProperties", ScriptCommand<&Manager::SetScreenProperties>, "xnnnn")
+        .AddMethod("GetScreenWidthAndHeight", ScriptMethod<GetScreenWidthAndHeight>, "xx")
+        .AddMethod("GetScreenPosition", ScriptMethod<GetScreenPosition>, "xx")
+        .AddMethod("GetAspectRatio", ScriptMethod<&Manager::GetAspectRatio>, "x")
+        .AddMethod("GetScreenElementData", ScriptMethod<GetScreenElementData>, "xxsn")
+        .AddMethod("GetAnimScreenElementData", ScriptCommand<GetAnimScreenElementData>, "xxs")
+        .AddMethod("GetScratchScreenElement", ScriptMethod<GetScratchScreenElement>, "xsi");
 }

@@ -1,13 +1,15 @@
 #include "frontend/TextureMeterScriptAPI.h"
 
 #include "frontend/TextureMeter.h"
-#include "script/ScriptArguments.h"
+#include "script/ScriptMethodRow.h"
 
 #include <cstddef>
 
 // The meter holds its images by value and they have virtual operations; GCC
 // places members of such classes at fixed offsets all the same.
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+PENDREL_SCRIPT_CLASS(TextureMeter, "TextureMeter");
 
 namespace
 {
@@ -27,58 +29,15 @@ const ScriptVarDesc kMeterMembers[] = {
     ScriptVarEnd(),
 };
 
-TextureMeter* This(HSQUIRRELVM vm)
-{
-    return ScriptCheckThis<TextureMeter>(vm, kClass);
-}
-
-SQInteger TextureMeter_Init(HSQUIRRELVM vm)
-{
-    TextureMeter* meter = This(vm);
-    if (!meter)
-        return SQ_ERROR;
-    meter->Init();
-    return 0;
-}
-
-SQInteger TextureMeter_Update(HSQUIRRELVM vm)
-{
-    TextureMeter* meter = This(vm);
-    float dt = 0.0f;
-    if (!meter)
-        return SQ_ERROR;
-    if (!ScriptArgFloat(vm, 2, dt))
-        return ScriptBadArgument(vm);
-    meter->Update(dt);
-    return 0;
-}
-
-// The number the script passes is not used.
-SQInteger TextureMeter_Render(HSQUIRRELVM vm)
-{
-    TextureMeter* meter = This(vm);
-    if (!meter)
-        return SQ_ERROR;
-    meter->Render();
-    return 0;
-}
-
-SQInteger TextureMeter_Terminate(HSQUIRRELVM vm)
-{
-    TextureMeter* meter = This(vm);
-    if (!meter)
-        return SQ_ERROR;
-    meter->Terminate();
-    return 0;
-}
 } // namespace
 
 void RegisterTextureMeterScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, kClass, sizeof(TextureMeter), kMeterMembers, ScriptConstructDefault<TextureMeter>)
-        .AddMethod("Init", TextureMeter_Init, "x")
-        .AddMethod("Update", TextureMeter_Update, "xn")
-        .AddMethod("Render", TextureMeter_Render, "xn")
-        .AddMethod("Terminate", TextureMeter_Terminate, "x");
+        .AddMethod("Init", ScriptCommand<&TextureMeter::Init>, "x")
+        .AddMethod("Update", ScriptCommand<&TextureMeter::Update>, "xn")
+        // The number the script passes is not used.
+        .AddMethod("Render", ScriptCommand<&TextureMeter::Render>, "xn")
+        .AddMethod("Terminate", ScriptCommand<&TextureMeter::Terminate>, "x");
 }

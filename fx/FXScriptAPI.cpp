@@ -21,28 +21,11 @@ namespace
 // alive: the cursor reads the curve through a plain pointer.
 const char* const kHeldDefMember = "_heldDef";
 
-SQInteger NoNativeObject(HSQUIRRELVM vm)
-{
-    return sq_throwerror(vm, "the instance holds no native object");
-}
-
-template <class T> SQInteger Construct(HSQUIRRELVM vm)
-{
-    return ScriptConstructInPlace<T>(vm) ? 0 : NoNativeObject(vm);
-}
-
 // ---- FX
 
-SQInteger FX_CreateFX(HSQUIRRELVM vm)
+void CreateFX(FX& handle, const char* name)
 {
-    FX* handle = nullptr;
-    const char* name = nullptr;
-    if (!ScriptCheckInstance(vm, 1, handle))
-        return SQ_ERROR;
-    if (!ScriptArgString(vm, 2, name))
-        return ScriptBadArgument(vm);
-    FX::CreateFX(HashString(name), *handle);
-    return 0;
+    FX::CreateFX(HashString(name), handle);
 }
 
 Vec3 Axis(const Mat4& m, int column)
@@ -55,98 +38,48 @@ Vec3 OffsetInAxes(const Mat4& m, const Vec3& offset)
     return Mat4GetTranslation(m) + Axis(m, 0) * offset.x + Axis(m, 1) * offset.y + Axis(m, 2) * offset.z;
 }
 
-SQInteger FX_SetPosWithOffset(HSQUIRRELVM vm)
+void SetPosWithOffset(FX& handle, const Mat4& m, const Vec3& offset)
 {
-    FX* handle = nullptr;
-    Mat4* m = nullptr;
-    Vec3* offset = nullptr;
-    if (!ScriptCheckInstance(vm, 1, handle) || !ScriptCheckInstance(vm, 2, m) ||
-        !ScriptCheckInstance(vm, 3, offset))
-        return SQ_ERROR;
-    handle->SetPos(OffsetInAxes(*m, *offset));
-    return 0;
+    handle.SetPos(OffsetInAxes(m, offset));
 }
 
-SQInteger FX_SetMatWithOffsets(HSQUIRRELVM vm)
+void SetMatWithOffsets(FX& handle, const Mat4& m, const Vec3& offset, float y)
 {
-    FX* handle = nullptr;
-    Mat4* m = nullptr;
-    Vec3* offset = nullptr;
-    float y = 0.0f;
-    if (!ScriptCheckInstance(vm, 1, handle) || !ScriptCheckInstance(vm, 2, m) ||
-        !ScriptCheckInstance(vm, 3, offset))
-        return SQ_ERROR;
-    if (!ScriptArgFloat(vm, 4, y))
-        return ScriptBadArgument(vm);
-    const Vec3 forward = Axis(*m, 2);
+    const Vec3 forward = Axis(m, 2);
     Mat4 aimed = Mat4Identity();
     Mat4FromForwardUp(aimed, Vec3Normalized(Vec3(forward.x, y, forward.z)), Vec3(0, 1, 0));
-    Mat4SetTranslation(aimed, OffsetInAxes(*m, *offset));
-    handle->SetMat(aimed);
-    return 0;
+    Mat4SetTranslation(aimed, OffsetInAxes(m, offset));
+    handle.SetMat(aimed);
 }
 
 // The colour must really be a Vec3: another class's smaller area would be over-read.
-SQInteger FX_SetRGBMultiplyNthPrimitive(HSQUIRRELVM vm)
+void SetRGBMultiplyNthPrimitive(FX& handle, const Vec3& colour, int n)
 {
-    FX* handle = nullptr;
-    Vec3* colour = nullptr;
-    int n = 0;
-    if (!ScriptCheckInstance(vm, 1, handle) || !ScriptCheckInstance(vm, 2, colour))
-        return SQ_ERROR;
-    if (!ScriptArgInt(vm, 3, n))
-        return ScriptBadArgument(vm);
-    handle->SetRGBMultiplyNthPrimitive(*colour, kFXParamColourMultiply, n);
-    return 0;
+    handle.SetRGBMultiplyNthPrimitive(colour, kFXParamColourMultiply, n);
 }
 
-SQInteger FX_SetParticleRateAddNthPrimitive(HSQUIRRELVM vm)
+void SetParticleRateAddNthPrimitive(FX& handle, float value, int n)
 {
-    FX* handle = nullptr;
-    float value = 0.0f;
-    int n = 0;
-    if (!ScriptCheckInstance(vm, 1, handle))
-        return SQ_ERROR;
-    if (!ScriptArgFloat(vm, 2, value) || !ScriptArgInt(vm, 3, n))
-        return ScriptBadArgument(vm);
-    handle->SetParticleRateAddNthPrimitive(value, kFXParamRateAdd, n);
-    return 0;
-}
-
-SQInteger FX_KillAllEffectsInstant(HSQUIRRELVM)
-{
-    FX::KillAllEffectsInstant();
-    return 0;
+    handle.SetParticleRateAddNthPrimitive(value, kFXParamRateAdd, n);
 }
 
 // ---- InterpDef
 
 // Scripts pass the begin and end keys only: the stretch repeats without end.
-SQInteger InterpDef_SetLoop(HSQUIRRELVM vm)
+void SetLoop(InterpDef& def, int begin, int end)
 {
-    InterpDef* def = nullptr;
-    int begin = 0, end = 0;
-    if (!ScriptCheckInstance(vm, 1, def))
-        return SQ_ERROR;
-    if (!ScriptArgInt(vm, 2, begin) || !ScriptArgInt(vm, 3, end))
-        return ScriptBadArgument(vm);
-    def->SetLoop(begin, end, INT_MAX);
-    return 0;
+    def.SetLoop(begin, end, INT_MAX);
 }
 
 // ---- Interp
 
-SQInteger Interp_SetDef(HSQUIRRELVM vm)
+SQInteger SetDef(HSQUIRRELVM vm, Interp& cursor, InterpDef& def)
 {
-    Interp* cursor = nullptr;
-    InterpDef* def = nullptr;
-    if (!ScriptCheckInstance(vm, 1, cursor) || !ScriptCheckInstance(vm, 2, def))
-        return SQ_ERROR;
     sq_pushstring(vm, kHeldDefMember, -1);
     sq_push(vm, 2);
     if (SQ_FAILED(sq_set(vm, 1)))
         return sq_throwerror(vm, "the curve cannot be held");
-    cursor->SetDef(def);
+    cursor.SetDef(&def);
     return 0;
 }
 
@@ -170,31 +103,31 @@ const ScriptVarDesc kNoMembers[] = {ScriptVarEnd()};
 void RegisterFXScriptAPI(HSQUIRRELVM vm)
 {
     static const ScriptMethodRow kFXMethods[] = {
-        {"CreateFX", FX_CreateFX, "xs"},
+        {"CreateFX", ScriptMethod<CreateFX>, "xs"},
         {"SetPos", ScriptMethod<&FX::SetPos>, "xx"},
-        {"SetPosWithOffset", FX_SetPosWithOffset, "xxx"},
+        {"SetPosWithOffset", ScriptMethod<SetPosWithOffset>, "xxx"},
         {"SetMat", ScriptMethod<&FX::SetMat>, "xx"},
-        {"SetMatWithOffsets", FX_SetMatWithOffsets, "xxxf"},
+        {"SetMatWithOffsets", ScriptMethod<SetMatWithOffsets>, "xxxf"},
         {"KillByFadeOut", ScriptMethod<&FX::KillByFadeOut>, "xf"},
         {"StillAlive", ScriptMethod<&FX::StillAlive>, "x"},
-        {"SetRGBMultiplyNthPrimitive", FX_SetRGBMultiplyNthPrimitive, "xxi"},
-        {"SetParticleRateAddNthPrimitive", FX_SetParticleRateAddNthPrimitive, "xni"},
+        {"SetRGBMultiplyNthPrimitive", ScriptMethod<SetRGBMultiplyNthPrimitive>, "xxi"},
+        {"SetParticleRateAddNthPrimitive", ScriptMethod<SetParticleRateAddNthPrimitive>, "xni"},
     };
     static const ScriptMethodRow kInterpDefMethods[] = {
         {"AddKey", ScriptCommand<&InterpDef::AddKey>, "xff"},
-        {"SetLoop", InterpDef_SetLoop, "xii"},
+        {"SetLoop", ScriptMethod<SetLoop>, "xii"},
     };
     static const ScriptMethodRow kInterpMethods[] = {
-        {"SetDef", Interp_SetDef, "xx"},
+        {"SetDef", ScriptMethod<SetDef>, "xx"},
         {"GetVatT", ScriptMethod<&Interp::GetVatT>, "xn"},
     };
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "FX", sizeof(FX), kNoMembers, Construct<FX>)
-        .AddStaticMethod("KillAllEffectsInstant", FX_KillAllEffectsInstant);
+    ScriptBindClass(handle, vm, "FX", sizeof(FX), kNoMembers, ScriptConstructDefault<FX>)
+        .AddStaticMethod("KillAllEffectsInstant", ScriptFunction<FX::KillAllEffectsInstant>);
     ScriptAddMethods(handle, kFXMethods);
-    ScriptBindClass(handle, vm, "InterpDef", sizeof(InterpDef), kNoMembers, Construct<InterpDef>);
+    ScriptBindClass(handle, vm, "InterpDef", sizeof(InterpDef), kNoMembers, ScriptConstructDefault<InterpDef>);
     ScriptAddMethods(handle, kInterpDefMethods);
-    ScriptBindClass(handle, vm, "Interp", sizeof(Interp), kNoMembers, Construct<Interp>);
+    ScriptBindClass(handle, vm, "Interp", sizeof(Interp), kNoMembers, ScriptConstructDefault<Interp>);
     ScriptAddMethods(handle, kInterpMethods);
     AddHeldDefMember(vm, "Interp");
 }

@@ -12,6 +12,7 @@
 #include "game/PropScriptAPI.h"
 #include "script/ScriptArguments.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptMethodRow.h"
 
 #include <deque>
 #include <memory>
@@ -129,6 +130,8 @@ template <class Visit> void ForEachActorSphere(const void* owner, uint32_t kind,
     }
 }
 
+// The natives up to RegisterCallback read counts as integer or float, take any
+// instance as the owner and hold a reference on it: more than a row reads.
 SQInteger Collision_InitAsGrid(HSQUIRRELVM vm)
 {
     float bounds[5];
@@ -141,12 +144,6 @@ SQInteger Collision_InitAsGrid(HSQUIRRELVM vm)
 SQInteger Collision_InitIn3d(HSQUIRRELVM vm)
 {
     CollisionInitIn3d(ArgCapacity(vm, 2));
-    return 0;
-}
-
-SQInteger Collision_Shutdown(HSQUIRRELVM)
-{
-    CollisionScriptShutdown();
     return 0;
 }
 
@@ -270,28 +267,19 @@ SQInteger Collision_Disable(HSQUIRRELVM vm)
     return SetEnabled(vm, false);
 }
 
-SQInteger Collision_RegisterCallback(HSQUIRRELVM vm)
+void RegisterCallback(const char* kindA, const char* kindB, const char* function, bool flag, float range)
 {
-    const char* kindA = nullptr;
-    const char* kindB = nullptr;
-    const char* function = nullptr;
-    bool flag = false;
-    float range = 0.0f;
-    if (!ScriptArgString(vm, 2, kindA) || !ScriptArgString(vm, 3, kindB) || !ScriptArgString(vm, 4, function) ||
-        !ScriptArgBool(vm, 5, flag) || !ScriptArgFloat(vm, 6, range))
-        return ScriptBadArgument(vm);
     if (strlen(function) > size_t(CollisionFunctionName::kCapacity))
     {
         LogError("Pendrel Collision: the callback name %.40s... is longer than %d characters.\n", function,
                  CollisionFunctionName::kCapacity);
-        return 0;
+        return;
     }
     std::deque<std::string>& names = g_collisionScript.functionNames;
     names.emplace_back(function);
     if (!CollisionAddCallback(HashString(kindA), HashString(kindB), CollisionScriptCallback,
                               const_cast<char*>(names.back().c_str()), range, flag ? 1 : 0))
         names.pop_back();
-    return 0;
 }
 
 // Nothing to show: per-object output would go to the debug print.
@@ -335,7 +323,7 @@ void RegisterCollisionScriptAPI(HSQUIRRELVM vm)
     ScriptBindClass(handle, vm, "Collision", 0, nullptr, nullptr)
         .AddStaticMethod("InitAsGrid", Collision_InitAsGrid, ".nnnnnn")
         .AddStaticMethod("InitIn3d", Collision_InitIn3d, ".n")
-        .AddStaticMethod("Shutdown", Collision_Shutdown, ".")
+        .AddStaticMethod("Shutdown", ScriptFunction<CollisionScriptShutdown>, ".")
         .AddStaticMethod("RegisterSphereObject", Collision_RegisterSphereObject, "..sn")
         .AddStaticMethod("RegisterSliceObject", Collision_RegisterSliceObject, "..snnn")
         .AddStaticMethod("RegisterActorSphereObjects", Collision_RegisterActorSphereObjects, ".xs")
@@ -343,7 +331,7 @@ void RegisterCollisionScriptAPI(HSQUIRRELVM vm)
         .AddStaticMethod("DeregisterObject", Collision_DeregisterObject, "..s")
         .AddStaticMethod("Enable", Collision_Enable, "..s")
         .AddStaticMethod("Disable", Collision_Disable, "..s")
-        .AddStaticMethod("RegisterCallback", Collision_RegisterCallback, ".sssbn")
+        .AddStaticMethod("RegisterCallback", ScriptFunction<RegisterCallback>, ".sssbn")
         .AddStaticMethod("Dump", Collision_Quiet, ".")
         .AddStaticMethod("RenderDebug", Collision_Quiet, ".");
 }

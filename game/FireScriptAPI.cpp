@@ -2,6 +2,7 @@
 
 #include "game/FireAreas.h"
 #include "script/ScriptArguments.h"
+#include "script/ScriptMethodRow.h"
 
 #include <cstddef>
 
@@ -13,21 +14,13 @@ struct FireInterfaceProxy
     uint32_t id = 0;
 };
 
-const char* const kPropertiesClass = "FireProperties";
-const char* const kProxyClass = "FireInterfaceProxy";
+} // namespace
 
-Vec3* ArgVec3(HSQUIRRELVM vm, SQInteger index)
+PENDREL_SCRIPT_CLASS(FireProperties, "FireProperties");
+PENDREL_SCRIPT_CLASS(FireInterfaceProxy, "FireInterfaceProxy");
+
+namespace
 {
-    Vec3* vector = nullptr;
-    return ScriptCheckInstance(vm, index, vector) ? vector : nullptr;
-}
-
-FireInterfaceProxy* ArgProxy(HSQUIRRELVM vm, SQInteger index)
-{
-    FireInterfaceProxy* proxy = nullptr;
-    return ScriptCheckInstance(vm, index, kProxyClass, proxy) ? proxy : nullptr;
-}
-
 SQInteger FireProperties_constructor(HSQUIRRELVM vm)
 {
     if (!ScriptConstructInPlace<FireProperties>(vm))
@@ -43,80 +36,37 @@ SQInteger FireInterfaceProxy_constructor(HSQUIRRELVM vm)
 }
 
 // A proxy pointing at no area makes its methods do nothing.
-SQInteger FireInterfaceProxy_SetNextFireProperties(HSQUIRRELVM vm)
+void SetNextFireProperties(const FireInterfaceProxy& proxy, const FireProperties& properties)
 {
-    FireInterfaceProxy* proxy = ArgProxy(vm, 1);
-    FireProperties* properties = nullptr;
-    if (!proxy || !ScriptCheckInstance(vm, 2, kPropertiesClass, properties))
-        return SQ_ERROR;
-    if (FireInterface* area = GetFireAreas().GetProxyFromID(proxy->id))
-        area->SetNextFireProperties(*properties);
-    return 0;
+    if (FireInterface* area = GetFireAreas().GetProxyFromID(proxy.id))
+        area->SetNextFireProperties(properties);
 }
 
-SQInteger FireInterfaceProxy_AddCellPoint(HSQUIRRELVM vm)
+void AddCellPoint(const FireInterfaceProxy& proxy, const Vec3& point)
 {
-    FireInterfaceProxy* proxy = ArgProxy(vm, 1);
-    const Vec3* point = ArgVec3(vm, 2);
-    if (!proxy || !point)
-        return SQ_ERROR;
-    if (FireInterface* area = GetFireAreas().GetProxyFromID(proxy->id))
-        area->AddCellPoint(*point);
-    return 0;
+    if (FireInterface* area = GetFireAreas().GetProxyFromID(proxy.id))
+        area->AddCellPoint(point);
 }
 
-SQInteger FireAreas_AddFireArea(HSQUIRRELVM vm)
+void GetProxyFromID(FireInterfaceProxy& proxy, int id)
 {
-    return ScriptReturnInt(vm, static_cast<int>(GetFireAreas().AddFireArea()));
+    proxy.id = GetFireAreas().GetProxyFromID(static_cast<uint32_t>(id)) ? static_cast<uint32_t>(id) : 0;
 }
 
-SQInteger FireAreas_Clear(HSQUIRRELVM)
-{
-    GetFireAreas().Clear();
-    return 0;
-}
+const ScriptMethodRow kProxyMethods[] = {
+    {"SetNextFireProperties", ScriptMethod<SetNextFireProperties>, nullptr},
+    {"AddCellPoint", ScriptMethod<AddCellPoint>, nullptr},
+};
 
-SQInteger FireAreas_Update(HSQUIRRELVM vm)
-{
-    float dt = 0.0f;
-    if (!ScriptArgFloat(vm, 2, dt))
-        return ScriptBadArgument(vm);
-    GetFireAreas().Update(dt);
-    return 0;
-}
-
-SQInteger FireAreas_FinaliseAddingInFireArea(HSQUIRRELVM vm)
-{
-    int id = 0;
-    if (!ScriptArgInt(vm, 2, id))
-        return ScriptBadArgument(vm);
-    GetFireAreas().FinaliseAddingInFireArea(static_cast<uint32_t>(id));
-    return 0;
-}
-
-SQInteger FireAreas_GetProxyFromID(HSQUIRRELVM vm)
-{
-    FireInterfaceProxy* proxy = ArgProxy(vm, 2);
-    int id = 0;
-    if (!proxy)
-        return SQ_ERROR;
-    if (!ScriptArgInt(vm, 3, id))
-        return ScriptBadArgument(vm);
-    proxy->id = GetFireAreas().GetProxyFromID(static_cast<uint32_t>(id)) ? static_cast<uint32_t>(id) : 0;
-    return 0;
-}
-
-SQInteger FireAreas_StartFires(HSQUIRRELVM vm)
-{
-    const Vec3* point = ArgVec3(vm, 2);
-    float radius = 0.0f;
-    if (!point)
-        return SQ_ERROR;
-    if (!ScriptArgFloat(vm, 3, radius))
-        return ScriptBadArgument(vm);
-    GetFireAreas().StartFires(*point, radius);
-    return 0;
-}
+const ScriptMethodRow kGlobals[] = {
+    {"FireAreas_AddFireArea", ScriptServiceCall<GetFireAreas, &FireAreas::AddFireArea>, nullptr},
+    {"FireAreas_Clear", ScriptServiceCall<GetFireAreas, &FireAreas::Clear>, nullptr},
+    {"FireAreas_Update", ScriptServiceCall<GetFireAreas, &FireAreas::Update>, ".n"},
+    {"FireAreas_FinaliseAddingInFireArea", ScriptServiceCall<GetFireAreas, &FireAreas::FinaliseAddingInFireArea>,
+     ".i"},
+    {"FireAreas_GetProxyFromID", ScriptFunction<GetProxyFromID>, ".xi"},
+    {"FireAreas_StartFires", ScriptServiceCall<GetFireAreas, &FireAreas::StartFires>, ".xn"},
+};
 
 const ScriptVarDesc kPropertyMembers[] = {
     ScriptVarMember("m_initialTemperature", kScriptVarFloat, offsetof(FireProperties, m_initialTemperature)),
@@ -145,15 +95,10 @@ const ScriptVarDesc kNoMembers[] = {ScriptVarEnd()};
 void RegisterFireScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kPropertiesClass, sizeof(FireProperties), kPropertyMembers,
+    ScriptBindClass(handle, vm, "FireProperties", sizeof(FireProperties), kPropertyMembers,
                     FireProperties_constructor);
-    ScriptBindClass(handle, vm, kProxyClass, sizeof(FireInterfaceProxy), kNoMembers, FireInterfaceProxy_constructor)
-        .AddMethod("SetNextFireProperties", FireInterfaceProxy_SetNextFireProperties)
-        .AddMethod("AddCellPoint", FireInterfaceProxy_AddCellPoint);
-    ScriptBindGlobalFunction(vm, "FireAreas_AddFireArea", FireAreas_AddFireArea);
-    ScriptBindGlobalFunction(vm, "FireAreas_Clear", FireAreas_Clear);
-    ScriptBindGlobalFunction(vm, "FireAreas_Update", FireAreas_Update, ".n");
-    ScriptBindGlobalFunction(vm, "FireAreas_FinaliseAddingInFireArea", FireAreas_FinaliseAddingInFireArea, ".i");
-    ScriptBindGlobalFunction(vm, "FireAreas_GetProxyFromID", FireAreas_GetProxyFromID, ".xi");
-    ScriptBindGlobalFunction(vm, "FireAreas_StartFires", FireAreas_StartFires, ".xn");
+    ScriptBindClass(handle, vm, "FireInterfaceProxy", sizeof(FireInterfaceProxy), kNoMembers,
+                    FireInterfaceProxy_constructor);
+    ScriptAddMethods(handle, kProxyMethods);
+    ScriptAddGlobals(vm, kGlobals);
 }

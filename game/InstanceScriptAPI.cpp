@@ -51,6 +51,8 @@ SQInteger PushSlotOrNull(HSQUIRRELVM vm, const InstanceSlot* slot)
     return 1;
 }
 
+// Every native takes a script class as it is and answers the table's script
+// instances or arrays of them: VM-level work, no row.
 SQInteger InstanceCreate(HSQUIRRELVM vm)
 {
     if (sq_gettype(vm, 2) != OT_CLASS)

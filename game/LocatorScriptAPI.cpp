@@ -2,8 +2,13 @@
 
 #include "game/LocatorStore.h"
 #include "script/ScriptArguments.h"
+#include "script/ScriptMethodRow.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
+
+PENDREL_SCRIPT_CLASS(LocatorRef, "Locator");
 
 namespace
 {
@@ -13,11 +18,6 @@ const ScriptVarDesc kLocatorMembers[] = {
     ScriptVarConstantValue("LOCATOR_TYPE_SNORRIK_ENEMY_SPAWNER", kLocatorTypeSnorrikEnemySpawner),
     ScriptVarEnd(),
 };
-
-LocatorRef* ThisRef(HSQUIRRELVM vm, SQInteger index = 1)
-{
-    return ScriptCheckInstance<LocatorRef>(vm, index, kLocatorClassName);
-}
 
 SQInteger Locator_constructor(HSQUIRRELVM vm)
 {
@@ -29,86 +29,40 @@ SQInteger Locator_constructor(HSQUIRRELVM vm)
 }
 
 // Every query answers null for an empty handle or one from before a clear.
-template <class Answer> SQInteger Query(HSQUIRRELVM vm, Answer answer)
+template <auto Answer>
+auto Query(const LocatorRef& ref) -> std::optional<decltype(Answer(std::declval<const LocatorRecord&>()))>
 {
-    const LocatorRef* ref = ThisRef(vm);
-    if (!ref)
-        return SQ_ERROR;
-    const LocatorRecord* locator = LocatorGetNative(*ref);
+    const LocatorRecord* locator = LocatorGetNative(ref);
     if (!locator)
-    {
-        sq_pushnull(vm);
-        return 1;
-    }
-    return answer(*locator);
+        return std::nullopt;
+    return Answer(*locator);
 }
 
-SQInteger Locator_GetType(HSQUIRRELVM vm)
+std::optional<float> GetNumericExtraAttribute(const LocatorRef& ref, int i)
 {
-    return Query(vm, [vm](const LocatorRecord& l) { return ScriptReturnInt(vm, int(LocatorGetType(l))); });
+    const LocatorRecord* locator = LocatorGetNative(ref);
+    float value = 0.0f;
+    if (!locator || i < 0 || !LocatorGetNumericAttribute(*locator, i, &value))
+        return std::nullopt;
+    return value;
 }
 
-SQInteger Locator_GetName(HSQUIRRELVM vm)
+const char* GetStringExtraAttribute(const LocatorRef& ref, int i)
 {
-    return Query(vm, [vm](const LocatorRecord& l) { return ScriptReturnString(vm, LocatorGetName(l)); });
+    const LocatorRecord* locator = LocatorGetNative(ref);
+    return locator && i >= 0 ? LocatorGetStringAttribute(*locator, i) : nullptr;
 }
 
-SQInteger Locator_GetPosition(HSQUIRRELVM vm)
-{
-    return Query(vm, [vm](const LocatorRecord& l) { return ScriptPushNewValue(vm, "Vec3", LocatorGetPosition(l)); });
-}
-
-SQInteger Locator_GetNumberOfExtraAttributes(HSQUIRRELVM vm)
-{
-    return Query(vm,
-                 [vm](const LocatorRecord& l) { return ScriptReturnInt(vm, int(LocatorGetExtraAttributeCount(l))); });
-}
-
-SQInteger Locator_GetNumberOfNumericExtraAttributes(HSQUIRRELVM vm)
-{
-    return Query(vm,
-                 [vm](const LocatorRecord& l) { return ScriptReturnInt(vm, int(LocatorNumericAttributeCount(l))); });
-}
-
-SQInteger Locator_GetNumberOfStringExtraAttributes(HSQUIRRELVM vm)
-{
-    return Query(vm,
-                 [vm](const LocatorRecord& l) { return ScriptReturnInt(vm, int(LocatorStringAttributeCount(l))); });
-}
-
-SQInteger Locator_GetNumericExtraAttribute(HSQUIRRELVM vm)
-{
-    int i = 0;
-    if (!ScriptArgInt(vm, 2, i))
-        return ScriptBadArgument(vm);
-    return Query(vm, [vm, i](const LocatorRecord& l) {
-        float value = 0.0f;
-        if (i < 0 || !LocatorGetNumericAttribute(l, i, &value))
-            return ScriptReturnString(vm, nullptr);
-        return ScriptReturnFloat(vm, value);
-    });
-}
-
-SQInteger Locator_GetStringExtraAttribute(HSQUIRRELVM vm)
-{
-    int i = 0;
-    if (!ScriptArgInt(vm, 2, i))
-        return ScriptBadArgument(vm);
-    return Query(vm, [vm, i](const LocatorRecord& l) {
-        return ScriptReturnString(vm, i < 0 ? nullptr : LocatorGetStringAttribute(l, i));
-    });
-}
-
+// Both handles are fetched before failing, so the source's error is the one reported.
 SQInteger Locator_cloned(HSQUIRRELVM vm)
 {
-    LocatorRef* ref = ThisRef(vm);
-    const LocatorRef* source = ThisRef(vm, 2);
+    LocatorRef* ref = ScriptCheckInstance<LocatorRef>(vm, 1);
+    const LocatorRef* source = ScriptCheckInstance<LocatorRef>(vm, 2);
     if (!ref || !source)
         return SQ_ERROR;
     *ref = *source;
     return 0;
 }
-
 // Clears, then loads every string argument from the last down to the first.
 SQInteger Locator_Create(HSQUIRRELVM vm)
 {
@@ -123,41 +77,36 @@ SQInteger Locator_Create(HSQUIRRELVM vm)
     return 0;
 }
 
-SQInteger Locator_Destroy(HSQUIRRELVM)
+bool GetByType(LocatorRef& ref, int type, int n)
 {
-    LocatorsClear();
-    return 0;
+    const LocatorRecord* found = n < 0 ? nullptr : LocatorFindByType(static_cast<uint32_t>(type), n);
+    LocatorRefSet(ref, found);
+    return found != nullptr;
 }
 
-SQInteger Locator_GetByType(HSQUIRRELVM vm)
-{
-    LocatorRef* ref = ThisRef(vm, 2);
-    int type = 0;
-    int n = 0;
-    if (!ref)
-        return SQ_ERROR;
-    if (!ScriptArgInt(vm, 3, type) || !ScriptArgInt(vm, 4, n))
-        return ScriptBadArgument(vm);
-    const LocatorRecord* found = n < 0 ? nullptr : LocatorFindByType(static_cast<uint32_t>(type), n);
-    LocatorRefSet(*ref, found);
-    return ScriptReturnBool(vm, found != nullptr);
-}
+const ScriptMethodRow kLocatorMethods[] = {
+    {"GetType", ScriptMethod<Query<LocatorGetType>>, nullptr},
+    {"GetName", ScriptMethod<Query<LocatorGetName>>, nullptr},
+    {"GetPosition", ScriptMethod<Query<LocatorGetPosition>>, nullptr},
+    {"GetNumberOfExtraAttributes", ScriptMethod<Query<LocatorGetExtraAttributeCount>>, nullptr},
+    {"GetNumberOfNumericExtraAttributes", ScriptMethod<Query<LocatorNumericAttributeCount>>, nullptr},
+    {"GetNumberOfStringExtraAttributes", ScriptMethod<Query<LocatorStringAttributeCount>>, nullptr},
+    {"GetNumericExtraAttribute", ScriptMethod<GetNumericExtraAttribute>, "xi"},
+    {"GetStringExtraAttribute", ScriptMethod<GetStringExtraAttribute>, "xi"},
+    {"_cloned", Locator_cloned, nullptr},
+};
+
+const ScriptMethodRow kGlobals[] = {
+    {"Locator_Create", Locator_Create, nullptr},
+    {"Locator_Destroy", ScriptFunction<LocatorsClear>, nullptr},
+    {"Locator_GetByType", ScriptFunction<GetByType>, ".xii"},
+};
 } // namespace
 
 void RegisterLocatorScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kLocatorClassName, sizeof(LocatorRef), kLocatorMembers, Locator_constructor)
-        .AddMethod("GetType", Locator_GetType)
-        .AddMethod("GetName", Locator_GetName)
-        .AddMethod("GetPosition", Locator_GetPosition)
-        .AddMethod("GetNumberOfExtraAttributes", Locator_GetNumberOfExtraAttributes)
-        .AddMethod("GetNumberOfNumericExtraAttributes", Locator_GetNumberOfNumericExtraAttributes)
-        .AddMethod("GetNumberOfStringExtraAttributes", Locator_GetNumberOfStringExtraAttributes)
-        .AddMethod("GetNumericExtraAttribute", Locator_GetNumericExtraAttribute, "xi")
-        .AddMethod("GetStringExtraAttribute", Locator_GetStringExtraAttribute, "xi")
-        .AddMethod("_cloned", Locator_cloned);
-    ScriptBindGlobalFunction(vm, "Locator_Create", Locator_Create);
-    ScriptBindGlobalFunction(vm, "Locator_Destroy", Locator_Destroy);
-    ScriptBindGlobalFunction(vm, "Locator_GetByType", Locator_GetByType, ".xii");
+    ScriptBindClass(handle, vm, kLocatorClassName, sizeof(LocatorRef), kLocatorMembers, Locator_constructor);
+    ScriptAddMethods(handle, kLocatorMethods);
+    ScriptAddGlobals(vm, kGlobals);
 }

@@ -15,6 +15,7 @@ Vec3* ArgVec3(HSQUIRRELVM vm, SQInteger index)
     return ScriptCheckInstance(vm, index, vector) ? vector : nullptr;
 }
 
+// Both natives fetch every vector before failing, so the last bad one's error is reported.
 SQInteger XZCollision(HSQUIRRELVM vm)
 {
     const Vec3* a = ArgVec3(vm, 2);

@@ -232,14 +232,7 @@ SQInteger ScriptSetSendRecvDataPackers(HSQUIRRELVM vm, DataPacker& send, DataPac
 template <auto Method> constexpr SQFUNCTION kMatching = ScriptServiceCall<GetMatchingService, Method>;
 template <auto Method> constexpr SQFUNCTION kConnections = ScriptServiceCall<GetConnectionMaker, Method>;
 
-struct GlobalNative
-{
-    const char* name;
-    SQFUNCTION function;
-    const char* mask;
-};
-
-const GlobalNative kGlobals[] = {
+const ScriptMethodRow kGlobals[] = {
     {"MatchingService_Connect", ScriptFunction<AnswerTrue>, nullptr},
     {"MatchingService_IsConnected", ScriptFunction<AnswerTrue>, nullptr},
     {"MatchingService_IsChatRestricted", ScriptFunction<AnswerTrue>, nullptr},
@@ -383,6 +376,5 @@ void RegisterClasses(HSQUIRRELVM vm)
 void RegisterNetScriptAPI(HSQUIRRELVM vm)
 {
     RegisterClasses(vm);
-    for (const GlobalNative& global : kGlobals)
-        ScriptBindGlobalFunction(vm, global.name, global.function, global.mask);
+    ScriptAddGlobals(vm, kGlobals);
 }

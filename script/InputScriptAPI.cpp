@@ -3,6 +3,7 @@
 #include "platform/Controllers.h"
 #include "platform/Input.h"
 #include "script/ScriptArguments.h"
+#include "script/ScriptMethodRow.h"
 
 namespace
 {
@@ -94,37 +95,10 @@ const ScriptVarDesc kInputConstants[] = {
 
 #undef PENDREL_INPUT_CONSTANT
 
-SQInteger Input_GetJoyAxis(HSQUIRRELVM vm)
-{
-    int pad = 0, axis = 0;
-    if (!ScriptArgTwoInts(vm, pad, axis))
-        return ScriptBadArgument(vm);
-    return ScriptReturnFloat(vm, InputGetJoyAxis(pad, axis));
-}
-
-SQInteger Input_IsButtonDown(HSQUIRRELVM vm)
-{
-    int pad = 0, button = 0;
-    if (!ScriptArgTwoInts(vm, pad, button))
-        return ScriptBadArgument(vm);
-    return ScriptReturnBool(vm, InputIsButtonDown(pad, button));
-}
-
 // Only the key's low byte names it.
-SQInteger Input_IsKeyNewlyDown(HSQUIRRELVM vm)
+bool IsKeyNewlyDown(int key)
 {
-    int key = 0;
-    if (!ScriptArgInt(vm, 2, key))
-        return ScriptBadArgument(vm);
-    return ScriptReturnBool(vm, InputIsKeyNewlyDown(key & 0xFF));
-}
-
-SQInteger Input_IsControllerAvailable(HSQUIRRELVM vm)
-{
-    int pad = 0;
-    if (!ScriptArgInt(vm, 2, pad))
-        return ScriptBadArgument(vm);
-    return ScriptReturnBool(vm, InputIsControllerAvailable(pad));
+    return InputIsKeyNewlyDown(key & 0xFF);
 }
 
 // Pads here have no motors: the arguments are read and nothing else happens.
@@ -133,40 +107,30 @@ SQInteger VibrateController(HSQUIRRELVM)
     return 0;
 }
 
-SQInteger GetLastUsed(HSQUIRRELVM vm)
+void SetInitializeButtonMode(float mode)
 {
-    return ScriptReturnInt(vm, InputGetLastUsed());
-}
-
-SQInteger SetLastUsed(HSQUIRRELVM vm)
-{
-    int kind = 0;
-    if (!ScriptArgInt(vm, 2, kind))
-        return ScriptBadArgument(vm);
-    InputSetLastUsed(kind);
-    return 0;
-}
-
-SQInteger SetInitializeButtonMode(HSQUIRRELVM vm)
-{
-    float mode = 0.0f;
-    if (!ScriptArgFloat(vm, 2, mode))
-        return ScriptBadArgument(vm);
     InputSetButtonMode(static_cast<int>(mode));
-    return 0;
 }
+
+const ScriptMethodRow kInputMethods[] = {
+    {"GetJoyAxis", ScriptFunction<InputGetJoyAxis>, nullptr},
+    {"IsButtonDown", ScriptFunction<InputIsButtonDown>, nullptr},
+    {"IsKeyNewlyDown", ScriptFunction<IsKeyNewlyDown>, nullptr},
+    {"IsControllerAvailable", ScriptFunction<InputIsControllerAvailable>, nullptr},
+};
+
+const ScriptMethodRow kGlobals[] = {
+    {"VibrateController", VibrateController, ".ibn"},
+    {"GetLastUsed", ScriptFunction<InputGetLastUsed>, nullptr},
+    {"SetLastUsed", ScriptFunction<InputSetLastUsed>, nullptr},
+    {"SetInitializeButtonMode", ScriptFunction<SetInitializeButtonMode>, ".n"},
+};
 } // namespace
 
 void RegisterInputScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "Input", 0, kInputConstants, nullptr)
-        .AddStaticMethod("GetJoyAxis", Input_GetJoyAxis)
-        .AddStaticMethod("IsButtonDown", Input_IsButtonDown)
-        .AddStaticMethod("IsKeyNewlyDown", Input_IsKeyNewlyDown)
-        .AddStaticMethod("IsControllerAvailable", Input_IsControllerAvailable);
-    ScriptBindGlobalFunction(vm, "VibrateController", VibrateController, ".ibn");
-    ScriptBindGlobalFunction(vm, "GetLastUsed", GetLastUsed);
-    ScriptBindGlobalFunction(vm, "SetLastUsed", SetLastUsed);
-    ScriptBindGlobalFunction(vm, "SetInitializeButtonMode", SetInitializeButtonMode, ".n");
+    ScriptBindClass(handle, vm, "Input", 0, kInputConstants, nullptr);
+    ScriptAddStaticMethods(handle, kInputMethods);
+    ScriptAddGlobals(vm, kGlobals);
 }

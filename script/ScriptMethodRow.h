@@ -17,12 +17,14 @@
 // reference to an object of a class declared with PENDREL_SCRIPT_CLASS, or
 // one of those as ScriptOptional (a default when absent) or ScriptOr (a
 // default when absent or of another kind). Results: none, bool, int, float,
-// const char* (null pushes null), an engine value (a new instance) or a
-// std::vector of engine values (an array).
+// const char* (null pushes null), an engine value (a new instance), a
+// std::vector of engine values (an array) or one of those as std::optional
+// (null when empty).
 #include "script/ScriptArguments.h"
 #include "script/ScriptBinding.h"
 
 #include <cstddef>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -40,6 +42,18 @@ template <size_t N> void ScriptAddMethods(ScriptClassHandle& handle, const Scrip
 {
     for (const ScriptMethodRow& row : rows)
         handle.AddMethod(row.name, row.function, row.mask, row.parameterCount);
+}
+// The same rows as static methods of the class (a mask's first letter stands for the class).
+template <size_t N> void ScriptAddStaticMethods(ScriptClassHandle& handle, const ScriptMethodRow (&rows)[N])
+{
+    for (const ScriptMethodRow& row : rows)
+        handle.AddStaticMethod(row.name, row.function, row.mask, row.parameterCount);
+}
+// The same rows as global functions (a mask's first letter stands for the root table).
+template <size_t N> void ScriptAddGlobals(HSQUIRRELVM vm, const ScriptMethodRow (&rows)[N])
+{
+    for (const ScriptMethodRow& row : rows)
+        ScriptBindGlobalFunction(vm, row.name, row.function, row.mask, row.parameterCount);
 }
 
 // How a row reaches the object of type T behind an instance: the class
@@ -234,6 +248,16 @@ template <class V> SQInteger Push(HSQUIRRELVM vm, const std::vector<V>& values)
         sq_arrayappend(vm, -2);
     }
     return 1;
+}
+
+template <class V> SQInteger Push(HSQUIRRELVM vm, const std::optional<V>& value)
+{
+    if (!value)
+    {
+        sq_pushnull(vm);
+        return 1;
+    }
+    return Push(vm, *value);
 }
 
 // The object as the function's first parameter takes it: reference or pointer.

@@ -81,11 +81,6 @@ SQInteger UTIL_FileTable(HSQUIRRELVM vm)
 
 // ---- InputCommand and InputMap
 
-SQInteger InputCommand_constructor(HSQUIRRELVM vm)
-{
-    return ScriptConstructInPlace<InputCommand>(vm) ? 0 : sq_throwerror(vm, "the instance holds no native object");
-}
-
 const ScriptVarDesc kInputCommandMembers[] = {
     ScriptVarMember("UserIndex", kScriptVarInt, offsetof(InputCommand, userIndex)),
     ScriptVarMember("InputCommandType", kScriptVarInt, offsetof(InputCommand, type)),
@@ -94,24 +89,10 @@ const ScriptVarDesc kInputCommandMembers[] = {
     ScriptVarEnd(),
 };
 
-SQInteger InputMap_constructor(HSQUIRRELVM vm)
+// Answered as 0 or 1, not as a flag.
+int IsInputCommandConditionExecuted(const InputMap& map, int id)
 {
-    return ScriptConstructInPlace<InputMap>(vm) ? 0 : sq_throwerror(vm, "the instance holds no native object");
-}
-
-// this and the command id at index 2.
-bool MapAndId(HSQUIRRELVM vm, InputMap*& map, int& id)
-{
-    return ScriptCheckInstance(vm, 1, map) && ScriptArgInt(vm, 2, id);
-}
-
-SQInteger InputMap_GetIsInputCommandConditionExecuted(HSQUIRRELVM vm)
-{
-    InputMap* map = nullptr;
-    int id = 0;
-    if (!MapAndId(vm, map, id))
-        return SQ_ERROR;
-    return ScriptReturnInt(vm, map->GetIsInputCommandConditionExecuted(id) ? 1 : 0);
+    return map.GetIsInputCommandConditionExecuted(id) ? 1 : 0;
 }
 
 // ---- GameTimer and RealTimer
@@ -129,35 +110,22 @@ SQInteger GameTimer_constructor(HSQUIRRELVM vm)
                : sq_throwerror(vm, "the instance holds no native object");
 }
 
-SQInteger RealTimer_constructor(HSQUIRRELVM vm)
-{
-    return ScriptConstructInPlace<RealTimer>(vm) ? 0 : sq_throwerror(vm, "the instance holds no native object");
-}
-
 // A fresh timer on the same clock is a stopped one.
-SQInteger GameTimer_Stop(HSQUIRRELVM vm)
+void StopGameTimer(GameTimer& timer)
 {
-    GameTimer* timer = nullptr;
-    if (!ScriptCheckInstance(vm, 1, timer))
-        return SQ_ERROR;
-    *timer = GameTimer(timer->GetChannel());
-    return 0;
+    timer = GameTimer(timer.GetChannel());
 }
 
-SQInteger RealTimer_Stop(HSQUIRRELVM vm)
+void StopRealTimer(RealTimer& timer)
 {
-    RealTimer* timer = nullptr;
-    if (!ScriptCheckInstance(vm, 1, timer))
-        return SQ_ERROR;
-    *timer = RealTimer();
-    return 0;
+    timer = RealTimer();
 }
 
-template <class Timer> void RegisterTimer(HSQUIRRELVM vm, const char* name, SQFUNCTION constructor, SQFUNCTION stop)
+template <class Timer, void (*Stop)(Timer&)> void RegisterTimer(HSQUIRRELVM vm, const char* name, SQFUNCTION constructor)
 {
     static const ScriptMethodRow kMethods[] = {
         {"Start", ScriptMethod<&Timer::Start>, "x"},
-        {"Stop", stop, "x"},
+        {"Stop", ScriptMethod<Stop>, "x"},
         {"IsStarted", ScriptMethod<&Timer::IsStarted>, "x"},
         {"GetTime", ScriptMethod<&Timer::GetTime>, "x"},
         {"AddTime", ScriptMethod<&Timer::AddTime>, "xn"},
@@ -168,19 +136,6 @@ template <class Timer> void RegisterTimer(HSQUIRRELVM vm, const char* name, SQFU
 }
 
 // ---- strings and numbers
-
-SQInteger GetStringFromIDString(HSQUIRRELVM vm)
-{
-    const char* id = nullptr;
-    if (!ScriptArgString(vm, 2, id))
-        return ScriptBadArgument(vm);
-    return ScriptReturnString(vm, StringKeeperGetString(id));
-}
-
-SQInteger StringKeeper_GetLang(HSQUIRRELVM vm)
-{
-    return ScriptReturnInt(vm, StringKeeperGetLang());
-}
 
 int ClampToInt(double seconds)
 {
@@ -200,11 +155,8 @@ void TwoDigits(int value, char* text, int size)
 
 typedef void (*TimePartFormat)(float seconds, char* text, int size);
 
-template <TimePartFormat Format> SQInteger TimePart(HSQUIRRELVM vm)
+template <TimePartFormat Format> SQInteger TimePart(HSQUIRRELVM vm, float seconds)
 {
-    float seconds = 0.0f;
-    if (!ScriptArgFloat(vm, 2, seconds))
-        return ScriptBadArgument(vm);
     char text[32];
     Format(seconds, text, sizeof(text));
     return ScriptReturnString(vm, text);
@@ -225,9 +177,9 @@ SQInteger AddCommas(HSQUIRRELVM vm)
     return ScriptReturnString(vm, text);
 }
 
-SQInteger GetMicroSeconds(HSQUIRRELVM vm)
+int GetMicroSeconds()
 {
-    return ScriptReturnInt(vm, static_cast<int>(static_cast<uint32_t>(ClockNow())));
+    return static_cast<int>(static_cast<uint32_t>(ClockNow()));
 }
 
 // ---- screen edge
@@ -249,40 +201,20 @@ Vec2 EdgeTowards(float dx, float dy, float hx, float hy)
     return sideLength <= topLength ? onSide : onTopOrBottom;
 }
 
-SQInteger FindScreenEdgeLocation(HSQUIRRELVM vm)
+void FindScreenEdgeLocation(Vec2& out, const Vec2& point, float inset, float width, float height)
 {
-    Vec2* out = nullptr;
-    Vec2* point = nullptr;
-    float inset = 0.0f, width = 0.0f, height = 0.0f;
-    if (!ScriptCheckInstance(vm, 2, out) || !ScriptCheckInstance(vm, 3, point))
-        return SQ_ERROR;
-    if (!ScriptArgFloat(vm, 4, inset) || !ScriptArgFloat(vm, 5, width) || !ScriptArgFloat(vm, 6, height))
-        return ScriptBadArgument(vm);
     const float hw = width / 2.0f;
     const float hh = height / 2.0f;
-    const Vec2 edge = EdgeTowards(point->x - hw, point->y - hh, hw - inset, hh - inset);
-    *out = Vec2(hw + edge.x, hh + edge.y);
-    return 0;
+    const Vec2 edge = EdgeTowards(point.x - hw, point.y - hh, hw - inset, hh - inset);
+    out = Vec2(hw + edge.x, hh + edge.y);
 }
 
 // ---- platform answers
 
-SQInteger MessageBoxOk(HSQUIRRELVM vm)
+template <bool Modal> bool MessageBoxOk(const char* text)
 {
-    const char* text = nullptr;
-    if (!ScriptArgString(vm, 2, text))
-        return ScriptBadArgument(vm);
-    MessageBoxShowWarning(text, false);
-    return ScriptReturnBool(vm, true);
-}
-
-SQInteger MessageBoxOkBlocking(HSQUIRRELVM vm)
-{
-    const char* text = nullptr;
-    if (!ScriptArgString(vm, 2, text))
-        return ScriptBadArgument(vm);
-    MessageBoxShowWarning(text, true);
-    return ScriptReturnBool(vm, true);
+    MessageBoxShowWarning(text, Modal);
+    return true;
 }
 
 SQInteger GetUserName(HSQUIRRELVM vm)
@@ -315,32 +247,25 @@ template <bool Value> SQInteger ReturnBool(HSQUIRRELVM vm)
     return ScriptReturnBool(vm, Value);
 }
 
-struct GlobalRow
-{
-    const char* name;
-    SQFUNCTION function;
-    const char* mask;
-};
-
-const GlobalRow kGlobals[] = {
-    {"GetStringFromIDString", GetStringFromIDString, ".s"},
-    {"GetMinutesPartFromTime", TimePart<TimeMinutesPart>, ".n"},
-    {"GetSecondsPartFromTime", TimePart<TimeSecondsPart>, ".n"},
-    {"GetHundredsOfSecondsPartFromTime", TimePart<TimeHundredthsPart>, ".n"},
-    {"GetMicroSeconds", GetMicroSeconds, nullptr},
+const ScriptMethodRow kGlobals[] = {
+    {"GetStringFromIDString", ScriptFunction<StringKeeperGetString>, ".s"},
+    {"GetMinutesPartFromTime", ScriptFunction<TimePart<TimeMinutesPart>>, ".n"},
+    {"GetSecondsPartFromTime", ScriptFunction<TimePart<TimeSecondsPart>>, ".n"},
+    {"GetHundredsOfSecondsPartFromTime", ScriptFunction<TimePart<TimeHundredthsPart>>, ".n"},
+    {"GetMicroSeconds", ScriptFunction<GetMicroSeconds>, nullptr},
     {"AddCommas", AddCommas, ".n"},
     {"UnlockTrophy", Ignored, ".n"},
-    {"FindScreenEdgeLocation", FindScreenEdgeLocation, ".xxnnn"},
+    {"FindScreenEdgeLocation", ScriptFunction<FindScreenEdgeLocation>, ".xxnnn"},
     {"LanuchSignInPrompt", ReturnBool<false>, nullptr},
     {"UserCancelledSignIn", ReturnBool<false>, nullptr},
     {"SignInPromptIsDone", ReturnInt<1>, nullptr},
     {"SignInPromptReset", Ignored, nullptr},
     {"GetUserName", GetUserName, nullptr},
-    {"MessageBoxOk", MessageBoxOk, ".s"},
-    {"MessageBoxOkBlocking", MessageBoxOkBlocking, ".s"},
+    {"MessageBoxOk", ScriptFunction<MessageBoxOk<false>>, ".s"},
+    {"MessageBoxOkBlocking", ScriptFunction<MessageBoxOk<true>>, ".s"},
     {"GetPlatformName", GetPlatformName, nullptr},
     {"MemTrack", ReturnInt<0>, nullptr},
-    {"StringKeeper_GetLang", StringKeeper_GetLang, nullptr},
+    {"StringKeeper_GetLang", ScriptFunction<StringKeeperGetLang>, nullptr},
 };
 
 void RegisterClasses(HSQUIRRELVM vm)
@@ -348,13 +273,14 @@ void RegisterClasses(HSQUIRRELVM vm)
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, "UTIL", 0, nullptr, nullptr).AddStaticMethod("FileTable", UTIL_FileTable);
     ScriptBindClass(handle, vm, "InputMapEnum", 0, kInputMapEnumConstants, nullptr);
-    ScriptBindClass(handle, vm, "InputCommand", sizeof(InputCommand), kInputCommandMembers, InputCommand_constructor);
-    ScriptBindClass(handle, vm, "InputMap", sizeof(InputMap), nullptr, InputMap_constructor)
+    ScriptBindClass(handle, vm, "InputCommand", sizeof(InputCommand), kInputCommandMembers,
+                    ScriptConstructDefault<InputCommand>);
+    ScriptBindClass(handle, vm, "InputMap", sizeof(InputMap), nullptr, ScriptConstructDefault<InputMap>)
         .AddMethod("AddInputCommand", ScriptMethod<&InputMap::AddInputCommand>, "xx")
-        .AddMethod("GetIsInputCommandConditionExecuted", InputMap_GetIsInputCommandConditionExecuted, "xi")
+        .AddMethod("GetIsInputCommandConditionExecuted", ScriptMethod<IsInputCommandConditionExecuted>, "xi")
         .AddMethod("GetAxis", ScriptMethod<&InputMap::GetAxis>, "xi");
-    RegisterTimer<GameTimer>(vm, "GameTimer", GameTimer_constructor, GameTimer_Stop);
-    RegisterTimer<RealTimer>(vm, "RealTimer", RealTimer_constructor, RealTimer_Stop);
+    RegisterTimer<GameTimer, StopGameTimer>(vm, "GameTimer", GameTimer_constructor);
+    RegisterTimer<RealTimer, StopRealTimer>(vm, "RealTimer", ScriptConstructDefault<RealTimer>);
 }
 } // namespace
 
@@ -403,6 +329,5 @@ void FormatWithCommas(int value, char* text, int size)
 void RegisterUtilScriptAPI(HSQUIRRELVM vm)
 {
     RegisterClasses(vm);
-    for (const GlobalRow& row : kGlobals)
-        ScriptBindGlobalFunction(vm, row.name, row.function, row.mask);
+    ScriptAddGlobals(vm, kGlobals);
 }

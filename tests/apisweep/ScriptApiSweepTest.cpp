@@ -334,6 +334,41 @@ function SweepIsValueClass(cls) {
     return cls == Vec3 || cls == Vec2 || cls == Mat4 || cls == rgba8888;
 }
 
+// Whether the method refuses `this` with the class check's text; with a
+// class name, only a text that names that class counts.
+function SweepRefusesAsThis(fn, self, args, className) {
+    local all = [self];
+    all.extend(args);
+    try {
+        fn.acall(all);
+    } catch (e) {
+        local text = className == null ? "is not an instance of" : "is not an instance of " + className;
+        return typeof e == "string" && e.find(text) != null;
+    }
+    return false;
+}
+
+// Arguments of the kinds methods without a mask take most (an engine value,
+// a number, a path), one to three of them in every order: where an
+// argument's error comes before the class check's, one of these shows it.
+function SweepArgumentForms() {
+    local values = [Vec3(1, 2, 3), 1, Path()];
+    local forms = [[]];
+    local all = [];
+    for (local length = 1; length <= 3; length++) {
+        local longer = [];
+        foreach (form in forms)
+            foreach (value in values) {
+                local next = clone form;
+                next.append(value);
+                longer.append(next);
+            }
+        forms = longer;
+        all.extend(forms);
+    }
+    return all;
+}
+
 // Every method of every engine class, called with `this` an instance of
 // every other class kept, with arguments a call on its own kind took. Each
 // call must be refused with the class check's text, unless the instance's
@@ -345,6 +380,7 @@ function SweepForeignThis() {
     ::sweepNoThis <- [];
     ::sweepForeignTaken <- [];
     ::sweepForeignRefused <- 0;
+    local forms = SweepArgumentForms();
     foreach (entry in SweepClasses()) {
         local cls = entry[1];
         // A script class's methods are its engine base's, checked there.
@@ -355,19 +391,19 @@ function SweepForeignThis() {
                 continue;
             local label = entry[0] + "." + method;
             local args = label in ::sweepTaken ? ::sweepTaken[label] : SweepArgs(SweepShape(fn), SweepShape(fn).fewest);
-            local all = [SweepStranger()];
-            all.extend(args);
             ::SweepTrace(label + " with a plain instance as this");
-            local checksThis = false;
-            try {
-                fn.acall(all);
-            } catch (e) {
-                checksThis = e.find("is not an instance of") != null;
-            }
+            local checksThis = SweepRefusesAsThis(fn, SweepStranger(), args, null);
+            for (local i = 0; !checksThis && i < forms.len(); i++)
+                if (SweepRefusesAsThis(fn, SweepStranger(), forms[i], entry[0])) {
+                    args = forms[i];
+                    checksThis = true;
+                }
             if (!checksThis) {
                 ::sweepNoThis.append(label);
                 continue;
             }
+            local all = [SweepStranger()];
+            all.extend(args);
             foreach (self in ::sweepInstances) {
                 local other = self.getclass();
                 if (self instanceof cls || (SweepIsValueClass(cls) && SweepIsValueClass(other)))
@@ -521,6 +557,20 @@ TEST_F(ScriptApiSweepTest, EveryMethodRefusesAnInstanceOfAnotherClassAsThis)
         "foreignTaken <- SweepJoin(sweepForeignTaken); noThis <- SweepJoin(sweepNoThis);");
     EXPECT_EQ(GlobalString("foreignTaken"), "");
     EXPECT_GT(GlobalInt("sweepForeignRefused"), 5000);
+    // Only methods that read no native object take any `this`: the static
+    // ones, and the entities' Step, which game scripts override.
+    const char* const kTakesNoThis[] = {"Actor.Step", "Prop.Step", "Collision.", "FX.KillAllEffectsInstant",
+                                        "INSTANCE.", "Input.", "SaveLoadFunctions.", "Sound.", "UTIL.FileTable"};
+    const std::string noThis = GlobalString("noThis");
+    for (size_t begin = 0, end = 0; begin < noThis.size(); begin = end + 1)
+    {
+        end = noThis.find('\n', begin);
+        const std::string label = noThis.substr(begin, end - begin);
+        bool known = false;
+        for (const char* prefix : kTakesNoThis)
+            known = known || label.compare(0, strlen(prefix), prefix) == 0;
+        EXPECT_TRUE(known) << label << " was not seen to refuse a plain instance as this";
+    }
     RecordProperty("refused", GlobalInt("sweepForeignRefused"));
     RecordProperty("methods that take no this", GlobalString("noThis"));
     ExpectTheVMRunsOn();
