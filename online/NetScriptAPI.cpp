@@ -36,11 +36,6 @@ PENDREL_SCRIPT_CLASS(SteamLeaderboardEntry, "SteamLeaderboardEntry");
 
 namespace
 {
-template <class T> SQInteger Construct(HSQUIRRELVM vm)
-{
-    return ScriptConstructInPlace<T>(vm) ? 0 : sq_throwerror(vm, "the instance holds no native object");
-}
-
 // DataPacker -----------------------------------------------------------------
 
 void SetToBegin(DataPacker& packer)
@@ -306,7 +301,7 @@ const ScriptMethodRow kGlobals[] = {
 void RegisterClasses(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "DataPacker", sizeof(DataPacker), nullptr, Construct<DataPacker>)
+    ScriptBindClass(handle, vm, "DataPacker", sizeof(DataPacker), nullptr, ScriptConstructDefault<DataPacker>)
         .AddMethod("SetToBegin", ScriptCommand<SetToBegin>, "x")
         .AddMethod("PackBool", ScriptCommand<PackBool>, "xb")
         .AddMethod("UnPackBool", ScriptMethod<UnPackBool>, "x")
@@ -332,7 +327,7 @@ void RegisterClasses(HSQUIRRELVM vm)
         ScriptVarMember("breathRatio", kScriptVarFloat, offsetof(NetDragonInfoUnCompressed, breathRatio)),
         ScriptVarEnd()};
     ScriptBindClass(handle, vm, "NetDragonInfoUnCompressed", sizeof(NetDragonInfoUnCompressed),
-                    kDragonMembers, Construct<NetDragonInfoUnCompressed>)
+                    kDragonMembers, ScriptConstructDefault<NetDragonInfoUnCompressed>)
         .AddMethod("PackToNetwork", ScriptCommand<PackToNetwork<NetDragonInfoUnCompressed>>, "x")
         .AddMethod("UnPackFromNetwork", ScriptCommand<UnPackFromNetwork<NetDragonInfoUnCompressed>>, "x");
 
@@ -343,14 +338,14 @@ void RegisterClasses(HSQUIRRELVM vm)
         ScriptVarMember("newhp", kScriptVarFloat, offsetof(ParentDamageStruct, newhp)),
         ScriptVarEnd()};
     ScriptBindClass(handle, vm, "ParentDamageStruct", sizeof(ParentDamageStruct), kDamageMembers,
-                    Construct<ParentDamageStruct>)
+                    ScriptConstructDefault<ParentDamageStruct>)
         .AddMethod("PackToNetwork", ScriptCommand<PackToNetwork<ParentDamageStruct>>, "x")
         .AddMethod("UnPackFromNetwork", ScriptCommand<UnPackFromNetwork<ParentDamageStruct>>, "x");
 
     static const ScriptVarDesc kBoardMembers[] = {
         ScriptVarMember("nLeaderboardEntries", kScriptVarInt, DownloadedCountOffset()), ScriptVarEnd()};
     ScriptBindClass(handle, vm, "SteamLeaderboards", sizeof(CSteamLeaderboards), kBoardMembers,
-                    Construct<CSteamLeaderboards>)
+                    ScriptConstructDefault<CSteamLeaderboards>)
         .AddMethod("FindLeaderboard", ScriptCommand<&CSteamLeaderboards::FindLeaderboard>, "xs")
         .AddMethod("UpdateLeaderboard", ScriptCommand<&CSteamLeaderboards::UpdateLeaderboard>, "x")
         .AddMethod("UploadScore", ScriptCommand<UploadScore>, "xis")
@@ -368,7 +363,7 @@ void RegisterClasses(HSQUIRRELVM vm)
         ScriptVarMember("GlobalRank", kScriptVarInt, offsetof(SteamLeaderboardEntry, GlobalRank)),
         ScriptVarMember("Score", kScriptVarInt, offsetof(SteamLeaderboardEntry, Score)), ScriptVarEnd()};
     ScriptBindClass(handle, vm, "SteamLeaderboardEntry", sizeof(SteamLeaderboardEntry), kEntryMembers,
-                    Construct<SteamLeaderboardEntry>)
+                    ScriptConstructDefault<SteamLeaderboardEntry>)
         .AddMethod("GetString", ScriptMethod<EntryName>, "x");
 }
 } // namespace
