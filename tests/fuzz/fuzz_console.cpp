@@ -49,6 +49,9 @@ void Key(uint8_t choice, uint8_t character, bool down)
 FUZZ_TARGET(console)(const uint8_t* data, size_t size)
 {
     FuzzSilenceReports();
+    // Input takes no events until it is started, as the engine starts it with its window.
+    static const bool started = (InputInit(), true);
+    (void)started;
     const FuzzSplit input = FuzzSplitAtZero(data, size);
     LineSink sink;
     Console console;
