@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/FixedString.h"
 #include "core/LogError.h"
+#include "core/Scalar.h"
 #include "online/storefront/SteamUserStats.h"
 #include "online/storefront/StorefrontFiles.h"
 #include "online/storefront/StorefrontServer.h"
@@ -164,7 +165,8 @@ void KeepServerEntries(const char* name, const std::vector<RankedEntry>& entries
     }
 }
 
-// The entries a download asks for, from the board's file; false when it cannot be read.
+// The entries a download asks for, from the board's file; false when it cannot be read. A script may
+// ask for any range, so its ends are moved to the board's places without passing the int range.
 bool DownloadFromFolder(SteamLeaderboard_t board, ELeaderboardDataRequest request, int first, int last,
                         std::vector<LeaderboardEntry_t>& out)
 {
@@ -172,12 +174,12 @@ bool DownloadFromFolder(SteamLeaderboard_t board, ELeaderboardDataRequest reques
     if (!ReadBoardNamed(board, file))
         return false;
     if (request == k_ELeaderboardDataRequestGlobal)
-        KeepRange(file, first - 1, last - 1, out);
+        KeepRange(file, SaturatingAdd(first, -1), SaturatingAdd(last, -1), out);
     else if (request == k_ELeaderboardDataRequestGlobalAroundUser)
     {
         const int user = UserIndex(file, StorefrontUserId());
         if (user >= 0)
-            KeepRange(file, user + first, user + last, out);
+            KeepRange(file, SaturatingAdd(user, first), SaturatingAdd(user, last), out);
     }
     else if (request == k_ELeaderboardDataRequestFriends)
         // Every other user of the folder is a friend.
@@ -199,7 +201,7 @@ bool DownloadFromServer(const char* name, ELeaderboardDataRequest request, int f
         int32_t rank = 0;
         answered = ServerBoardRank(name, sort, StorefrontUserId(), rank);
         if (answered && rank > 0)
-            answered = ServerBoardRange(name, sort, rank + first, rank + last, entries);
+            answered = ServerBoardRange(name, sort, SaturatingAdd(rank, first), SaturatingAdd(rank, last), entries);
     }
     else if (request == k_ELeaderboardDataRequestFriends)
     {

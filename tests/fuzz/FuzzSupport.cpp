@@ -2,6 +2,8 @@
 
 #include "core/LogError.h"
 #include "frontend/ScreenElementData.h"
+#include "online/PlatformServices.h"
+#include "online/storefront/StorefrontUser.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +58,39 @@ const std::string& FuzzFreshFolder()
     for (const fs::directory_entry& item : fs::directory_iterator(scratch.path, ignored))
         fs::remove_all(item.path(), ignored);
     return scratch.path;
+}
+
+bool FuzzStartStorefront()
+{
+    // Started once: signing in takes a lock, a socket and files. The storefront writes its files
+    // durably, and flushes to a disk would cost most of a target's speed.
+    static char inMemory[] = "/dev/shm/pendrel-fuzz-storefront-XXXXXX";
+    static char onDisk[] = "/tmp/pendrel-fuzz-storefront-XXXXXX";
+    static const char* made = nullptr;
+    static const bool up = [] {
+        made = mkdtemp(inMemory) ? inMemory : mkdtemp(onDisk);
+        if (!made)
+            return false;
+        setenv("PENDREL_PLATFORM_DIR", made, 1);
+        setenv("PENDREL_PLATFORM_USER", "fuzz", 1);
+        unsetenv("PENDREL_PLATFORM");
+        unsetenv("PENDREL_PLATFORM_RELAY");
+        atexit([] {
+            PlatformShutdown();
+            std::error_code ignored;
+            fs::remove_all(made, ignored);
+        });
+        return PlatformInit();
+    }();
+    return up;
+}
+
+std::string FuzzWithUserId(std::string text)
+{
+    const std::string me = std::to_string(StorefrontUserId());
+    for (size_t at = text.find("$me"); at != std::string::npos; at = text.find("$me", at + me.size()))
+        text.replace(at, 3, me);
+    return text;
 }
 
 bool FuzzWriteFile(const std::string& folder, const std::string& relative, const void* bytes, size_t size)

@@ -29,6 +29,13 @@ void FuzzUseNoScreenTextures();
 // A folder of this process's own, emptied on each call, removed at exit; its path ends without '/'.
 const std::string& FuzzFreshFolder();
 
+// Signs in to the local storefront once, as user "fuzz", in a folder of this process's own (in memory
+// when the machine allows) that is removed at exit; false when it cannot.
+bool FuzzStartStorefront();
+
+// The text with each "$me" replaced by the signed-in user's id, so files can name the live user.
+std::string FuzzWithUserId(std::string text);
+
 // Writes the bytes to folder + "/" + relative, creating the folders along it.
 bool FuzzWriteFile(const std::string& folder, const std::string& relative, const void* bytes, size_t size);
 

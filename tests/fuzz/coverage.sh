@@ -21,6 +21,11 @@ declare -A readers=(
     [sqdebug]="script/ScriptDebugger.cpp"
     [leaderboard]="online/storefront/StorefrontBoards.cpp"
     [saveload]="online/SaveLoadFunctions.cpp"
+    [archive]="core/ArchiveDirectory.cpp core/ArchiveCache.cpp"
+    [enciphered]="core/FileCipher.cpp"
+    [sqcompile]="squirrel/src/SqCompiler.cpp squirrel/src/SqLexer.cpp squirrel/src/SqFuncState.cpp"
+    [sqscript]="squirrel/stdlib/SqStdIo.cpp"
+    [sqbytecode]="squirrel/src/SqSerialize.cpp"
 )
 
 files_of() {

@@ -9,6 +9,7 @@
 #include "script/ConsoleListener.h"
 
 #include <SDL.h>
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -49,6 +50,20 @@ void Key(uint8_t choice, uint8_t character, bool down)
 FUZZ_TARGET(console)(const uint8_t* data, size_t size)
 {
     FuzzSilenceReports();
+    // Input takes no events until it is started, as the engine starts it with its window; stopped at
+    // exit, as the engine stops it, so what the joystick system holds is given back.
+    static const bool started = [] {
+        // No display either: with one, the joystick system reaches a session bus whose connection the
+        // bus library keeps to the end of the process, which the leak check reports.
+        unsetenv("DISPLAY");
+        InputInit();
+        atexit([] {
+            InputShutdown();
+            SDL_Quit();
+        });
+        return true;
+    }();
+    (void)started;
     const FuzzSplit input = FuzzSplitAtZero(data, size);
     LineSink sink;
     Console console;

@@ -28,36 +28,9 @@
 
 namespace
 {
-// In memory when the machine allows, as the other targets' scratch folders: the storefront writes its
-// files durably, and flushes to a disk would cost most of the target's speed.
-char g_folder[] = "/dev/shm/pendrel-fuzz-storefront-XXXXXX";
-char g_diskFolder[] = "/tmp/pendrel-fuzz-storefront-XXXXXX";
-const char* g_made = nullptr;
-
 size_t Length16(const std::string& bytes, size_t at)
 {
     return static_cast<uint8_t>(bytes[at]) | static_cast<size_t>(static_cast<uint8_t>(bytes[at + 1])) << 8;
-}
-
-// Started once: signing in takes a lock, a socket and files.
-bool StartOnce()
-{
-    static const bool up = [] {
-        g_made = mkdtemp(g_folder) ? g_folder : mkdtemp(g_diskFolder);
-        if (!g_made)
-            return false;
-        setenv("PENDREL_PLATFORM_DIR", g_made, 1);
-        setenv("PENDREL_PLATFORM_USER", "fuzz", 1);
-        unsetenv("PENDREL_PLATFORM");
-        unsetenv("PENDREL_PLATFORM_RELAY");
-        atexit([] {
-            PlatformShutdown();
-            std::error_code ignored;
-            std::filesystem::remove_all(g_made, ignored);
-        });
-        return PlatformInit();
-    }();
-    return up;
 }
 
 void TakeDatagrams(const std::string& wire)
@@ -85,9 +58,14 @@ void TakeDatagrams(const std::string& wire)
     uint8_t packet[ISteamNetworking::kMaxPacketBytes];
     uint32_t size = 0;
     CSteamID sender = 0;
-    while (SteamNetworking()->ReadP2PPacket(packet, sizeof packet, &size, &sender))
+    while (SteamNetworking()->IsP2PPacketAvailable(&size, 0) &&
+           SteamNetworking()->ReadP2PPacket(packet, sizeof packet, &size, &sender))
     {
     }
+    // Answers to peers that are not signed in: the link looks them up and reports each as unreachable.
+    for (CSteamID peer = 1; peer <= 3; ++peer)
+        SteamNetworking()->SendP2PPacket(peer, wire.data(), uint32_t(std::min<size_t>(wire.size(), 64)),
+                                         EP2PSend(0), 0);
     PlatformRunCallbacks();
 }
 
@@ -111,19 +89,26 @@ void ReadStats(const std::string& text)
         stats->GetAchievement(name, &achieved);
         stats->GetAchievementDisplayAttribute(name, "name");
     }
+    // The game's writes: each value changed, an achievement set and one cleared, all stored and read back.
+    for (const char* name : {"a", "kills", "time"})
+    {
+        stats->GetStat(name, &integer);
+        stats->SetStat(name, integer + 1);
+        stats->GetStat(name, &real);
+        stats->SetStat(name, real * 2.0f);
+        if (name[0] == 'a')
+            stats->SetAchievement(name);
+        else
+            stats->ClearAchievement(name);
+    }
+    stats->StoreStats();
+    StorefrontUserStatsForget();
+    stats->RequestCurrentStats();
     PlatformRunCallbacks();
 }
 
 // At or past the first id the storefront gives, so listings find it.
 constexpr CSteamID kLobby = 109775240917663744ull;
-
-std::string WithUserId(std::string text)
-{
-    const std::string me = std::to_string(StorefrontUserId());
-    for (size_t at = text.find("$me"); at != std::string::npos; at = text.find("$me", at + me.size()))
-        text.replace(at, 3, me);
-    return text;
-}
 
 void ReadLobby(const std::string& text)
 {
@@ -265,7 +250,7 @@ void ResetBetweenInputs()
 FUZZ_TARGET(storefront)(const uint8_t* data, size_t size)
 {
     FuzzSilenceReports();
-    if (!StartOnce())
+    if (!FuzzStartStorefront())
         abort();
     const std::string input(reinterpret_cast<const char*>(data), size);
     if (size < 2)
@@ -273,7 +258,7 @@ FUZZ_TARGET(storefront)(const uint8_t* data, size_t size)
     const size_t wire = std::min(Length16(input, 0), size - 2);
     TakeDatagrams(input.substr(2, wire));
     const FuzzSplit rest = FuzzSplitAtZero(data + 2 + wire, size - 2 - wire);
-    const std::string text = WithUserId(rest.first);
+    const std::string text = FuzzWithUserId(rest.first);
     ReadStats(text);
     ReadLobby(text);
     LobbyOperations(rest.rest).Run();

@@ -1,5 +1,6 @@
 // The tokenizer: separators up to the first zero byte, then the text; tokens read into a roomy buffer
-// and into one too small for most of them.
+// and into one too small for most of them; then the shared tokenizer the file readers use, with each
+// of its separator sets, and the reading that drops line ends.
 #include "FuzzTarget.h"
 
 #include "core/Tokenizer.h"
@@ -28,5 +29,30 @@ FUZZ_TARGET(tokenizer)(const uint8_t* data, size_t size)
     TokenizerReset(tokenizer);
     ReadAll(tokenizer, input.first, buffer, int(sizeof buffer));
     TokenizerDestroy(tokenizer);
+    for (int set = 0; set < 4; ++set)
+    {
+        TokenReset();
+        if (set == 0)
+            TokenDefaultSeparators();
+        else if (set == 1)
+            TokenSetSeparators(input.first.c_str());
+        else if (set == 2)
+            TokenSetOnlySeparators(input.first.c_str());
+        else
+            TokenSetLineSeparators();
+        TokenSetText(input.rest.data(), int(input.rest.size()));
+        bool end = false;
+        for (size_t guard = 0; guard <= input.rest.size() + 1 && !end; ++guard)
+        {
+            const bool got = set % 2 == 0 ? TokenNextWithoutLineEnds(end, buffer, int(sizeof buffer))
+                                          : TokenNext(&end, buffer, 8);
+            TokenGetPosition();
+            if (!got)
+                break;
+        }
+        TokenStop();
+    }
+    TokenReset();
+    TokenDefaultSeparators();
     return 0;
 }

@@ -1,14 +1,18 @@
 #include "online/LeaderboardFacade.h"
 #include "online/PlatformServices.h"
 #include "online/SteamLeaderboards.h"
+#include "online/storefront/SteamCallback.h"
 #include "online/storefront/SteamInterfaces.h"
+#include "online/storefront/SteamUserStats.h"
 #include "online/storefront/StorefrontBoards.h"
+#include "online/storefront/StorefrontUser.h"
 
 #include "PlatformFolderTest.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
+#include <climits>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -279,6 +283,71 @@ TEST_F(LeaderboardsTest, RankRangesBeyondTheIntRangeSaturate)
     EXPECT_EQ(object.DownloadedCount(), 0);
     ASSERT_TRUE(object.DownloadMyScores(-2147483647 - 1, 2));
     ASSERT_TRUE(PumpUntil([&] { return object.IsDownloadScoresDone(kDownloadAroundUser); }));
+}
+
+// One storefront download's result, caught through the pump.
+struct BoardDownloadCatcher
+{
+    void On(LeaderboardScoresDownloaded_t* value, bool failure)
+    {
+        result = *value;
+        failed = failure;
+        done = true;
+    }
+    LeaderboardScoresDownloaded_t result = {};
+    bool failed = false;
+    bool done = false;
+};
+
+struct StorefrontRangeCase
+{
+    ELeaderboardDataRequest request;
+    int first;
+    int last;
+    int count;     // entries downloaded
+    int firstRank; // of the first entry, when any
+};
+
+// The storefront takes any range a script passes on: ends that pass the int range around the player's
+// own place, or before the first rank, are cut to the board instead of wrapping.
+TEST_F(LeaderboardsTest, StorefrontRangesPastTheIntRangeAreCutToTheBoard)
+{
+    ASSERT_TRUE(PlatformInit());
+    WriteBoard("1", 30);
+    // The player between the tenth and eleventh: rank 11 of 31.
+    BoardPostResult posted;
+    ASSERT_TRUE(BoardPostScore(BoardPath("1").c_str(), StorefrontUserId(), "racer", 105, true, posted));
+    ASSERT_EQ(posted.rankNew, 11);
+    const SteamLeaderboard_t board = FoundBoard("1").CurrentBoard();
+    ASSERT_NE(board, 0u);
+    const StorefrontRangeCase cases[] = {
+        {k_ELeaderboardDataRequestGlobalAroundUser, INT_MAX, INT_MAX, 0, 0},
+        {k_ELeaderboardDataRequestGlobalAroundUser, INT_MIN, INT_MAX, 31, 1},
+        {k_ELeaderboardDataRequestGlobalAroundUser, INT_MIN, 0, 11, 1},
+        {k_ELeaderboardDataRequestGlobalAroundUser, 1, INT_MAX, 20, 12},
+        {k_ELeaderboardDataRequestGlobalAroundUser, INT_MIN, INT_MIN, 0, 0},
+        {k_ELeaderboardDataRequestGlobal, INT_MIN, 3, 3, 1},
+        {k_ELeaderboardDataRequestGlobal, INT_MIN, INT_MIN, 0, 0},
+        {k_ELeaderboardDataRequestGlobal, 29, INT_MAX, 3, 29},
+    };
+    for (const StorefrontRangeCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.request) + ": " + std::to_string(c.first) + ".." + std::to_string(c.last));
+        BoardDownloadCatcher catcher;
+        CCallResult<BoardDownloadCatcher, LeaderboardScoresDownloaded_t> receiver;
+        receiver.Set(SteamUserStats()->DownloadLeaderboardEntries(board, c.request, c.first, c.last), &catcher,
+                     &BoardDownloadCatcher::On);
+        ASSERT_TRUE(PumpUntil([&] { return catcher.done; }));
+        EXPECT_FALSE(catcher.failed);
+        ASSERT_EQ(catcher.result.m_cEntryCount, c.count);
+        LeaderboardEntry_t entry{};
+        if (c.count > 0)
+        {
+            ASSERT_TRUE(SteamUserStats()->GetDownloadedLeaderboardEntry(catcher.result.m_hSteamLeaderboardEntries, 0,
+                                                                        &entry, nullptr, 0));
+            EXPECT_EQ(entry.m_nGlobalRank, c.firstRank);
+        }
+    }
 }
 
 TEST_F(LeaderboardsTest, ABlockOf101RowsFillsATableOf100)
