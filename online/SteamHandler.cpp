@@ -1,5 +1,7 @@
 #include "online/SteamHandler.h"
 
+#include "core/LogError.h"
+
 #include "online/Connection.h"
 #include "online/ConnectionManager.h"
 
@@ -26,7 +28,14 @@ void SteamHandler::ProcessConnectFailures()
 {
     for (int i = 0; i < m_failedCount; ++i)
         if (Connection* connection = GetConnectionManager().Find(m_failedPeers[i]))
+        {
+            // A live connection closed for the platform's word is told, as a
+            // channel's own loss is: a peer never leaves the game without a line.
+            if (!connection->IsClosed())
+                LogError("Connection %d to peer %llu lost: the platform cannot reach the peer\n",
+                         connection->ConnectionId(), static_cast<unsigned long long>(m_failedPeers[i]));
             connection->Reset();
+        }
     m_failedCount = 0;
 }
 

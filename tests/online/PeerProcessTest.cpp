@@ -464,13 +464,15 @@ TEST_F(PeerProcessTest, ALinkThatCorruptsEverythingIsReportedAndLeftOnBothSides)
     ASSERT_TRUE(RunUntil([&] { return Logged("host", "leave 1") && Logged("c1", "leave 0"); },
                          std::chrono::seconds(30)));
     EXPECT_LE(Clock::now() - broken, std::chrono::seconds(15));
-    // Either of the channel's own loss reasons may fire first on a side:
-    // silence, or its reliable packets going unacknowledged.
+    // Any loss reason may fire first on a side: silence, its reliable packets
+    // going unacknowledged, or the platform's word that the peer cannot be
+    // reached (seen on a loaded machine).
     const auto reported = [&](const std::string& name)
     {
         const std::string errors = Errors(name);
         return errors.find("lost: nothing heard for 10 s") != std::string::npos ||
-               errors.find("lost: nothing acknowledged for 10 s") != std::string::npos;
+               errors.find("lost: nothing acknowledged for 10 s") != std::string::npos ||
+               errors.find("lost: the platform cannot reach the peer") != std::string::npos;
     };
     EXPECT_TRUE(RunUntil([&] { return reported("host") && reported("c1"); }, std::chrono::seconds(5)))
         << "host:\n" << Errors("host") << "c1:\n" << Errors("c1");

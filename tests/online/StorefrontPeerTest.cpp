@@ -1,3 +1,5 @@
+#include "online/Connection.h"
+#include "online/ConnectionManager.h"
 #include "online/PlatformServices.h"
 #include "online/SteamHandler.h"
 #include "online/storefront/SteamCallback.h"
@@ -255,6 +257,31 @@ TEST_F(StorefrontPeer, TheSessionHandlerAcceptsAtOnceAndQueuesFailures)
     EXPECT_EQ(GetSteamHandler()->FailedPeerCount(), SteamHandler::kMaxFailedPeers);
     GetSteamHandler()->ProcessConnectFailures();
     EXPECT_EQ(GetSteamHandler()->FailedPeerCount(), 0);
+}
+
+// A connection the platform can no longer reach closes with one report, as a
+// channel's own loss does; a game never drops a peer without a word.
+TEST_F(StorefrontPeer, AConnectionClosedForAnUnreachablePeerIsReportedOnce)
+{
+    ASSERT_TRUE(PlatformInit());
+    constexpr CSteamID kGone = 4242;
+    ConnectionManager& manager = GetConnectionManager();
+    manager.DeleteAll();
+    Connection* connection = manager.FindOrCreate(kGone, nullptr);
+    ASSERT_NE(connection, nullptr);
+    const uint8_t bytes[1] = {1};
+    LogCapture log;
+    for (int round = 0; round < 2; ++round)
+    {
+        SteamNetworking()->SendP2PPacket(kGone, bytes, 1, k_EP2PSendUnreliable);
+        PlatformRunCallbacks();
+        GetSteamHandler()->ProcessConnectFailures();
+    }
+    EXPECT_TRUE(connection->IsClosed());
+    ASSERT_EQ(log.Lines().size(), 1u) << log.Text();
+    EXPECT_NE(log.Lines()[0].find("to peer 4242 lost: the platform cannot reach the peer"), std::string::npos)
+        << log.Text();
+    manager.DeleteAll();
 }
 
 TEST_F(StorefrontPeer, ACallbackDestroyedBeforeThePumpIsNotReached)
