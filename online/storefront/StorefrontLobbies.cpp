@@ -52,9 +52,10 @@ struct LobbyFile
 
 struct JoinedLobby
 {
-    uint64_t id;
+    uint64_t id = 0;
     std::vector<uint64_t> members; // the live members last seen
     uint64_t renewedAt = 0;
+    std::string ownText; // on a server: the lobby as last read or written while this player owned it
 };
 
 struct Lobbies
@@ -70,6 +71,14 @@ struct Lobbies
 };
 
 Lobbies g_lobbies;
+
+JoinedLobby* FindJoined(uint64_t lobby)
+{
+    for (JoinedLobby& joined : g_lobbies.joined)
+        if (joined.id == lobby)
+            return &joined;
+    return nullptr;
+}
 
 bool IsDataText(const char* text, size_t maxLength)
 {
@@ -180,6 +189,11 @@ std::vector<LobbyMember> LiveMembers(const LobbyFile& file)
     return live;
 }
 
+bool IsOwnedByMe(const LobbyFile& file)
+{
+    return file.owner == StorefrontUserId();
+}
+
 // What a change makes of a lobby: the change returns whether to write.
 template <class Change> LobbyEdit EditLobby(LobbyFile& file, Change& change, std::string& after)
 {
@@ -199,11 +213,21 @@ template <class Change> bool ChangeLobby(uint64_t lobby, Change change)
     if (!StorefrontSignedIn() || lobby == 0)
         return false;
     if (StorefrontOnServer())
-        return ServerChangeLobby(lobby, kMaxLobbyFileBytes, [&change](const std::string& before, std::string& after) {
-            LobbyFile file;
-            ParseLobby(before, file);
-            return EditLobby(file, change, after);
-        });
+    {
+        std::string ownText;
+        const bool changed =
+            ServerChangeLobby(lobby, kMaxLobbyFileBytes, [&change, &ownText](const std::string& before, std::string& after) {
+                LobbyFile file;
+                ParseLobby(before, file);
+                const LobbyEdit edit = EditLobby(file, change, after);
+                ownText = edit != LobbyEdit::Remove && IsOwnedByMe(file) ? after : std::string();
+                return edit;
+            });
+        // The owner's own change is what a lapsed lobby is made again from.
+        if (JoinedLobby* joined = FindJoined(lobby); changed && joined)
+            joined->ownText = ownText;
+        return changed;
+    }
     FixedString256 path;
     LobbyPath(lobby, path);
     FileLock lock(path);
@@ -224,11 +248,6 @@ template <class Change> bool ChangeLobby(uint64_t lobby, Change change)
         break;
     }
     return LobbyWrite(lobby, after);
-}
-
-bool IsOwnedByMe(const LobbyFile& file)
-{
-    return file.owner == StorefrontUserId();
 }
 
 bool TakeLobbyId(uint64_t& id)
@@ -320,14 +339,6 @@ std::vector<std::pair<uint64_t, LobbyFile>> ReadAllLobbies()
     return lobbies;
 }
 
-JoinedLobby* FindJoined(uint64_t lobby)
-{
-    for (JoinedLobby& joined : g_lobbies.joined)
-        if (joined.id == lobby)
-            return &joined;
-    return nullptr;
-}
-
 std::vector<uint64_t> LiveMemberIds(uint64_t lobby)
 {
     std::vector<uint64_t> ids;
@@ -341,7 +352,12 @@ std::vector<uint64_t> LiveMemberIds(uint64_t lobby)
 void RememberJoined(uint64_t lobby)
 {
     if (!FindJoined(lobby))
-        g_lobbies.joined.push_back({lobby, LiveMemberIds(lobby)});
+    {
+        JoinedLobby joined;
+        joined.id = lobby;
+        joined.members = LiveMemberIds(lobby);
+        g_lobbies.joined.push_back(joined);
+    }
 }
 
 void PostMemberChange(uint64_t lobby, uint64_t member, uint32_t change)
@@ -350,25 +366,45 @@ void PostMemberChange(uint64_t lobby, uint64_t member, uint32_t change)
     StorefrontPostCallback(LobbyChatUpdate_t::k_iCallback, &update, sizeof update);
 }
 
-// An owner on a server keeps its lobby from expiring.
-void RenewIfOwned(JoinedLobby& joined)
+// An owner on a server keeps its lobby from expiring. A lobby that lapsed
+// while the server was away (its key lives ten seconds) is made again from
+// the owner's last reading, so others can still find the game in progress.
+// True when the lobby was made again; file then holds it.
+bool KeepIfOwned(JoinedLobby& joined, bool found, LobbyFile& file)
 {
+    if (!StorefrontOnServer())
+        return false;
     const uint64_t now = ClockNow();
-    if (!StorefrontOnServer() || now - joined.renewedAt < kRenewMicroseconds)
-        return;
-    LobbyFile file;
-    if (LobbyRead(joined.id, file) && IsOwnedByMe(file))
-        ServerRenewLobby(joined.id);
+    if (found)
+    {
+        joined.ownText = IsOwnedByMe(file) ? LobbyText(file) : std::string();
+        if (!joined.ownText.empty() && now - joined.renewedAt >= kRenewMicroseconds)
+        {
+            ServerRenewLobby(joined.id);
+            joined.renewedAt = now;
+        }
+        return false;
+    }
+    if (joined.ownText.empty() || !ServerRemakeLobby(joined.id, joined.ownText))
+        return false;
     joined.renewedAt = now;
+    LogError("Pendrel Platform made lobby %" PRIu64 " again: it had lapsed while the server was away\n", joined.id);
+    ParseLobby(joined.ownText, file);
+    return true;
 }
 
 void PumpJoined(JoinedLobby& joined)
 {
-    RenewIfOwned(joined);
+    LobbyFile file;
+    bool found = LobbyRead(joined.id, file);
     // A server that cannot answer says nothing about who left.
     if (StorefrontServerIsDown())
         return;
-    const std::vector<uint64_t> now = LiveMemberIds(joined.id);
+    found = KeepIfOwned(joined, found, file) || found;
+    std::vector<uint64_t> now;
+    if (found)
+        for (const LobbyMember& member : LiveMembers(file))
+            now.push_back(member.id);
     if (StorefrontServerIsDown())
         return;
     for (uint64_t member : joined.members)

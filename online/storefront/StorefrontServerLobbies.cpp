@@ -74,6 +74,15 @@ bool ServerCreateLobby(uint64_t id, const std::string& text)
                 .empty();
 }
 
+bool ServerRemakeLobby(uint64_t id, const std::string& text)
+{
+    const std::vector<RedisReply> replies =
+        StorefrontServer().RunAtomically({{"SET", LobbyKey(id), text, "EX", kLobbySeconds, "NX"},
+                                          {"SADD", kLobbySetKey, std::to_string(id)}});
+    // a SET that NX refused answers nil
+    return !replies.empty() && replies[0]->type == REDIS_REPLY_STATUS;
+}
+
 bool ServerReadLobby(uint64_t id, std::string& text, size_t maxBytes)
 {
     const RedisReply reply = StorefrontServer().Run({"GET", LobbyKey(id)});

@@ -13,9 +13,12 @@
 #include "support/RedisServer.h"
 #include "support/TempDir.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -338,3 +341,96 @@ TEST_F(StorefrontServerTest, ALostServerFailsCallsAndKeepsWhatItAcknowledged)
     ASSERT_EQ(global.size(), 1u) << dir.ReadFile("redis.log");
     EXPECT_EQ(global[0].m_nScore, 40);
 }
+
+// A lobby's key lives ten seconds on the server and its owner renews it: one
+// that lapsed (a longer outage, or a server that lost it) is made again from
+// the owner's last reading, and only by its owner.
+struct LapsedLobbyCase
+{
+    const char* name;
+    bool ownerMoved; // the lobby names another owner before it lapses
+};
+
+class LapsedLobbyTest : public StorefrontServerTest, public ::testing::WithParamInterface<LapsedLobbyCase>
+{
+};
+
+// Catches the lobby's member changes.
+struct LapsedLobbyMembers
+{
+    LapsedLobbyMembers() : update(this, &LapsedLobbyMembers::OnUpdate) {}
+    void OnUpdate(LobbyChatUpdate_t* value) { changes.push_back(value->m_rgfChatMemberStateChange); }
+    std::vector<uint32_t> changes;
+    CCallback<LapsedLobbyMembers, LobbyChatUpdate_t> update;
+};
+
+TEST_P(LapsedLobbyTest, OnlyItsOwnerMakesItAgainAsItWas)
+{
+    ASSERT_TRUE(SignIn("bob"));
+    const uint64_t bob = SteamUser()->GetSteamID();
+    ASSERT_TRUE(SignIn("alice"));
+    const uint64_t alice = SteamUser()->GetSteamID();
+    const auto created = Await<LobbyCreated_t>(SteamMatchmaking()->CreateLobby(k_ELobbyTypePublic, 4));
+    ASSERT_EQ(created.result.m_eResult, k_EResultOK);
+    const uint64_t lobby = created.result.m_ulSteamIDLobby;
+    ASSERT_TRUE(SteamMatchmaking()->SetLobbyData(lobby, "gametype", "7"));
+    const std::string key = "pendrel:lobby:" + std::to_string(lobby);
+
+    RedisConnection admin;
+    RedisAddress address;
+    ASSERT_TRUE(ParseRedisAddress(server.AdminUrl().c_str(), address));
+    ASSERT_TRUE(admin.Open(address));
+    const auto text = [&] {
+        std::string found;
+        return RedisText(admin.Run({"GET", key}).get(), 4096, found) ? found : std::string();
+    };
+    // 100 frames of 20 ms: twenty of the lobbies' pumps
+    const auto pumpUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 100 && !done(); ++i)
+        {
+            SteamAPI_RunCallbacks();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done();
+    };
+    const auto never = [] { return false; };
+    const std::string before = text();
+    ASSERT_NE(before.find("key\tgametype\t7\n"), std::string::npos) << before;
+    if (GetParam().ownerMoved)
+    {
+        std::string moved = before;
+        const std::string owner = "owner\t" + std::to_string(alice);
+        moved.replace(moved.find(owner), owner.size(), "owner\t" + std::to_string(bob));
+        ASSERT_NE(admin.Run({"SET", key, moved, "EX", "10"}), nullptr);
+        pumpUntil(never); // alice reads it
+    }
+    else
+    {
+        SteamAPI_RunCallbacks();
+    }
+
+    LogCapture log;
+    LapsedLobbyMembers members;
+    ASSERT_NE(admin.Run({"DEL", key}), nullptr);
+    if (GetParam().ownerMoved)
+    {
+        EXPECT_FALSE(pumpUntil([&] { return !text().empty(); })) << text();
+        return;
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !text().empty(); }));
+    EXPECT_EQ(text(), before);
+    long long listed = 0;
+    EXPECT_TRUE(RedisInteger(admin.Run({"SISMEMBER", "pendrel:lobbies", std::to_string(lobby)}).get(), listed));
+    EXPECT_EQ(listed, 1);
+    long long seconds = 0;
+    EXPECT_TRUE(RedisInteger(admin.Run({"TTL", key}).get(), seconds));
+    EXPECT_GT(seconds, 0) << "it still lapses when nobody renews it";
+    EXPECT_NE(log.Text().find("made lobby " + std::to_string(lobby) + " again"), std::string::npos) << log.Text();
+    SteamAPI_RunCallbacks();
+    EXPECT_TRUE(members.changes.empty()) << "the owner saw nobody leave";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lobbies, LapsedLobbyTest,
+                         ::testing::Values(LapsedLobbyCase{"OwnedByThePlayer", false},
+                                           LapsedLobbyCase{"OwnedByAnother", true}),
+                         [](const ::testing::TestParamInfo<LapsedLobbyCase>& info) { return info.param.name; });
