@@ -369,15 +369,20 @@ SQRESULT sqstd_register_stringlib(HSQUIRRELVM v)
     SqStdRegisterFunctions(v, kRegexpMethods);
     sq_newslot(v, -3, SQFalse);
     SqStdRegisterFunctions(v, kStringGlobals);
-    // Every match's range is a new table keyed "begin" and "end": the registry holds both strings for as long
-    // as the VM lives, and each regexp takes their handles, so a match finds its keys made.
+    // Every match's range is a new table keyed "begin" and "end": the registry lists both strings for each
+    // regexp to take their handles, so a match finds its keys made. The library holds them too, until the VM
+    // closes, so the handles stay good whatever becomes of the registry.
     sq_pushregistrytable(v);
     sq_pushstring(v, kRangeKeysName, -1);
     sq_newarray(v, 0);
-    sq_pushstring(v, "begin", -1);
-    sq_arrayappend(v, -2);
-    sq_pushstring(v, "end", -1);
-    sq_arrayappend(v, -2);
+    for (const SQChar* key : {"begin", "end"})
+    {
+        sq_pushstring(v, key, -1);
+        HSQOBJECT handle;
+        sq_getstackobj(v, -1, &handle);
+        sq_addref(v, &handle);
+        sq_arrayappend(v, -2);
+    }
     sq_newslot(v, -3, SQFalse);
     sq_pop(v, 1);
     return SQ_OK;
