@@ -533,6 +533,13 @@ SQRESULT sq_getstring(HSQUIRRELVM v, SQInteger idx, const SQChar** c)
     *c = o->Str()->data;
     return SQ_OK;
 }
+SQInteger sq_getstringspan(HSQUIRRELVM v, SQInteger idx, SQInteger from)
+{
+    const Value& o = v->At(idx);
+    if (o._type != OT_STRING || from < 0 || from > o.Str()->len)
+        return -1;
+    return o.Str()->SpanBeforeZero(from);
+}
 // The numeric getters fail quietly: hosts probe with them.
 SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger* i)
 {
@@ -968,7 +975,16 @@ SQRESULT sq_tryrawget(HSQUIRRELVM v, SQInteger idx)
 // them on the stack.
 SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx)
 {
-    Value self = v->At(idx);
+    // A table takes its key and value from the stack where they stand, uncopied: adding a slot runs no
+    // script, so the stack holds all three until they are popped.
+    const Value& target = v->At(idx);
+    if (target._type == OT_TABLE && !v->At(-2).IsNull())
+    {
+        target.Table()->NewSlot(v->At(-2), v->At(-1));
+        v->Pop(2);
+        return SQ_OK;
+    }
+    Value self = target;
     Value key = v->At(-2), val = v->At(-1);
     if (key.IsNull())
     {

@@ -221,10 +221,21 @@ struct SQString : SQRefCounted
     SQString* next;   // intern chain
     SQHash internKey; // files the string in the intern table
     SQInteger len;
+    // Whether the bytes hold a zero byte, worked out the first time a C reader's view is asked for.
+    enum class ZeroByte : uint8_t
+    {
+        Unknown,
+        Absent,
+        Present
+    };
+    ZeroByte zeroByte = ZeroByte::Unknown;
     char data[1];
     // The hash, worked out if it is not yet (a string whose hash is 0 works it out each time, which costs
     // time only).
     SQHash KeyHash() { return hash ? hash : WorkOutHash(); }
+    // The bytes from `from` (0 to len) up to the first zero byte or the end, as a C reader sees them: a
+    // string with no zero byte answers at once once it is known to have none.
+    SQInteger SpanBeforeZero(SQInteger from);
     void Destroy() override;
     static SQString* Create(SQSharedState* ss, const char* s, SQInteger len = -1);
     // The interned string of a followed by b; both lengths are at least 0 and their sum fits SQInteger.

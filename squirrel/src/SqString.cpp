@@ -225,6 +225,15 @@ SQString* SQString::Concat(SQSharedState* ss, const char* a, SQInteger aLen, con
     return str;
 }
 
+SQInteger SQString::SpanBeforeZero(SQInteger from)
+{
+    if (zeroByte == ZeroByte::Unknown)
+        zeroByte = memchr(data, 0, size_t(len)) ? ZeroByte::Present : ZeroByte::Absent;
+    if (zeroByte == ZeroByte::Absent)
+        return len - from;
+    return SQInteger(strnlen(data + from, size_t(len - from)));
+}
+
 void SQString::Destroy()
 {
     ss->RemoveString(this);

@@ -621,17 +621,18 @@ private:
         const SqRex::StopLook look = m_rex.PlanStopLook(stop >= 0 ? &m_nodes[stop] : nullptr);
         const SqRex::Node& child = m_nodes[node.child];
         return RunRepeat(
-            node, look, count, at,
+            node, look, child.IsOneByte() ? &child : nullptr, count, at,
             [&](const char* from)
             { return child.IsOneByte() ? MatchOneByte(child, from) : MatchNode(node.child, from, stop); },
             [&](const char* from) { return MatchNode(stop, from, stopAfter); });
     }
 
     // The counting of a repeat that has matched its node `count` times, up to `at`: `matchOnce` matches the
-    // node once more, `lookAtStop` looks ahead at the node after the repeat as `look` tells.
+    // node once more, `lookAtStop` looks ahead at the node after the repeat as `look` tells. `byteChild` is
+    // the repeated node when it is one byte, else null.
     template <typename MatchOnce, typename LookAtStop>
-    const char* RunRepeat(const SqRex::Node& node, const SqRex::StopLook& look, int count, const char* at,
-                          MatchOnce matchOnce, LookAtStop lookAtStop)
+    const char* RunRepeat(const SqRex::Node& node, const SqRex::StopLook& look, const SqRex::Node* byteChild,
+                          int count, const char* at, MatchOnce matchOnce, LookAtStop lookAtStop)
     {
         const int minCount = node.minCount;
         const int maxCount = node.maxCount < 0 ? kUnbounded : node.maxCount;
@@ -639,6 +640,8 @@ private:
         // bound or the steps run out: the full look then gives up where it should.
         const SqRex::Node* quickByte = m_depth + look.missSteps - 1 < kMaxDepth ? look.leadingByte : nullptr;
         const long quickStepLimit = m_stepLimit - look.missSteps; // the limit stays as it is during the loop
+        if (byteChild && count > 0 && (quickByte || !look.lookAhead))
+            at = TakeQuietRun(*byteChild, quickByte, look.missSteps, maxCount, &count, at);
         const char* good = at;
         for (;;)
         {
@@ -662,6 +665,31 @@ private:
         if (m_aborted)
             return nullptr;
         return CountFits(count, minCount, maxCount) ? good : nullptr;
+    }
+
+    // Takes the bytes of a repeated byte's run for as long as each would go round the counting loop the same
+    // way: the byte matches, the stop's leading byte `quickByte` is absent (or no stop is looked at), the
+    // count and the steps leave room. Each such byte costs the miss of the look and the match of the byte,
+    // counted here all at once; the loop then goes on from the first byte that differs.
+    const char* TakeQuietRun(const SqRex::Node& byte, const SqRex::Node* quickByte, int missSteps,
+                             int maxCount, int* count, const char* at)
+    {
+        const long perByte = missSteps + 1;
+        const long lastSteps = m_stepLimit - perByte; // the steps taken before a byte may be no more
+        long steps = m_steps;
+        int taken = *count;
+        while (at < m_end && steps <= lastSteps && !(taken >= maxCount && taken != kUnbounded))
+        {
+            const unsigned char c = static_cast<unsigned char>(*at);
+            if (!byte.accepts[c] || (quickByte && quickByte->accepts[c]))
+                break;
+            ++at;
+            ++taken;
+            steps += perByte;
+        }
+        m_steps = steps;
+        *count = taken;
+        return at;
     }
 
     // A flat pattern is one sequence of bytes, anchors and repeated bytes: each node stops on the one after
@@ -707,7 +735,7 @@ private:
         if (!MatchOneByte(child, pos))
             return node.minCount == 0 && !m_aborted ? pos : nullptr;
         return RunRepeat(
-            node, step.look, 1, pos + 1, [&](const char* from) { return MatchOneByte(child, from); },
+            node, step.look, &child, 1, pos + 1, [&](const char* from) { return MatchOneByte(child, from); },
             [&](const char* from) { return LookAtFlatStep(i + 1, from); });
     }
 
@@ -762,11 +790,38 @@ std::unique_ptr<SqRex> SqRex::Compile(const char* pattern, const char** error)
         rex->m_skipsInsideLeadingRun =
             lead.kind == Node::Kind::Repeat && lead.minCount <= 1 && lead.maxCount < 0;
     }
-    // Only capture 0 to report: a place where no match can begin may be passed over, as trying it would
-    // leave nothing behind.
-    if (rex->SubExpCount() == 1)
-        rex->m_skipsDeadPlaces = !rex->CollectFirstBytes(rex->m_root, rex->m_firstBytes);
+    // A place where no match can begin may be passed over when trying it would leave no capture behind:
+    // there is only capture 0 to report, or the attempt fails before it enters any group.
+    const bool canBeEmpty = rex->CollectFirstBytes(rex->m_root, rex->m_firstBytes);
+    rex->m_skipsDeadPlaces = !canBeEmpty && (rex->SubExpCount() == 1 || rex->FailsBeforeGroups());
     return rex;
+}
+
+bool SqRex::FailsBeforeGroups() const
+{
+    for (const Sequence& alternate : m_nodes[size_t(m_root)].alternates)
+    {
+        const Node* lead = nullptr;
+        for (int index : alternate)
+        {
+            const Node& node = m_nodes[size_t(index)];
+            const bool anchor = node.kind == Node::Kind::LineBegin || node.kind == Node::Kind::LineEnd ||
+                                node.kind == Node::Kind::WordBoundary ||
+                                node.kind == Node::Kind::NotWordBoundary;
+            if (!anchor)
+            {
+                lead = &node;
+                break;
+            }
+        }
+        if (!lead)
+            return false;
+        const bool takesByte = lead->IsOneByte() || (lead->kind == Node::Kind::Repeat && lead->minCount > 0 &&
+                                                     m_nodes[size_t(lead->child)].IsOneByte());
+        if (!takesByte)
+            return false;
+    }
+    return true;
 }
 
 void SqRex::LinkSuccessors()
@@ -879,9 +934,9 @@ bool SqRex::Match(const char* begin, const char* end)
     return matchEnd == end && !m_gaveUp;
 }
 
-// Tries each place in turn, the end excluded, so an empty text has no match. With groups to capture, every
-// place is tried, even one where no match can begin: a failed attempt can leave the capture of an inner
-// group behind, or clear it.
+// Tries each place in turn, the end excluded, so an empty text has no match. With groups to capture, a place
+// where no match can begin is still tried unless the attempt would fail before entering a group: a failed
+// attempt can leave the capture of an inner group behind, or clear it.
 bool SqRex::Search(const char* begin, const char* end, const char** matchBegin, const char** matchEnd)
 {
     m_textBegin = begin;

@@ -57,6 +57,9 @@ private:
     // consuming a byte, in which case what follows it may begin the match as well.
     bool CollectFirstBytes(int index, std::array<bool, 256>& bytes) const;
     bool CollectFirstBytes(const Sequence& sequence, std::array<bool, 256>& bytes) const;
+    // Whether every branch of the pattern starts, after any anchors, with a node that takes at least one byte
+    // of its own: an attempt where no match can begin then fails before it enters a group.
+    bool FailsBeforeGroups() const;
 
     std::vector<Node> m_nodes;
     int m_root = -1;

@@ -19,6 +19,23 @@ struct SQRex
 namespace
 {
 
+constexpr const SQChar* kRangeKeysName = "sqstd_regexp_range_keys";
+
+// The keys of a match's range, "begin" and "end", as the registry holds them (null handles where it holds
+// none), so that each range takes its keys as made instead of looking up their text.
+struct RangeKeys
+{
+    HSQOBJECT begin;
+    HSQOBJECT end;
+};
+
+// A script's regexp object.
+struct RegexpObject
+{
+    std::unique_ptr<SqRex> rex;
+    RangeKeys keys;
+};
+
 const char kRegexpTagAnchor = 0;
 SQUserPointer RegexpTag()
 {
@@ -96,8 +113,9 @@ SQInteger string_split(HSQUIRRELVM v)
     if (sq_getsize(v, 3) == 0)
         return sq_throwerror(v, "empty separators string");
     // both strings end at a zero byte, where the language's library stops reading them
-    const std::vector<SqTextRange> pieces = SqSplitRanges(text, strnlen(text, size_t(sq_getsize(v, 2))), separators,
-                                                          strnlen(separators, size_t(sq_getsize(v, 3))));
+    const size_t textLength = size_t(sq_getstringspan(v, 2, 0));
+    const size_t separatorsLength = size_t(sq_getstringspan(v, 3, 0));
+    const std::vector<SqTextRange> pieces = SqSplitRanges(text, textLength, separators, separatorsLength);
     sq_newarray(v, 0);
     for (const SqTextRange& piece : pieces)
     {
@@ -107,20 +125,53 @@ SQInteger string_split(HSQUIRRELVM v)
     return 1;
 }
 
-SqRex* SelfRegexp(HSQUIRRELVM v)
+RegexpObject* SelfRegexp(HSQUIRRELVM v)
 {
-    return static_cast<SqRex*>(SqStdInstance(v, 1, RegexpTag()));
+    return static_cast<RegexpObject*>(SqStdInstance(v, 1, RegexpTag()));
 }
 
 #define SQSTD_SETUP_REX(v)                                                                                   \
-    SqRex* self = SelfRegexp(v);                                                                             \
+    RegexpObject* self = SelfRegexp(v);                                                                      \
     if (!self)                                                                                               \
         return sq_throwerror(v, "invalid regexp");
 
 SQInteger RegexpRelease(SQUserPointer p, SQInteger /*size*/)
 {
-    delete static_cast<SqRex*>(p);
+    delete static_cast<RegexpObject*>(p);
     return 1;
+}
+
+// The handle of the string at `index` in the array on top, or a null handle.
+HSQOBJECT RangeKeyAt(HSQUIRRELVM v, SQInteger index)
+{
+    HSQOBJECT key;
+    sq_resetobject(&key);
+    sq_pushinteger(v, index);
+    if (SQ_SUCCEEDED(sq_rawget(v, -2)))
+    {
+        if (sq_gettype(v, -1) == OT_STRING)
+            sq_getstackobj(v, -1, &key);
+        sq_pop(v, 1);
+    }
+    return key;
+}
+
+// The registry keeps the keys alive as long as the VM, and so longer than any regexp.
+RangeKeys RegistryRangeKeys(HSQUIRRELVM v)
+{
+    RangeKeys keys;
+    sq_resetobject(&keys.begin);
+    sq_resetobject(&keys.end);
+    const SQInteger top = sq_gettop(v);
+    sq_pushregistrytable(v);
+    sq_pushstring(v, kRangeKeysName, -1);
+    if (SQ_SUCCEEDED(sq_rawget(v, -2)) && sq_gettype(v, -1) == OT_ARRAY)
+    {
+        keys.begin = RangeKeyAt(v, 0);
+        keys.end = RangeKeyAt(v, 1);
+    }
+    sq_settop(v, top);
+    return keys;
 }
 
 SQInteger regexp_constructor(HSQUIRRELVM v)
@@ -128,25 +179,36 @@ SQInteger regexp_constructor(HSQUIRRELVM v)
     const SQChar* pattern = nullptr;
     sq_getstring(v, 2, &pattern);
     const char* error = nullptr;
-    std::unique_ptr<SqRex> rex = SqRex::Compile(pattern, &error);
-    if (!rex)
+    auto object = std::make_unique<RegexpObject>();
+    object->rex = SqRex::Compile(pattern, &error);
+    if (!object->rex)
         return sq_throwerror(v, error);
-    if (SQ_FAILED(sq_setinstanceup(v, 1, rex.get())))
+    object->keys = RegistryRangeKeys(v);
+    if (SQ_FAILED(sq_setinstanceup(v, 1, object.get())))
         return sq_throwerror(v, "cannot create regexp");
-    rex.release();
+    object.release();
     sq_setreleasehook(v, 1, RegexpRelease);
     return 0;
 }
 
-void PushMatchRange(HSQUIRRELVM v, SQInteger begin, SQInteger end)
+void PushRangeKey(HSQUIRRELVM v, const HSQOBJECT& key, const SQChar* name)
+{
+    if (key._type == OT_STRING)
+        sq_pushobject(v, key);
+    else
+        sq_pushstring(v, name, -1);
+}
+
+// A new table holds nothing yet, so a raw set adds each slot as a new slot would.
+void PushMatchRange(HSQUIRRELVM v, const RangeKeys& keys, SQInteger begin, SQInteger end)
 {
     sq_newtableex(v, 2);
-    sq_pushstring(v, "begin", -1);
+    PushRangeKey(v, keys.begin, "begin");
     sq_pushinteger(v, begin);
-    sq_newslot(v, -3, SQFalse);
-    sq_pushstring(v, "end", -1);
+    sq_rawset(v, -3);
+    PushRangeKey(v, keys.end, "end");
     sq_pushinteger(v, end);
-    sq_newslot(v, -3, SQFalse);
+    sq_rawset(v, -3);
 }
 
 // A match that gave up has no answer to give; a false "no match" would mislead the script.
@@ -164,18 +226,19 @@ enum class SearchOutcome
 SearchOutcome SearchSubject(HSQUIRRELVM v, SqRex& rex, const SQChar** text)
 {
     sq_getstring(v, 2, text);
-    const SQInteger length = sq_getsize(v, 2);
     SQInteger start = 0;
     if (sq_gettop(v) > 2)
         SqStdGetInteger(v, 3, &start);
-    if (start < 0 || start > length)
+    // the subject ends at its first zero byte from the start on, as the language's library reads it; a start
+    // outside the string has no span
+    const SQInteger span = sq_getstringspan(v, 2, start);
+    if (span < 0)
     {
         sq_throwerror(v, "invalid start index");
         return SearchOutcome::Failed;
     }
-    // the subject ends at its first zero byte from the start on, as the language's library reads it
     const char* from = *text + start;
-    const char* to = from + strnlen(from, size_t(length - start));
+    const char* to = from + span;
     const char* begin = nullptr;
     const char* end = nullptr;
     if (rex.Search(from, to, &begin, &end))
@@ -190,14 +253,15 @@ SearchOutcome SearchSubject(HSQUIRRELVM v, SqRex& rex, const SQChar** text)
 
 // capture() reports a group that matched nothing, or took no part in the match, as an empty range at 0;
 // search() keeps the position of an empty whole match.
-void PushCapture(HSQUIRRELVM v, const SqRex& rex, int index, const SQChar* text, bool emptyAtZero)
+void PushCapture(HSQUIRRELVM v, const RangeKeys& keys, const SqRex& rex, int index, const SQChar* text,
+                 bool emptyAtZero)
 {
     SqRex::Capture capture;
     rex.GetSubExp(index, &capture);
     if (capture.begin && (capture.end > capture.begin || !emptyAtZero))
-        PushMatchRange(v, SQInteger(capture.begin - text), SQInteger(capture.end - text));
+        PushMatchRange(v, keys, SQInteger(capture.begin - text), SQInteger(capture.end - text));
     else
-        PushMatchRange(v, 0, 0);
+        PushMatchRange(v, keys, 0, 0);
 }
 
 // search() gives the whole match, capture() every sub expression; both give null when nothing matches.
@@ -205,7 +269,7 @@ SQInteger PushMatches(HSQUIRRELVM v, bool everyCapture)
 {
     SQSTD_SETUP_REX(v);
     const SQChar* text = nullptr;
-    switch (SearchSubject(v, *self, &text))
+    switch (SearchSubject(v, *self->rex, &text))
     {
     case SearchOutcome::Failed:
         return SQ_ERROR;
@@ -216,13 +280,13 @@ SQInteger PushMatches(HSQUIRRELVM v, bool everyCapture)
     }
     if (!everyCapture)
     {
-        PushCapture(v, *self, 0, text, false);
+        PushCapture(v, self->keys, *self->rex, 0, text, false);
         return 1;
     }
     sq_newarray(v, 0);
-    for (int i = 0; i < self->SubExpCount(); ++i)
+    for (int i = 0; i < self->rex->SubExpCount(); ++i)
     {
-        PushCapture(v, *self, i, text, true);
+        PushCapture(v, self->keys, *self->rex, i, text, true);
         sq_arrayappend(v, -2);
     }
     return 1;
@@ -242,8 +306,8 @@ SQInteger regexp_match(HSQUIRRELVM v)
     SQSTD_SETUP_REX(v);
     const SQChar* text = nullptr;
     sq_getstring(v, 2, &text);
-    const bool matched = self->Match(text, text + strnlen(text, size_t(sq_getsize(v, 2))));
-    if (self->GaveUp())
+    const bool matched = self->rex->Match(text, text + sq_getstringspan(v, 2, 0));
+    if (self->rex->GaveUp())
         return sq_throwerror(v, kGaveUp);
     sq_pushbool(v, matched ? SQTrue : SQFalse);
     return 1;
@@ -252,7 +316,7 @@ SQInteger regexp_match(HSQUIRRELVM v)
 SQInteger regexp_subexpcount(HSQUIRRELVM v)
 {
     SQSTD_SETUP_REX(v);
-    sq_pushinteger(v, self->SubExpCount());
+    sq_pushinteger(v, self->rex->SubExpCount());
     return 1;
 }
 
@@ -305,15 +369,20 @@ SQRESULT sqstd_register_stringlib(HSQUIRRELVM v)
     SqStdRegisterFunctions(v, kRegexpMethods);
     sq_newslot(v, -3, SQFalse);
     SqStdRegisterFunctions(v, kStringGlobals);
-    // Every match's range is a new table keyed "begin" and "end": the registry holds both strings, so a match
-    // finds them made, their table hash known, instead of making and freeing them each time.
+    // Every match's range is a new table keyed "begin" and "end": the registry lists both strings for each
+    // regexp to take their handles, so a match finds its keys made. The library holds them too, until the VM
+    // closes, so the handles stay good whatever becomes of the registry.
     sq_pushregistrytable(v);
-    sq_pushstring(v, "sqstd_regexp_range_keys", -1);
+    sq_pushstring(v, kRangeKeysName, -1);
     sq_newarray(v, 0);
-    sq_pushstring(v, "begin", -1);
-    sq_arrayappend(v, -2);
-    sq_pushstring(v, "end", -1);
-    sq_arrayappend(v, -2);
+    for (const SQChar* key : {"begin", "end"})
+    {
+        sq_pushstring(v, key, -1);
+        HSQOBJECT handle;
+        sq_getstackobj(v, -1, &handle);
+        sq_addref(v, &handle);
+        sq_arrayappend(v, -2);
+    }
     sq_newslot(v, -3, SQFalse);
     sq_pop(v, 1);
     return SQ_OK;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -446,5 +448,108 @@ TEST(StdRegex, LongChainsOfRepeatsGiveUpOnlyPastTheDepthBound)
         const bool matched = rex->Match(text.data(), text.data() + text.size());
         EXPECT_EQ(rex->GaveUp(), c.givesUp) << c.repeats;
         EXPECT_EQ(matched, !c.givesUp) << c.repeats;
+    }
+}
+
+// Searches that pass over places where no match can begin, take a repeated byte's run in one go, or read from
+// a start index find what trying every place byte by byte finds: the same range, and the same captures, even
+// those a failed attempt at an earlier place left behind or cleared.
+TEST(StdRegex, SearchesFindTheSameMatchAndCapturesWhereverTheyStart)
+{
+    struct Case
+    {
+        const char* pattern;
+        const char* text;
+        int start;
+        std::vector<std::pair<int, int>> captures; // empty: no match; {-1, -1}: a group with no capture
+    };
+    const Case cases[] = {
+        {"^ab", "ab ab", 0, {{0, 2}}},
+        {"^ab", "ab ab", 1, {}},
+        {"b$", "abab", 0, {{3, 4}}},
+        {"\\bfo+", "afoo foo", 0, {{5, 8}}},
+        {"\\Bo+", "foo oo", 0, {{1, 3}}},
+        {"\\b\\w", "  x", 0, {{2, 3}}},
+        {"[a-c0-2]+", "zz3b1c9", 0, {{3, 6}}},
+        {"[^a-z ]+", "ab c-D9 e", 0, {{4, 7}}},
+        {"[\\d_]+x", "a_1_y 12x", 0, {{6, 9}}},
+        {"\\d+", "ab12", 0, {{2, 4}}},
+        {"\\D\\d", "1234a5", 0, {{4, 6}}},
+        {"\\s\\S", "ab  c", 0, {{3, 5}}},
+        {"\\W+",
+         "ab\x80"
+         "\xff"
+         "-c",
+         0,
+         {{2, 5}}},
+        {"\\x+", "zzBeEf9g", 0, {{2, 7}}},
+        {"cat|dog|(bird)", "a bird", 0, {{2, 6}, {2, 6}}},
+        {"(x)y|(z)", "xz", 0, {{1, 2}, {-1, -1}, {1, 2}}},
+        {"x(a)b|y", "xaz y", 0, {{4, 5}, {1, 2}}},
+        {"x(a)b|y", "xaz xab", 1, {{4, 7}, {5, 6}}},
+        {"a(b)?c|q", "abd qac", 0, {{4, 5}, {1, 2}}},
+        {"(\\d+)-(\\d+)", "tel 12-34", 0, {{4, 9}, {4, 6}, {7, 9}}},
+        {"(ab)+c", "xabababd abc", 0, {{9, 12}, {9, 11}}},
+        {"(?:ab)+c", "xabababd abc", 0, {{9, 12}}},
+        {"(a*)x", "bbaax", 0, {{2, 5}, {2, 4}}},
+        {"a*", "bbb", 0, {{0, 0}}},
+        {"(a*)", "bbaa", 1, {{1, 1}, {1, 1}}},
+        {"x?y", "zzy", 0, {{2, 3}}},
+        {"z\\d", "aaaaaaaaaazzzzz1", 0, {{14, 16}}},
+        {"q", "aaaaaaaaaaaaaaaaaaaaaaaq", 0, {{23, 24}}},
+        {"[^a]+",
+         "aa\xc3"
+         "\xa9"
+         "a",
+         0,
+         {{2, 4}}},
+        {"[a-z]+[0-9]+", "alpha beta9 ga7", 0, {{6, 11}}},
+        {"[a-z]+[0-9]+", "alpha beta9 ga7", 9, {{9, 11}}},
+        {"[a-z]+a", "bcaxa", 0, {{0, 3}}},
+        {"\\w+\\d", "ab1c2 ", 0, {{0, 3}}},
+        {"a{2,3}b", "aaaab", 0, {{1, 5}}},
+        {"[a-z]{3}\\d", "abcd1", 0, {{1, 5}}},
+        {"a.*b", "xa1b2b", 0, {{1, 4}}},
+        {"ab|b", "aab", 1, {{1, 3}}},
+        {"(a|b)c", "ad bc", 3, {{3, 5}, {3, 4}}},
+        {"\\b(\\w+)\\b", "  hello world", 0, {{2, 7}, {2, 7}}},
+        {"^(\\w+)", "ab", 1, {{1, 2}, {1, 2}}},
+        {"a$|(b)", "ab", 0, {{1, 2}, {1, 2}}},
+        {"k(e)y|(v)", "kex v", 0, {{4, 5}, {1, 2}, {-1, -1}}},
+        {"c|(a|b)a{2}\\d", " axc", 0, {{3, 4}, {-1, -1}}},
+        {"(a)x|c", "ay c", 0, {{3, 4}, {-1, -1}}},
+        {"\\b(a)x|c", "ay c", 0, {{3, 4}, {-1, -1}}},
+        {"(?:a)(b)x|c", "aby c", 0, {{4, 5}, {1, 2}}},
+        {"^x(a)|y", "xy", 0, {{1, 2}, {-1, -1}}},
+        {"\\d(a)|[^\\d]", "1b", 0, {{1, 2}, {-1, -1}}},
+        {"[a-z]+[0-9]+", "abc abc abc7", 5, {{8, 12}}},
+        {"\\w+$", "ab cd", 0, {{3, 5}}},
+        {"a+b+c", "aaabbd aabbc", 0, {{7, 12}}},
+        {"y|(a)x", "ab y", 0, {{3, 4}, {-1, -1}}},
+        {"y|\\b(a)x", "ab y", 0, {{3, 4}, {-1, -1}}},
+        {"y|x+(a)b", "xxaz y", 0, {{5, 6}, {2, 3}}},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<SqRex> rex = CompileOrFail(c.pattern);
+        ASSERT_TRUE(rex);
+        const char* b = nullptr;
+        const char* e = nullptr;
+        const bool found = rex->Search(c.text + c.start, c.text + std::strlen(c.text), &b, &e);
+        ASSERT_EQ(found, !c.captures.empty()) << c.pattern << " in " << c.text;
+        if (!found)
+            continue;
+        EXPECT_EQ(b - c.text, c.captures[0].first) << c.pattern << " in " << c.text;
+        EXPECT_EQ(e - c.text, c.captures[0].second) << c.pattern << " in " << c.text;
+        ASSERT_EQ(size_t(rex->SubExpCount()), c.captures.size()) << c.pattern;
+        for (size_t i = 0; i < c.captures.size(); ++i)
+        {
+            SqRex::Capture capture;
+            ASSERT_TRUE(rex->GetSubExp(int(i), &capture));
+            const std::pair<int, int> got =
+                capture.begin ? std::make_pair(int(capture.begin - c.text), int(capture.end - c.text))
+                              : std::make_pair(-1, -1);
+            EXPECT_EQ(got, c.captures[i]) << c.pattern << " in " << c.text << " group " << i;
+        }
     }
 }
