@@ -266,10 +266,6 @@ extern "C"
     SQUIRREL_API SQRESULT sq_tostring(HSQUIRRELVM v, SQInteger idx);
     SQUIRREL_API void sq_tobool(HSQUIRRELVM v, SQInteger idx, SQBool* b);
     SQUIRREL_API SQRESULT sq_getstring(HSQUIRRELVM v, SQInteger idx, const SQChar** c);
-    // The bytes of the string at idx from offset `from` up to its first zero byte (or its end), as a
-    // reader of it as a C string sees them; -1 when idx holds no string or `from` lies outside it.
-    // Quick for a string already known to hold no zero byte.
-    SQUIRREL_API SQInteger sq_getstringspan(HSQUIRRELVM v, SQInteger idx, SQInteger from);
     SQUIRREL_API SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger* i);
     SQUIRREL_API SQRESULT sq_getfloat(HSQUIRRELVM v, SQInteger idx, SQFloat* f);
     SQUIRREL_API SQRESULT sq_getbool(HSQUIRRELVM v, SQInteger idx, SQBool* b);

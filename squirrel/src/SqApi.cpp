@@ -533,13 +533,6 @@ SQRESULT sq_getstring(HSQUIRRELVM v, SQInteger idx, const SQChar** c)
     *c = o->Str()->data;
     return SQ_OK;
 }
-SQInteger sq_getstringspan(HSQUIRRELVM v, SQInteger idx, SQInteger from)
-{
-    const Value& o = v->At(idx);
-    if (o._type != OT_STRING || from < 0 || from > o.Str()->len)
-        return -1;
-    return o.Str()->SpanBeforeZero(from);
-}
 // The numeric getters fail quietly: hosts probe with them.
 SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger* i)
 {

@@ -3,6 +3,7 @@
 
 #include "SqFormat.h"
 #include "SqRex.h"
+#include "SqStringSpan.h"
 #include "SqStringUtil.h"
 
 #include <sqstdstring.h>
@@ -113,8 +114,8 @@ SQInteger string_split(HSQUIRRELVM v)
     if (sq_getsize(v, 3) == 0)
         return sq_throwerror(v, "empty separators string");
     // both strings end at a zero byte, where the language's library stops reading them
-    const size_t textLength = size_t(sq_getstringspan(v, 2, 0));
-    const size_t separatorsLength = size_t(sq_getstringspan(v, 3, 0));
+    const size_t textLength = size_t(StringSpan(v, 2, 0));
+    const size_t separatorsLength = size_t(StringSpan(v, 3, 0));
     const std::vector<SqTextRange> pieces = SqSplitRanges(text, textLength, separators, separatorsLength);
     sq_newarray(v, 0);
     for (const SqTextRange& piece : pieces)
@@ -231,7 +232,7 @@ SearchOutcome SearchSubject(HSQUIRRELVM v, SqRex& rex, const SQChar** text)
         SqStdGetInteger(v, 3, &start);
     // the subject ends at its first zero byte from the start on, as the language's library reads it; a start
     // outside the string has no span
-    const SQInteger span = sq_getstringspan(v, 2, start);
+    const SQInteger span = StringSpan(v, 2, start);
     if (span < 0)
     {
         sq_throwerror(v, "invalid start index");
@@ -306,7 +307,7 @@ SQInteger regexp_match(HSQUIRRELVM v)
     SQSTD_SETUP_REX(v);
     const SQChar* text = nullptr;
     sq_getstring(v, 2, &text);
-    const bool matched = self->rex->Match(text, text + sq_getstringspan(v, 2, 0));
+    const bool matched = self->rex->Match(text, text + StringSpan(v, 2, 0));
     if (self->rex->GaveUp())
         return sq_throwerror(v, kGaveUp);
     sq_pushbool(v, matched ? SQTrue : SQFalse);
