@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 SQVM::SQVM(SQSharedState* s, SQInteger size) : SQCollectable(s)
@@ -422,7 +423,8 @@ bool SQVM::EnterGenerator(SQGenerator* g, SQInteger target, bool root)
     SQClosure* c = g->closure.Closure();
     SQFunctionProto* p = c->Proto();
     const SQInteger base = top + 1;
-    if (!ExtendStack(base + p->maxStack + MIN_STACK_OVERHEAD))
+    const SQInteger last = base + p->maxStack + MIN_STACK_OVERHEAD;
+    if (last >= stackSize && !ExtendStack(last))
         return Raise("stack overflow");
     // A script may drop its last reference to the generator while the generator runs.
     stack[top] = Value(OT_GENERATOR, g);
@@ -491,6 +493,24 @@ inline bool IsInt2(const Value& a, const Value& b)
 
 namespace
 {
+// The running instruction as one 64-bit word: the dispatch loads it whole, and each handler takes out only
+// the fields it uses, so no field is decoded ahead for handlers that do not need it. The fields lie as in
+// SQInstruction; sbx spans b and c.
+struct InstructionWord
+{
+    uint16_t op : 8;
+    uint16_t x : 8;
+    uint16_t a : 16;
+    uint16_t b : 16;
+    uint16_t c : 16;
+    void Load(const SQInstruction* at) { std::memcpy(this, at, sizeof *this); }
+    int32_t sbx() const { return int32_t(uint32_t(b) | uint32_t(c) << 16); }
+};
+static_assert(sizeof(SQInstruction) == sizeof(InstructionWord), "an instruction is one 64-bit word");
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "InstructionWord reads the fields of a little-endian SQInstruction"
+#endif
+
 struct DepthGuard
 {
     SQInteger& depth;
@@ -552,11 +572,12 @@ bool SQVM::Execute(Value& ret)
         &&L_OP_CLOSE,     &&L_OP_GETBASE,    &&L_OP_GETROOT,  &&L_OP_LINE};
     static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == OP_LINE + 1,
                   "one handler per opcode, in order");
-    SQInstruction i;
+    InstructionWord i;
+    const Value* prepKey; // the key of a PREPCALL or PREPCALLK
 #define DISPATCH()                                                                                           \
     do                                                                                                       \
     {                                                                                                        \
-        i = *pc++;                                                                                           \
+        i.Load(pc++);                                                                                        \
         goto* kHandlers[i.op];                                                                               \
     } while (0)
 #define NEXT() goto next_instruction
@@ -570,10 +591,10 @@ bool SQVM::Execute(Value& ret)
     {
         {
         L_OP_LOADK:
-            stk[i.a] = K[i.sbx];
+            stk[i.a] = K[i.sbx()];
             DISPATCH();
         L_OP_LOADINT:
-            stk[i.a].SetInteger(i.sbx);
+            stk[i.a].SetInteger(i.sbx());
             DISPATCH();
         L_OP_LOADNULL:
             for (SQInteger n = 0; n < i.b; n++)
@@ -741,9 +762,13 @@ bool SQVM::Execute(Value& ret)
             NEXT();
         }
         L_OP_PREPCALL:
+            prepKey = &stk[i.c];
+            goto prepare_call;
         L_OP_PREPCALLK:
+            prepKey = &K[i.c];
+        prepare_call:
         {
-            const Value& key = i.op == OP_PREPCALLK ? K[i.c] : stk[i.c];
+            const Value& key = *prepKey;
             const Value* method = nullptr;
             const Value& obj = stk[i.b];
             if (obj._type == OT_INSTANCE)
@@ -878,10 +903,12 @@ bool SQVM::Execute(Value& ret)
         }
         L_OP_RETURN:
         {
-            if (!ci->generator && !(openOuters && openOuters->index >= ci->base) &&
-                (traps.empty() || traps.back().callDepth != SQInteger(calls.size())) &&
+            if (!ci->generator && (traps.empty() || traps.back().callDepth != SQInteger(calls.size())) &&
                 debugHook._type == OT_NULL)
             {
+                // outers close before the result moves out: one that captured the result's register keeps it
+                if (openOuters && openOuters->index >= ci->base)
+                    CloseOuters(ci->base);
                 Value& dst = ci->root ? ret : stack[ci->target];
                 if (i.x)
                     dst = std::move(stk[i.a]);
@@ -963,15 +990,15 @@ bool SQVM::Execute(Value& ret)
             NEXT();
         }
         L_OP_JMP:
-            pc += i.sbx;
+            pc += i.sbx();
             DISPATCH();
         L_OP_JZ:
             if (IsFalse(stk[i.a]))
-                pc += i.sbx;
+                pc += i.sbx();
             DISPATCH();
         L_OP_JNZ:
             if (!IsFalse(stk[i.a]))
-                pc += i.sbx;
+                pc += i.sbx();
             DISPATCH();
 #define ARITH_INT_FLOAT(opcode, expr_int, expr_float)                                                        \
     L_##opcode:                                                                                              \
@@ -1001,23 +1028,26 @@ bool SQVM::Execute(Value& ret)
             ARITH_INT_FLOAT(OP_ADD, a + b, a + b)
             ARITH_INT_FLOAT(OP_SUB, a - b, a - b)
             ARITH_INT_FLOAT(OP_MUL, a * b, a * b)
-        L_OP_DIV:
-        L_OP_MOD:
-        L_OP_BAND:
-        L_OP_BOR:
-        L_OP_BXOR:
-        L_OP_SHL:
-        L_OP_SHR:
-        L_OP_USHR:
-        {
-            SAVE_PC();
-            Value tmp;
-            if (!Arith(i.op, stk[i.b], i.x ? K[i.c] : stk[i.c], tmp))
-                FAIL();
-            REFRESH();
-            stk[i.a] = std::move(tmp);
-            NEXT();
-        }
+// Each opcode names itself, so no handler reads the opcode back from the instruction.
+#define ARITH_OUT_OF_LINE(opcode)                                                                            \
+    L_##opcode:                                                                                              \
+    {                                                                                                        \
+        SAVE_PC();                                                                                           \
+        Value tmp;                                                                                           \
+        if (!Arith(opcode, stk[i.b], i.x ? K[i.c] : stk[i.c], tmp))                                          \
+            FAIL();                                                                                          \
+        REFRESH();                                                                                           \
+        stk[i.a] = std::move(tmp);                                                                           \
+        NEXT();                                                                                              \
+    }
+            ARITH_OUT_OF_LINE(OP_DIV)
+            ARITH_OUT_OF_LINE(OP_MOD)
+            ARITH_OUT_OF_LINE(OP_BAND)
+            ARITH_OUT_OF_LINE(OP_BOR)
+            ARITH_OUT_OF_LINE(OP_BXOR)
+            ARITH_OUT_OF_LINE(OP_SHL)
+            ARITH_OUT_OF_LINE(OP_SHR)
+            ARITH_OUT_OF_LINE(OP_USHR)
         L_OP_EQ:
             stk[i.a].SetBool(Equal(stk[i.b], i.x ? K[i.c] : stk[i.c]));
             DISPATCH();
@@ -1061,15 +1091,17 @@ bool SQVM::Execute(Value& ret)
             COMPARE(OP_LE, OP_JLE, <=)
             COMPARE(OP_GT, OP_JGT, >)
             COMPARE(OP_GE, OP_JGE, >=)
-        L_OP_JEQ:
-        L_OP_JNE:
-        {
-            bool r = Equal(stk[i.b], (i.x & 1) ? K[i.c] : stk[i.c]) == (i.op == OP_JEQ);
-            const SQInstruction& j = *pc++;
-            if (r == ((i.x & 2) != 0)) // bit 1: jump when the comparison holds
-                pc += j.sbx;
-            DISPATCH();
-        }
+#define JUMP_EQUAL(opcode, same)                                                                             \
+    L_##opcode:                                                                                              \
+    {                                                                                                        \
+        bool r = Equal(stk[i.b], (i.x & 1) ? K[i.c] : stk[i.c]) == same;                                     \
+        const SQInstruction& j = *pc++;                                                                      \
+        if (r == ((i.x & 2) != 0)) /* bit 1: jump when the comparison holds */                               \
+            pc += j.sbx;                                                                                     \
+        DISPATCH();                                                                                          \
+    }
+            JUMP_EQUAL(OP_JEQ, true)
+            JUMP_EQUAL(OP_JNE, false)
         L_OP_CMP3:
         {
             const Value& x = stk[i.b];
@@ -1194,7 +1226,7 @@ bool SQVM::Execute(Value& ret)
                 if (!EnterForeachGenerator(stk + i.a, ci->base + i.a + 3, over))
                     FAIL();
                 if (over)
-                    pc += i.sbx;
+                    pc += i.sbx();
                 else
                     LOAD_FRAME();
                 DISPATCH();
@@ -1207,7 +1239,7 @@ bool SQVM::Execute(Value& ret)
             }
             REFRESH();
             if (done)
-                pc += i.sbx;
+                pc += i.sbx();
             DISPATCH();
         }
         L_OP_CLASS:
@@ -1225,7 +1257,7 @@ bool SQVM::Execute(Value& ret)
             lastError = stk[i.a];
             FAIL();
         L_OP_PUSHTRAP:
-            traps.push_back({ci->base, i.a, pc + i.sbx, SQInteger(calls.size())});
+            traps.push_back({ci->base, i.a, pc + i.sbx(), SQInteger(calls.size())});
             DISPATCH();
         L_OP_POPTRAP:
             // a frame drops only the traps it pushed, whatever count loaded bytecode asks for
@@ -1249,7 +1281,7 @@ bool SQVM::Execute(Value& ret)
             if (debugHook._type != OT_NULL)
             {
                 SAVE_PC();
-                CallDebugHook('l', i.sbx);
+                CallDebugHook('l', i.sbx());
                 REFRESH();
             }
             DISPATCH();
