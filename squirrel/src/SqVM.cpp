@@ -1147,7 +1147,23 @@ bool SQVM::Execute(Value& ret)
             SQInteger delta = int8_t(i.x);
             if (v._type == OT_INTEGER)
             {
-                stk[i.a].SetInteger(SQInteger(uint32_t(v.Int()) + uint32_t(delta)));
+                const SQInteger counter = SQInteger(uint32_t(v.Int()) + uint32_t(delta));
+                stk[i.a].SetInteger(counter);
+                // A counting loop tests its counter right after stepping it: against an integer bound the
+                // test runs here, as its own handler would run it, and saves a dispatch.
+                const SQInstruction& test = *pc;
+                if (test.op == OP_JLT && test.b == i.a)
+                {
+                    const Value& bound = (test.x & 1) ? K[test.c] : stk[test.c];
+                    if (bound._type == OT_INTEGER)
+                    {
+                        const int32_t offset = pc[1].sbx; // the jump's offset follows the test
+                        pc += 2;
+                        if ((counter < bound.Int()) == ((test.x & 2) != 0))
+                            pc += offset;
+                        DISPATCH();
+                    }
+                }
                 DISPATCH();
             }
             if (v._type == OT_FLOAT)

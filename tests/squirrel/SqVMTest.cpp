@@ -197,6 +197,31 @@ const ScriptCase kCases[] = {
      "14 | c1main l1main l2main l5main l6main c3add l3add r3add l7main l6main c3add l3add r3add l7main "
      "l6main c3add l3add r3add l7main l9main l13main l16main c14last l14last c3add l3add r3add r14last c10mk "
      "l10mk l11mk r11mk c11 l11 r11 r16main "},
+    {"CountingLoopsTestTheirBounds",
+     "local out = [];\n"
+     "local fb = 3.5, sb = \"x\", nb = null, three = 3;\n"
+     "for (local i = 0; i < three; i++) out.append(i);\n"
+     "for (local i = 0; i < 3; i += 1) out.append(\"k\" + i);\n"
+     "for (local i = 0; i < fb; i++) out.append(\"f\" + i);\n"
+     "for (local i = 2147483645; i < 2147483647; i++) out.append(i);\n"
+     "for (local i = 5; i > 2; i--) out.append(\"d\" + i);\n"
+     "local w = 2147483647; w++; if (w < 0) out.append(\"wrapped \" + w);\n"
+     "local v = -2147483647 - 1; v--; if (v < 0) out.append(\"neg\"); else out.append(\"wrapped \" + v);\n"
+     "local self = 0; for (local i = 0; i < i + 2 && self < 4; i++) self++; out.append(\"self\" + self);\n"
+     "local j = 0; while (j < 4) { j++; } out.append(\"j\" + j);\n"
+     "local n = 0; do { n++; } while (n < 5); out.append(\"n\" + n);\n"
+     "foreach (f in [function() { for (local i = 0; i < sb; i++) {} }, function() { for (local i = 0; i < "
+     "nb; i++) out.append(\"nb\" + i); return \"null bound\"; }])\n"
+     "    { try { out.append(f()); } catch (e) { out.append(\"[\" + e + \"]\"); } }\n"
+     "foreach (f in [function() { local b = 3; for (local i = 0; i < b; i++) if (i == 1) b = \"x\"; },\n"
+     "               function() { local b = 3, c = 0; for (local i = 0; i < b; i++) { c++; if (i == 0) b = "
+     "2.5; } return \"c\" + c; }])\n"
+     "    { try { out.append(f()); } catch (e) { out.append(\"[\" + e + \"]\"); } }\n"
+     "local fl = 0.5; for (; fl < 3; fl++) out.append(\"fl\" + fl);\n"
+     "foreach (o in out) print(o + \" \");\n",
+     "0 1 2 k0 k1 k2 f0 f1 f2 f3 2147483645 2147483646 d5 d4 d3 wrapped -2147483648 wrapped 2147483647 self4 "
+     "j4 n5 [comparison between '0' and 'x'] null bound [comparison between '2' and 'x'] c3 fl0.5 fl1.5 "
+     "fl2.5 "},
 };
 
 INSTANTIATE_TEST_SUITE_P(Squirrel, InterpreterPaths, testing::ValuesIn(kCases),
