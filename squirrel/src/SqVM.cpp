@@ -495,7 +495,8 @@ namespace
 {
 // The running instruction as one 64-bit word: the dispatch loads it whole, and each handler takes out only
 // the fields it uses, so no field is decoded ahead for handlers that do not need it. The fields lie as in
-// SQInstruction; sbx spans b and c.
+// SQInstruction; sbx spans b and c. The hottest handlers read their fields straight from the instruction at
+// pc[-1] instead (one load a field, no shifts); handlers that call out keep to this copy.
 struct InstructionWord
 {
     uint16_t op : 8;
@@ -591,10 +592,10 @@ bool SQVM::Execute(Value& ret)
     {
         {
         L_OP_LOADK:
-            stk[i.a] = K[i.sbx()];
+            stk[pc[-1].a] = K[pc[-1].sbx];
             DISPATCH();
         L_OP_LOADINT:
-            stk[i.a].SetInteger(i.sbx());
+            stk[pc[-1].a].SetInteger(pc[-1].sbx);
             DISPATCH();
         L_OP_LOADNULL:
             for (SQInteger n = 0; n < i.b; n++)
@@ -604,13 +605,13 @@ bool SQVM::Execute(Value& ret)
             stk[i.a].SetBool(i.b != 0);
             DISPATCH();
         L_OP_MOVE:
-            stk[i.a] = stk[i.b];
+            stk[pc[-1].a] = stk[pc[-1].b];
             DISPATCH();
         L_OP_GETOUTER:
-            stk[i.a] = ci->closure->outers[i.b].Outer()->Get();
+            stk[pc[-1].a] = ci->closure->outers[pc[-1].b].Outer()->Get();
             DISPATCH();
         L_OP_SETOUTER:
-            ci->closure->outers[i.a].Outer()->Get() = stk[i.b];
+            ci->closure->outers[pc[-1].a].Outer()->Get() = stk[pc[-1].b];
             DISPATCH();
         L_OP_NEWTABLE:
             stk[i.a] = SQTable::Create(ss, i.b);
@@ -990,31 +991,32 @@ bool SQVM::Execute(Value& ret)
             NEXT();
         }
         L_OP_JMP:
-            pc += i.sbx();
+            pc += pc[-1].sbx;
             DISPATCH();
         L_OP_JZ:
-            if (IsFalse(stk[i.a]))
-                pc += i.sbx();
+            if (IsFalse(stk[pc[-1].a]))
+                pc += pc[-1].sbx;
             DISPATCH();
         L_OP_JNZ:
-            if (!IsFalse(stk[i.a]))
-                pc += i.sbx();
+            if (!IsFalse(stk[pc[-1].a]))
+                pc += pc[-1].sbx;
             DISPATCH();
 #define ARITH_INT_FLOAT(opcode, expr_int, expr_float)                                                        \
     L_##opcode:                                                                                              \
     {                                                                                                        \
-        const Value& x = stk[i.b];                                                                           \
-        const Value& y = i.x ? K[i.c] : stk[i.c];                                                            \
+        const SQInstruction& in = pc[-1];                                                                    \
+        const Value& x = stk[in.b];                                                                          \
+        const Value& y = in.x ? K[in.c] : stk[in.c];                                                         \
         if (IsInt2(x, y))                                                                                    \
         {                                                                                                    \
             uint32_t a = uint32_t(x.Int()), b = uint32_t(y.Int());                                           \
-            stk[i.a].SetInteger(SQInteger(expr_int));                                                        \
+            stk[in.a].SetInteger(SQInteger(expr_int));                                                       \
             DISPATCH();                                                                                      \
         }                                                                                                    \
         if (x._type == OT_FLOAT && y._type == OT_FLOAT)                                                      \
         {                                                                                                    \
             SQFloat a = x.Float(), b = y.Float();                                                            \
-            stk[i.a].SetFloat(expr_float);                                                                   \
+            stk[in.a].SetFloat(expr_float);                                                                  \
             DISPATCH();                                                                                      \
         }                                                                                                    \
         SAVE_PC();                                                                                           \
@@ -1055,37 +1057,38 @@ bool SQVM::Execute(Value& ret)
             stk[i.a].SetBool(!Equal(stk[i.b], i.x ? K[i.c] : stk[i.c]));
             DISPATCH();
 // Sets r to whether b rel c holds; the value and jump forms are separate handlers, so each branches once.
-#define COMPARE_OPERANDS(rel)                                                                               \
-    const Value& x = stk[i.b];                                                                              \
-    const Value& y = (i.x & 1) ? K[i.c] : stk[i.c];                                                         \
-    bool r;                                                                                                 \
-    if (IsInt2(x, y))                                                                                       \
-        r = x.Int() rel y.Int();                                                                            \
-    else if (x._type == OT_FLOAT && y._type == OT_FLOAT)                                                    \
-        r = FloatOrder(x, y) rel 0;                                                                         \
-    else                                                                                                    \
-    {                                                                                                       \
-        SAVE_PC();                                                                                          \
-        SQInteger c;                                                                                        \
-        if (!CompareOther(x, y, c))                                                                         \
-            FAIL();                                                                                         \
-        REFRESH();                                                                                          \
-        r = c rel 0;                                                                                        \
+#define COMPARE_OPERANDS(rel)                                                                                \
+    const SQInstruction& in = pc[-1];                                                                        \
+    const Value& x = stk[in.b];                                                                              \
+    const Value& y = (in.x & 1) ? K[in.c] : stk[in.c];                                                       \
+    bool r;                                                                                                  \
+    if (IsInt2(x, y))                                                                                        \
+        r = x.Int() rel y.Int();                                                                             \
+    else if (x._type == OT_FLOAT && y._type == OT_FLOAT)                                                     \
+        r = FloatOrder(x, y) rel 0;                                                                          \
+    else                                                                                                     \
+    {                                                                                                        \
+        SAVE_PC();                                                                                           \
+        SQInteger c;                                                                                         \
+        if (!CompareOther(x, y, c))                                                                          \
+            FAIL();                                                                                          \
+        REFRESH();                                                                                           \
+        r = c rel 0;                                                                                         \
     }
-#define COMPARE(opcode, jopcode, rel)                                                                       \
-    L_##opcode:                                                                                             \
-    {                                                                                                       \
-        COMPARE_OPERANDS(rel)                                                                               \
-        stk[i.a].SetBool(r);                                                                                \
-        DISPATCH();                                                                                         \
-    }                                                                                                       \
-    L_##jopcode:                                                                                            \
-    {                                                                                                       \
-        COMPARE_OPERANDS(rel)                                                                               \
-        const SQInstruction& j = *pc++;                                                                     \
-        if (r == ((i.x & 2) != 0))                                                                          \
-            pc += j.sbx;                                                                                    \
-        DISPATCH();                                                                                         \
+#define COMPARE(opcode, jopcode, rel)                                                                        \
+    L_##opcode:                                                                                              \
+    {                                                                                                        \
+        COMPARE_OPERANDS(rel)                                                                                \
+        stk[in.a].SetBool(r);                                                                                \
+        DISPATCH();                                                                                          \
+    }                                                                                                        \
+    L_##jopcode:                                                                                             \
+    {                                                                                                        \
+        COMPARE_OPERANDS(rel)                                                                                \
+        const SQInstruction& j = *pc++;                                                                      \
+        if (r == ((in.x & 2) != 0))                                                                          \
+            pc += j.sbx;                                                                                     \
+        DISPATCH();                                                                                          \
     }
             COMPARE(OP_LT, OP_JLT, <)
             COMPARE(OP_LE, OP_JLE, <=)
@@ -1143,16 +1146,17 @@ bool SQVM::Execute(Value& ret)
             DISPATCH();
         L_OP_INC:
         {
-            const Value& v = stk[i.b];
-            SQInteger delta = int8_t(i.x);
+            const SQInstruction& in = pc[-1];
+            const Value& v = stk[in.b];
+            SQInteger delta = int8_t(in.x);
             if (v._type == OT_INTEGER)
             {
                 const SQInteger counter = SQInteger(uint32_t(v.Int()) + uint32_t(delta));
-                stk[i.a].SetInteger(counter);
+                stk[in.a].SetInteger(counter);
                 // A counting loop tests its counter right after stepping it: against an integer bound the
                 // test runs here, as its own handler would run it, and saves a dispatch.
                 const SQInstruction& test = *pc;
-                if (test.op == OP_JLT && test.b == i.a)
+                if (test.op == OP_JLT && test.b == in.a)
                 {
                     const Value& bound = (test.x & 1) ? K[test.c] : stk[test.c];
                     if (bound._type == OT_INTEGER)
