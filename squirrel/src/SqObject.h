@@ -448,7 +448,7 @@ struct SQOuter final : SQCollectable
     static SQOuter* Create(SQSharedState* s);
     void Dispose() override;
     ~SQOuter() override;
-    Value& Get();
+    inline Value& Get(); // defined in SqVM.h, which knows the thread's stack
     void Traverse(void (*fn)(const SQObject&, void*), void* ctx) override;
     void Finalize() override { closed.Null(); }
 

@@ -241,6 +241,13 @@ struct SQVM : SQCollectable
     void Finalize() override;
 };
 
+// Every read and write of a free variable goes through here: an open outer's value sits in its thread's
+// stack.
+inline Value& SQOuter::Get()
+{
+    return vm ? vm->stack[index] : closed;
+}
+
 std::string FloatToString(SQFloat f);
 std::string ValueForMessage(const Value& v);
 // The value at idx when it has the type asked for; otherwise null, with the API's wrong-argument error set.
