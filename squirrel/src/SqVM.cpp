@@ -169,21 +169,6 @@ bool SQVM::EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQIntege
     return true;
 }
 
-void SQVM::LeaveSuspendedFrame(SQInteger frameSize)
-{
-    const SQCallInfo& ci = calls.back();
-    if (top > ci.base + frameSize)
-    {
-        LeaveFrame(); // slots above the frame still hold values
-        return;
-    }
-    const SQInteger holder = ci.base - 1;
-    top = ci.prevTop;
-    stackBase = ci.prevStackBase;
-    calls.pop_back();
-    stack[holder].Null(); // last, as it may free the generator
-}
-
 void SQVM::LeaveFrame()
 {
     SQCallInfo& ci = calls.back();
@@ -448,8 +433,9 @@ bool SQVM::EnterGenerator(SQGenerator* g, SQInteger target, bool root)
     return true;
 }
 
-// Numbers what the generator yields from 0, the iterator keeping the same number as the index.
-bool SQVM::EnterForeachGenerator(Value* regs, SQInteger valueSlot, bool& over)
+// Numbers what the generator yields from 0, the iterator keeping the same number as the index. A foreach
+// enters its generator once a step, so the entry is built into this function rather than called.
+[[gnu::flatten]] bool SQVM::EnterForeachGenerator(Value* regs, SQInteger valueSlot, bool& over)
 {
     SQGenerator* g = regs[0].Generator();
     over = g->state == SQGenerator::Dead;
