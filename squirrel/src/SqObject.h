@@ -121,9 +121,11 @@ struct Value : SQObject
     {
         if (IsRefCounted(_type))
             Release();
+        SQObjectValue bits;
+        bits.raw = 0;
+        bits.nInteger = i;
         _type = OT_INTEGER;
-        _unVal.raw = 0;
-        _unVal.nInteger = i;
+        _unVal = bits;
     }
     void SetFloat(SQFloat f)
     {
@@ -137,9 +139,11 @@ struct Value : SQObject
     {
         if (IsRefCounted(_type))
             Release();
+        SQObjectValue bits;
+        bits.raw = 0;
+        bits.nInteger = b ? 1 : 0;
         _type = OT_BOOL;
-        _unVal.raw = 0;
-        _unVal.nInteger = b ? 1 : 0;
+        _unVal = bits;
     }
     void Null()
     {
@@ -455,7 +459,7 @@ struct SQOuter final : SQCollectable
     static SQOuter* Create(SQSharedState* s);
     void Dispose() override;
     ~SQOuter() override;
-    Value& Get();
+    inline Value& Get(); // defined in SqVM.h, which knows the thread's stack
     void Traverse(void (*fn)(const SQObject&, void*), void* ctx) override;
     void Finalize() override { closed.Null(); }
 

@@ -87,11 +87,6 @@ SQOuter::~SQOuter()
     }
 }
 
-Value& SQOuter::Get()
-{
-    return vm ? vm->stack[index] : closed;
-}
-
 void SQOuter::Traverse(void (*fn)(const SQObject&, void*), void* ctx)
 {
     if (!vm)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 SQVM::SQVM(SQSharedState* s, SQInteger size) : SQCollectable(s)
@@ -166,21 +167,6 @@ bool SQVM::EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQIntege
     if (debugHook._type != OT_NULL)
         CallDebugHook('c', p->LineAt(0));
     return true;
-}
-
-void SQVM::LeaveSuspendedFrame(SQInteger frameSize)
-{
-    const SQCallInfo& ci = calls.back();
-    if (top > ci.base + frameSize)
-    {
-        LeaveFrame(); // slots above the frame still hold values
-        return;
-    }
-    const SQInteger holder = ci.base - 1;
-    top = ci.prevTop;
-    stackBase = ci.prevStackBase;
-    calls.pop_back();
-    stack[holder].Null(); // last, as it may free the generator
 }
 
 void SQVM::LeaveFrame()
@@ -422,7 +408,8 @@ bool SQVM::EnterGenerator(SQGenerator* g, SQInteger target, bool root)
     SQClosure* c = g->closure.Closure();
     SQFunctionProto* p = c->Proto();
     const SQInteger base = top + 1;
-    if (!ExtendStack(base + p->maxStack + MIN_STACK_OVERHEAD))
+    const SQInteger last = base + p->maxStack + MIN_STACK_OVERHEAD;
+    if (last >= stackSize && !ExtendStack(last))
         return Raise("stack overflow");
     // A script may drop its last reference to the generator while the generator runs.
     stack[top] = Value(OT_GENERATOR, g);
@@ -446,8 +433,9 @@ bool SQVM::EnterGenerator(SQGenerator* g, SQInteger target, bool root)
     return true;
 }
 
-// Numbers what the generator yields from 0, the iterator keeping the same number as the index.
-bool SQVM::EnterForeachGenerator(Value* regs, SQInteger valueSlot, bool& over)
+// Numbers what the generator yields from 0, the iterator keeping the same number as the index. A foreach
+// enters its generator once a step, so the entry is built into this function rather than called.
+[[gnu::flatten]] bool SQVM::EnterForeachGenerator(Value* regs, SQInteger valueSlot, bool& over)
 {
     SQGenerator* g = regs[0].Generator();
     over = g->state == SQGenerator::Dead;
@@ -491,6 +479,25 @@ inline bool IsInt2(const Value& a, const Value& b)
 
 namespace
 {
+// The running instruction as one 64-bit word: the dispatch loads it whole, and each handler takes out only
+// the fields it uses, so no field is decoded ahead for handlers that do not need it. The fields lie as in
+// SQInstruction; sbx spans b and c. The hottest handlers read their fields straight from the instruction at
+// pc[-1] instead (one load a field, no shifts); handlers that call out keep to this copy.
+struct InstructionWord
+{
+    uint16_t op : 8;
+    uint16_t x : 8;
+    uint16_t a : 16;
+    uint16_t b : 16;
+    uint16_t c : 16;
+    void Load(const SQInstruction* at) { std::memcpy(this, at, sizeof *this); }
+    int32_t sbx() const { return int32_t(uint32_t(b) | uint32_t(c) << 16); }
+};
+static_assert(sizeof(SQInstruction) == sizeof(InstructionWord), "an instruction is one 64-bit word");
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "InstructionWord reads the fields of a little-endian SQInstruction"
+#endif
+
 struct DepthGuard
 {
     SQInteger& depth;
@@ -552,11 +559,12 @@ bool SQVM::Execute(Value& ret)
         &&L_OP_CLOSE,     &&L_OP_GETBASE,    &&L_OP_GETROOT,  &&L_OP_LINE};
     static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == OP_LINE + 1,
                   "one handler per opcode, in order");
-    SQInstruction i;
+    InstructionWord i;
+    const Value* prepKey; // the key of a PREPCALL or PREPCALLK
 #define DISPATCH()                                                                                           \
     do                                                                                                       \
     {                                                                                                        \
-        i = *pc++;                                                                                           \
+        i.Load(pc++);                                                                                        \
         goto* kHandlers[i.op];                                                                               \
     } while (0)
 #define NEXT() goto next_instruction
@@ -570,10 +578,10 @@ bool SQVM::Execute(Value& ret)
     {
         {
         L_OP_LOADK:
-            stk[i.a] = K[i.sbx];
+            stk[pc[-1].a] = K[pc[-1].sbx];
             DISPATCH();
         L_OP_LOADINT:
-            stk[i.a].SetInteger(i.sbx);
+            stk[pc[-1].a].SetInteger(pc[-1].sbx);
             DISPATCH();
         L_OP_LOADNULL:
             for (SQInteger n = 0; n < i.b; n++)
@@ -583,13 +591,13 @@ bool SQVM::Execute(Value& ret)
             stk[i.a].SetBool(i.b != 0);
             DISPATCH();
         L_OP_MOVE:
-            stk[i.a] = stk[i.b];
+            stk[pc[-1].a] = stk[pc[-1].b];
             DISPATCH();
         L_OP_GETOUTER:
-            stk[i.a] = ci->closure->outers[i.b].Outer()->Get();
+            stk[pc[-1].a] = ci->closure->outers[pc[-1].b].Outer()->Get();
             DISPATCH();
         L_OP_SETOUTER:
-            ci->closure->outers[i.a].Outer()->Get() = stk[i.b];
+            ci->closure->outers[pc[-1].a].Outer()->Get() = stk[pc[-1].b];
             DISPATCH();
         L_OP_NEWTABLE:
             stk[i.a] = SQTable::Create(ss, i.b);
@@ -741,9 +749,13 @@ bool SQVM::Execute(Value& ret)
             NEXT();
         }
         L_OP_PREPCALL:
+            prepKey = &stk[i.c];
+            goto prepare_call;
         L_OP_PREPCALLK:
+            prepKey = &K[i.c];
+        prepare_call:
         {
-            const Value& key = i.op == OP_PREPCALLK ? K[i.c] : stk[i.c];
+            const Value& key = *prepKey;
             const Value* method = nullptr;
             const Value& obj = stk[i.b];
             if (obj._type == OT_INSTANCE)
@@ -878,10 +890,12 @@ bool SQVM::Execute(Value& ret)
         }
         L_OP_RETURN:
         {
-            if (!ci->generator && !(openOuters && openOuters->index >= ci->base) &&
-                (traps.empty() || traps.back().callDepth != SQInteger(calls.size())) &&
+            if (!ci->generator && (traps.empty() || traps.back().callDepth != SQInteger(calls.size())) &&
                 debugHook._type == OT_NULL)
             {
+                // outers close before the result moves out: one that captured the result's register keeps it
+                if (openOuters && openOuters->index >= ci->base)
+                    CloseOuters(ci->base);
                 Value& dst = ci->root ? ret : stack[ci->target];
                 if (i.x)
                     dst = std::move(stk[i.a]);
@@ -963,31 +977,32 @@ bool SQVM::Execute(Value& ret)
             NEXT();
         }
         L_OP_JMP:
-            pc += i.sbx;
+            pc += pc[-1].sbx;
             DISPATCH();
         L_OP_JZ:
-            if (IsFalse(stk[i.a]))
-                pc += i.sbx;
+            if (IsFalse(stk[pc[-1].a]))
+                pc += pc[-1].sbx;
             DISPATCH();
         L_OP_JNZ:
-            if (!IsFalse(stk[i.a]))
-                pc += i.sbx;
+            if (!IsFalse(stk[pc[-1].a]))
+                pc += pc[-1].sbx;
             DISPATCH();
 #define ARITH_INT_FLOAT(opcode, expr_int, expr_float)                                                        \
     L_##opcode:                                                                                              \
     {                                                                                                        \
-        const Value& x = stk[i.b];                                                                           \
-        const Value& y = i.x ? K[i.c] : stk[i.c];                                                            \
+        const SQInstruction& in = pc[-1];                                                                    \
+        const Value& x = stk[in.b];                                                                          \
+        const Value& y = in.x ? K[in.c] : stk[in.c];                                                         \
         if (IsInt2(x, y))                                                                                    \
         {                                                                                                    \
             uint32_t a = uint32_t(x.Int()), b = uint32_t(y.Int());                                           \
-            stk[i.a].SetInteger(SQInteger(expr_int));                                                        \
+            stk[in.a].SetInteger(SQInteger(expr_int));                                                       \
             DISPATCH();                                                                                      \
         }                                                                                                    \
         if (x._type == OT_FLOAT && y._type == OT_FLOAT)                                                      \
         {                                                                                                    \
             SQFloat a = x.Float(), b = y.Float();                                                            \
-            stk[i.a].SetFloat(expr_float);                                                                   \
+            stk[in.a].SetFloat(expr_float);                                                                  \
             DISPATCH();                                                                                      \
         }                                                                                                    \
         SAVE_PC();                                                                                           \
@@ -1001,23 +1016,26 @@ bool SQVM::Execute(Value& ret)
             ARITH_INT_FLOAT(OP_ADD, a + b, a + b)
             ARITH_INT_FLOAT(OP_SUB, a - b, a - b)
             ARITH_INT_FLOAT(OP_MUL, a * b, a * b)
-        L_OP_DIV:
-        L_OP_MOD:
-        L_OP_BAND:
-        L_OP_BOR:
-        L_OP_BXOR:
-        L_OP_SHL:
-        L_OP_SHR:
-        L_OP_USHR:
-        {
-            SAVE_PC();
-            Value tmp;
-            if (!Arith(i.op, stk[i.b], i.x ? K[i.c] : stk[i.c], tmp))
-                FAIL();
-            REFRESH();
-            stk[i.a] = std::move(tmp);
-            NEXT();
-        }
+// Each opcode names itself, so no handler reads the opcode back from the instruction.
+#define ARITH_OUT_OF_LINE(opcode)                                                                            \
+    L_##opcode:                                                                                              \
+    {                                                                                                        \
+        SAVE_PC();                                                                                           \
+        Value tmp;                                                                                           \
+        if (!Arith(opcode, stk[i.b], i.x ? K[i.c] : stk[i.c], tmp))                                          \
+            FAIL();                                                                                          \
+        REFRESH();                                                                                           \
+        stk[i.a] = std::move(tmp);                                                                           \
+        NEXT();                                                                                              \
+    }
+            ARITH_OUT_OF_LINE(OP_DIV)
+            ARITH_OUT_OF_LINE(OP_MOD)
+            ARITH_OUT_OF_LINE(OP_BAND)
+            ARITH_OUT_OF_LINE(OP_BOR)
+            ARITH_OUT_OF_LINE(OP_BXOR)
+            ARITH_OUT_OF_LINE(OP_SHL)
+            ARITH_OUT_OF_LINE(OP_SHR)
+            ARITH_OUT_OF_LINE(OP_USHR)
         L_OP_EQ:
             stk[i.a].SetBool(Equal(stk[i.b], i.x ? K[i.c] : stk[i.c]));
             DISPATCH();
@@ -1025,51 +1043,54 @@ bool SQVM::Execute(Value& ret)
             stk[i.a].SetBool(!Equal(stk[i.b], i.x ? K[i.c] : stk[i.c]));
             DISPATCH();
 // Sets r to whether b rel c holds; the value and jump forms are separate handlers, so each branches once.
-#define COMPARE_OPERANDS(rel)                                                                               \
-    const Value& x = stk[i.b];                                                                              \
-    const Value& y = (i.x & 1) ? K[i.c] : stk[i.c];                                                         \
-    bool r;                                                                                                 \
-    if (IsInt2(x, y))                                                                                       \
-        r = x.Int() rel y.Int();                                                                            \
-    else if (x._type == OT_FLOAT && y._type == OT_FLOAT)                                                    \
-        r = FloatOrder(x, y) rel 0;                                                                         \
-    else                                                                                                    \
-    {                                                                                                       \
-        SAVE_PC();                                                                                          \
-        SQInteger c;                                                                                        \
-        if (!CompareOther(x, y, c))                                                                         \
-            FAIL();                                                                                         \
-        REFRESH();                                                                                          \
-        r = c rel 0;                                                                                        \
+#define COMPARE_OPERANDS(rel)                                                                                \
+    const SQInstruction& in = pc[-1];                                                                        \
+    const Value& x = stk[in.b];                                                                              \
+    const Value& y = (in.x & 1) ? K[in.c] : stk[in.c];                                                       \
+    bool r;                                                                                                  \
+    if (IsInt2(x, y))                                                                                        \
+        r = x.Int() rel y.Int();                                                                             \
+    else if (x._type == OT_FLOAT && y._type == OT_FLOAT)                                                     \
+        r = FloatOrder(x, y) rel 0;                                                                          \
+    else                                                                                                     \
+    {                                                                                                        \
+        SAVE_PC();                                                                                           \
+        SQInteger c;                                                                                         \
+        if (!CompareOther(x, y, c))                                                                          \
+            FAIL();                                                                                          \
+        REFRESH();                                                                                           \
+        r = c rel 0;                                                                                         \
     }
-#define COMPARE(opcode, jopcode, rel)                                                                       \
-    L_##opcode:                                                                                             \
-    {                                                                                                       \
-        COMPARE_OPERANDS(rel)                                                                               \
-        stk[i.a].SetBool(r);                                                                                \
-        DISPATCH();                                                                                         \
-    }                                                                                                       \
-    L_##jopcode:                                                                                            \
-    {                                                                                                       \
-        COMPARE_OPERANDS(rel)                                                                               \
-        const SQInstruction& j = *pc++;                                                                     \
-        if (r == ((i.x & 2) != 0))                                                                          \
-            pc += j.sbx;                                                                                    \
-        DISPATCH();                                                                                         \
+#define COMPARE(opcode, jopcode, rel)                                                                        \
+    L_##opcode:                                                                                              \
+    {                                                                                                        \
+        COMPARE_OPERANDS(rel)                                                                                \
+        stk[in.a].SetBool(r);                                                                                \
+        DISPATCH();                                                                                          \
+    }                                                                                                        \
+    L_##jopcode:                                                                                             \
+    {                                                                                                        \
+        COMPARE_OPERANDS(rel)                                                                                \
+        const SQInstruction& j = *pc++;                                                                      \
+        if (r == ((in.x & 2) != 0))                                                                          \
+            pc += j.sbx;                                                                                     \
+        DISPATCH();                                                                                          \
     }
             COMPARE(OP_LT, OP_JLT, <)
             COMPARE(OP_LE, OP_JLE, <=)
             COMPARE(OP_GT, OP_JGT, >)
             COMPARE(OP_GE, OP_JGE, >=)
-        L_OP_JEQ:
-        L_OP_JNE:
-        {
-            bool r = Equal(stk[i.b], (i.x & 1) ? K[i.c] : stk[i.c]) == (i.op == OP_JEQ);
-            const SQInstruction& j = *pc++;
-            if (r == ((i.x & 2) != 0)) // bit 1: jump when the comparison holds
-                pc += j.sbx;
-            DISPATCH();
-        }
+#define JUMP_EQUAL(opcode, same)                                                                             \
+    L_##opcode:                                                                                              \
+    {                                                                                                        \
+        bool r = Equal(stk[i.b], (i.x & 1) ? K[i.c] : stk[i.c]) == same;                                     \
+        const SQInstruction& j = *pc++;                                                                      \
+        if (r == ((i.x & 2) != 0)) /* bit 1: jump when the comparison holds */                               \
+            pc += j.sbx;                                                                                     \
+        DISPATCH();                                                                                          \
+    }
+            JUMP_EQUAL(OP_JEQ, true)
+            JUMP_EQUAL(OP_JNE, false)
         L_OP_CMP3:
         {
             const Value& x = stk[i.b];
@@ -1111,11 +1132,28 @@ bool SQVM::Execute(Value& ret)
             DISPATCH();
         L_OP_INC:
         {
-            const Value& v = stk[i.b];
-            SQInteger delta = int8_t(i.x);
+            const SQInstruction& in = pc[-1];
+            const Value& v = stk[in.b];
+            SQInteger delta = int8_t(in.x);
             if (v._type == OT_INTEGER)
             {
-                stk[i.a].SetInteger(SQInteger(uint32_t(v.Int()) + uint32_t(delta)));
+                const SQInteger counter = SQInteger(uint32_t(v.Int()) + uint32_t(delta));
+                stk[in.a].SetInteger(counter);
+                // A counting loop tests its counter right after stepping it: against an integer bound the
+                // test runs here, as its own handler would run it, and saves a dispatch.
+                const SQInstruction& test = *pc;
+                if (test.op == OP_JLT && test.b == in.a)
+                {
+                    const Value& bound = (test.x & 1) ? K[test.c] : stk[test.c];
+                    if (bound._type == OT_INTEGER)
+                    {
+                        const int32_t offset = pc[1].sbx; // the jump's offset follows the test
+                        pc += 2;
+                        if ((counter < bound.Int()) == ((test.x & 2) != 0))
+                            pc += offset;
+                        DISPATCH();
+                    }
+                }
                 DISPATCH();
             }
             if (v._type == OT_FLOAT)
@@ -1194,7 +1232,7 @@ bool SQVM::Execute(Value& ret)
                 if (!EnterForeachGenerator(stk + i.a, ci->base + i.a + 3, over))
                     FAIL();
                 if (over)
-                    pc += i.sbx;
+                    pc += i.sbx();
                 else
                     LOAD_FRAME();
                 DISPATCH();
@@ -1207,7 +1245,7 @@ bool SQVM::Execute(Value& ret)
             }
             REFRESH();
             if (done)
-                pc += i.sbx;
+                pc += i.sbx();
             DISPATCH();
         }
         L_OP_CLASS:
@@ -1225,7 +1263,7 @@ bool SQVM::Execute(Value& ret)
             lastError = stk[i.a];
             FAIL();
         L_OP_PUSHTRAP:
-            traps.push_back({ci->base, i.a, pc + i.sbx, SQInteger(calls.size())});
+            traps.push_back({ci->base, i.a, pc + i.sbx(), SQInteger(calls.size())});
             DISPATCH();
         L_OP_POPTRAP:
             // a frame drops only the traps it pushed, whatever count loaded bytecode asks for
@@ -1249,7 +1287,7 @@ bool SQVM::Execute(Value& ret)
             if (debugHook._type != OT_NULL)
             {
                 SAVE_PC();
-                CallDebugHook('l', i.sbx);
+                CallDebugHook('l', i.sbx());
                 REFRESH();
             }
             DISPATCH();

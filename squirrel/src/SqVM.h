@@ -208,8 +208,22 @@ struct SQVM : SQCollectable
                     bool& entered, Value& generator);
     void LeaveFrame();
     // Leaves a generator's frame that has just yielded: the exchange left its slots null, and its outers and
-    // traps went with the generator, so only the frame itself remains (unless values sit above it).
-    void LeaveSuspendedFrame(SQInteger frameSize);
+    // traps went with the generator, so only the frame itself remains (unless values sit above it). Every
+    // yield runs it, so it sits in the interpreter loop.
+    SQ_ALWAYS_INLINE void LeaveSuspendedFrame(SQInteger frameSize)
+    {
+        const SQCallInfo& ci = calls.back();
+        if (top > ci.base + frameSize)
+        {
+            LeaveFrame(); // slots above the frame still hold values
+            return;
+        }
+        const SQInteger holder = ci.base - 1;
+        top = ci.prevTop;
+        stackBase = ci.prevStackBase;
+        calls.pop_back();
+        stack[holder].Null(); // last, as it may free the generator
+    }
     // The frame of a script function whose arguments are in place; the caller has checked the stack room.
     SQ_ALWAYS_INLINE void PushScriptFrame(SQClosure* c, SQFunctionProto* p, SQInteger argBase,
                                           SQInteger target, bool root)
@@ -240,6 +254,13 @@ struct SQVM : SQCollectable
     void Traverse(void (*fn)(const SQObject&, void*), void* ctx) override;
     void Finalize() override;
 };
+
+// Every read and write of a free variable goes through here: an open outer's value sits in its thread's
+// stack.
+inline Value& SQOuter::Get()
+{
+    return vm ? vm->stack[index] : closed;
+}
 
 std::string FloatToString(SQFloat f);
 std::string ValueForMessage(const Value& v);
