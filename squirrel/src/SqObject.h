@@ -397,7 +397,7 @@ class SQCell
 public:
     SQCell() = default;
     // o must fit
-    explicit SQCell(const SQObject& o) : bits(Pack(o)) { AddRef(); }
+    explicit SQCell(const SQObject& o) : bits(Bits(o)) { AddRef(); }
     SQCell(const SQCell& o) : bits(o.bits) { AddRef(); }
     SQCell(SQCell&& o) noexcept : bits(o.bits) { o.bits = 0; }
     ~SQCell() { Release(bits); }
@@ -417,17 +417,31 @@ public:
     }
     friend void swap(SQCell& a, SQCell& b) noexcept { std::swap(a.bits, b.bits); }
 
+    // A value fits when its bits need no more than 48 and its type word is a type: a type's lowest bit is
+    // its raw-type bit, and the entry there must be the whole word.
     static bool Fits(const SQObject& o)
     {
-        // a type's lowest bit is its raw-type bit; a word that is no type finds no entry equal to it
         const uint32_t t = uint32_t(o._type);
         return (o._unVal.raw >> PAYLOAD_BITS) == 0 && CELL_TYPES[__builtin_ctz(t | 0x80000000u)] == t;
+    }
+    // Holds o in place of its value, when o fits; false, and the cell unchanged, otherwise. The new value is
+    // in place before the old one is released.
+    bool Replace(const SQObject& o)
+    {
+        uint64_t b;
+        if (!Pack(o, b))
+            return false;
+        const uint64_t old = bits;
+        bits = b;
+        AddRef();
+        Release(old);
+        return true;
     }
     // Moves a fitting value in, taking over its reference.
     static SQCell Adopt(Value& v)
     {
         SQCell c;
-        c.bits = Pack(v);
+        c.bits = Bits(v);
         v._type = OT_NULL;
         v._unVal.raw = 0;
         return c;
@@ -460,13 +474,25 @@ private:
     static constexpr int PAYLOAD_BITS = 64 - TAG_BITS;
     static constexpr uint64_t TYPE_MASK = 31;
     static constexpr uint64_t COUNTED_BIT = 32;
+    static_assert(SQOBJECT_REF_COUNTED >> 22 == COUNTED_BIT, "the counted flag moves to the tag by a shift");
     static constexpr uint64_t TagOf(uint32_t type)
     {
-        return uint64_t(__builtin_ctz(type)) | ((type & SQOBJECT_REF_COUNTED) ? COUNTED_BIT : 0);
+        return uint64_t(__builtin_ctz(type)) | (type & SQOBJECT_REF_COUNTED) >> 22;
     }
     uint64_t bits = 0;
 
-    static uint64_t Pack(const SQObject& o) { return o._unVal.raw << TAG_BITS | TagOf(uint32_t(o._type)); }
+    // The cell bits of a fitting o.
+    static uint64_t Bits(const SQObject& o) { return o._unVal.raw << TAG_BITS | TagOf(uint32_t(o._type)); }
+    // The cell bits of o, or false when o does not fit: Fits and Bits at once, where a store wants both.
+    static bool Pack(const SQObject& o, uint64_t& out)
+    {
+        const uint32_t t = uint32_t(o._type);
+        const uint32_t at = uint32_t(__builtin_ctz(t | 0x80000000u));
+        if ((o._unVal.raw >> PAYLOAD_BITS) != 0 || CELL_TYPES[at] != t)
+            return false;
+        out = o._unVal.raw << TAG_BITS | at | (t & SQOBJECT_REF_COUNTED) >> 22;
+        return true;
+    }
     static SQRefCounted* Pointer(uint64_t b) { return reinterpret_cast<SQRefCounted*>(b >> TAG_BITS); }
     void AddRef() const
     {
@@ -500,22 +526,20 @@ struct SQArray : SQCollectable
     }
     // Element i with a weak reference resolved, or false past the end; out of line, for the general lookup.
     bool Element(SQInteger i, Value& out) const;
-    // Copies element i into out, unless it is a weak reference or the array holds full values: the caller
-    // settles those the general way.
-    bool GetStrong(size_t i, Value& out) const
+    // The VM's fast paths. Copies element i into out, when the array holds cells, i is in range and the
+    // element is no weak reference; false otherwise, for the general lookup to settle. An array of full
+    // values has no cells, so one bounds check covers both.
+    bool GetCell(size_t i, Value& out) const
     {
-        if (wideOn || cells[i].IsWeakRef())
+        if (i >= cells.size() || cells[i].IsWeakRef())
             return false;
         out = cells[i].Get();
         return true;
     }
-    // Stores v as element i, when the array holds cells and v fits one; false otherwise, for Set to settle.
+    // Stores v as element i, when the array holds cells, i is in range and v fits a cell; false otherwise.
     bool SetCell(size_t i, const SQObject& v)
     {
-        if (!Packs(v))
-            return false;
-        cells[i] = SQCell(v);
-        return true;
+        return i < cells.size() && cells[i].Replace(v);
     }
     void Set(size_t i, const SQObject& v)
     {

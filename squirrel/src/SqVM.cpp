@@ -617,8 +617,7 @@ bool SQVM::Execute(Value& ret)
             const Value& k = stk[i.c];
             if (o._type == OT_ARRAY && k._type == OT_INTEGER)
             {
-                const SQArray* a = o.Array();
-                if (uint32_t(k.Int()) < a->Size() && a->GetStrong(uint32_t(k.Int()), stk[i.a]))
+                if (o.Array()->GetCell(uint32_t(k.Int()), stk[i.a]))
                     DISPATCH();
             }
             else if (o._type == OT_TABLE)
@@ -679,7 +678,7 @@ bool SQVM::Execute(Value& ret)
         {
             const Value& o = stk[i.a];
             const Value& k = stk[i.b];
-            if (o._type == OT_ARRAY && k._type == OT_INTEGER && uint32_t(k.Int()) < o.Array()->Size() &&
+            if (o._type == OT_ARRAY && k._type == OT_INTEGER &&
                 o.Array()->SetCell(uint32_t(k.Int()), stk[i.c]))
                 DISPATCH();
             SAVE_PC();

@@ -882,7 +882,7 @@ static void ForeachArrayStep(Value* regs, bool& done)
     if (done)
         return;
     regs[2].SetInteger(idx);
-    if (!a->GetStrong(size_t(idx), regs[3]))
+    if (!a->GetCell(size_t(idx), regs[3]))
         regs[3] = DerefWeak(a->Get(size_t(idx)));
     regs[1].SetInteger(idx + 1);
 }
