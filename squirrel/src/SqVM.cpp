@@ -678,7 +678,7 @@ bool SQVM::Execute(Value& ret)
         {
             const Value& o = stk[i.a];
             const Value& k = stk[i.b];
-            if (o._type == OT_ARRAY && k._type == OT_INTEGER &&
+            if (o._type == OT_ARRAY && k._type == OT_INTEGER && uint32_t(k.Int()) < o.Array()->Size() &&
                 o.Array()->SetCell(uint32_t(k.Int()), stk[i.c]))
                 DISPATCH();
             SAVE_PC();
