@@ -468,7 +468,7 @@ SQInteger sq_getsize(HSQUIRRELVM v, SQInteger idx)
     case OT_TABLE:
         return SQInteger(o.Table()->count);
     case OT_ARRAY:
-        return SQInteger(o.Array()->values.size());
+        return SQInteger(o.Array()->Size());
     case OT_USERDATA:
         return o.UserData()->size;
     case OT_INSTANCE:
@@ -914,9 +914,9 @@ RawGetResult RawGet(const Value& self, const Value& key, Value& out)
         found = self.Instance()->Get(key, out);
         break;
     case OT_ARRAY:
-        if (key.IsNumeric() && key.AsInt() >= 0 && size_t(key.AsInt()) < self.Array()->values.size())
+        if (key.IsNumeric() && key.AsInt() >= 0 && size_t(key.AsInt()) < self.Array()->Size())
         {
-            out = self.Array()->values[size_t(key.AsInt())];
+            out = self.Array()->Get(size_t(key.AsInt()));
             found = true;
         }
         break;
@@ -1050,7 +1050,7 @@ SQRESULT sq_arrayappend(HSQUIRRELVM v, SQInteger idx)
     SQArray* arr = ArrayArg(v, idx, 2);
     if (!arr)
         return SQ_ERROR;
-    arr->values.push_back(v->At(-1));
+    arr->Append(v->At(-1));
     v->Pop();
     return SQ_OK;
 }
@@ -1059,10 +1059,9 @@ SQRESULT sq_arraypop(HSQUIRRELVM v, SQInteger idx, SQBool pushval)
     SQArray* arr = ArrayArg(v, idx, 1);
     if (!arr)
         return SQ_ERROR;
-    if (arr->values.empty())
+    if (arr->Empty())
         return Fail(v, "empty array");
-    Value last = arr->values.back();
-    arr->values.pop_back();
+    Value last = arr->Pop();
     if (pushval)
         v->Push(last);
     return SQ_OK;
@@ -1074,7 +1073,7 @@ SQRESULT sq_arrayresize(HSQUIRRELVM v, SQInteger idx, SQInteger newsize)
         return SQ_ERROR;
     if (newsize < 0)
         return Fail(v, "negative size");
-    arr->values.resize(size_t(newsize));
+    arr->Resize(size_t(newsize), Value());
     return SQ_OK;
 }
 SQRESULT sq_arrayreverse(HSQUIRRELVM v, SQInteger idx)
@@ -1082,9 +1081,7 @@ SQRESULT sq_arrayreverse(HSQUIRRELVM v, SQInteger idx)
     SQArray* arr = ArrayArg(v, idx, 1);
     if (!arr)
         return SQ_ERROR;
-    SQValueVector& a = arr->values;
-    for (size_t i = 0, j = a.size(); i + 1 < j; i++, j--)
-        std::swap(a[i], a[j - 1]);
+    arr->Reverse();
     return SQ_OK;
 }
 SQRESULT sq_arrayremove(HSQUIRRELVM v, SQInteger idx, SQInteger itemidx)
@@ -1092,10 +1089,9 @@ SQRESULT sq_arrayremove(HSQUIRRELVM v, SQInteger idx, SQInteger itemidx)
     SQArray* arr = ArrayArg(v, idx, 1);
     if (!arr)
         return SQ_ERROR;
-    SQValueVector& a = arr->values;
-    if (itemidx < 0 || size_t(itemidx) >= a.size())
+    if (itemidx < 0 || size_t(itemidx) >= arr->Size())
         return Fail(v, "index out of range");
-    a.erase(a.begin() + itemidx);
+    arr->Remove(size_t(itemidx));
     return SQ_OK;
 }
 SQRESULT sq_arrayinsert(HSQUIRRELVM v, SQInteger idx, SQInteger destpos)
@@ -1104,12 +1100,11 @@ SQRESULT sq_arrayinsert(HSQUIRRELVM v, SQInteger idx, SQInteger destpos)
     if (!arr)
         return SQ_ERROR;
     // the value is consumed even when the position is refused
-    SQValueVector& a = arr->values;
     Value item = v->At(-1);
     v->Pop();
-    if (destpos < 0 || size_t(destpos) > a.size())
+    if (destpos < 0 || size_t(destpos) > arr->Size())
         return Fail(v, "index out of range");
-    a.insert(a.begin() + destpos, item);
+    arr->Insert(size_t(destpos), item);
     return SQ_OK;
 }
 SQRESULT sq_setdelegate(HSQUIRRELVM v, SQInteger idx)
@@ -1220,7 +1215,7 @@ SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx)
     if (o._type == OT_TABLE)
         o.Table()->Clear();
     else if (o._type == OT_ARRAY)
-        o.Array()->values.clear();
+        o.Array()->Clear();
     else
         return Fail(v, "clear only works on table and array");
     return SQ_OK;
@@ -1458,7 +1453,7 @@ SQRESULT sq_resurrectunreachable(HSQUIRRELVM v)
         return SQ_OK;
     }
     Value arr = SQArray::Create(v->ss, 0);
-    arr.Array()->values.assign(unreachable.data(), unreachable.data() + unreachable.size());
+    arr.Array()->AppendAll(unreachable.data(), unreachable.data() + unreachable.size());
     v->Push(arr);
     return SQ_OK;
 }

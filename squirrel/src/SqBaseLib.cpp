@@ -69,10 +69,11 @@ void PrintArrayRecursive(HSQUIRRELVM v, SQArray* a, SQInteger depth, std::vector
     PrintText(v, "Array: \n");
     open.push_back(a);
     Value hold(OT_ARRAY, a);
-    for (size_t i = 0; i < a->values.size(); i++)
+    for (size_t i = 0; i < a->Size(); i++)
     {
-        const Value& slot = a->values[i];
-        Value element = slot._type == OT_WEAKREF ? Value(slot.WeakRef()->obj) : slot;
+        Value element = a->Get(i);
+        if (element._type == OT_WEAKREF)
+            element = Value(element.WeakRef()->obj);
         if (element._type == OT_ARRAY && std::find(open.begin(), open.end(), element.Array()) == open.end())
         {
             PrintArrayRecursive(v, element.Array(), depth + 1, open);
@@ -116,10 +117,8 @@ SQInteger base_array(HSQUIRRELVM v)
     SQInteger n = Arg(v, 2).AsInt();
     if (n < 0)
         return Error(v, "negative size");
-    Value a = SQArray::Create(v->ss, n);
-    if (NArgs(v) > 2)
-        for (Value& e : a.Array()->values)
-            e = Arg(v, 3);
+    Value a = SQArray::Create(v->ss);
+    a.Array()->Resize(size_t(n), NArgs(v) > 2 ? Arg(v, 3) : Value());
     return Return(v, a);
 }
 SQInteger base_type(HSQUIRRELVM v)
@@ -228,7 +227,7 @@ SQInteger base_resurrectunreachable(HSQUIRRELVM v)
     if (found.empty())
         return Return(v, Value());
     Value a = SQArray::Create(v->ss);
-    a.Array()->values.assign(found.data(), found.data() + found.size());
+    a.Array()->AppendAll(found.data(), found.data() + found.size());
     return Return(v, a);
 }
 // The closure that called callee().
@@ -422,51 +421,48 @@ SQInteger table_getdelegate(HSQUIRRELVM v)
 }
 
 // ---- arrays
-SQValueVector& Values(HSQUIRRELVM v)
+SQArray* Self(HSQUIRRELVM v)
 {
-    return Arg(v, 1).Array()->values;
+    return Arg(v, 1).Array();
 }
 SQInteger array_append(HSQUIRRELVM v)
 {
-    Values(v).push_back(Arg(v, 2));
+    Self(v)->Append(Arg(v, 2));
     return 0;
 }
 SQInteger array_extend(HSQUIRRELVM v)
 {
-    SQValueVector other = Arg(v, 2).Array()->values;
-    for (Value& e : other)
-        Values(v).push_back(e);
+    SQValueVector other = Arg(v, 2).Array()->Snapshot();
+    Self(v)->AppendAll(other.begin(), other.end());
     return 0;
 }
 SQInteger array_pop(HSQUIRRELVM v)
 {
-    if (Values(v).empty())
+    if (Self(v)->Empty())
         return Error(v, "empty array");
-    Value last = Values(v).back();
-    Values(v).pop_back();
-    return Return(v, last);
+    return Return(v, Self(v)->Pop());
 }
 SQInteger array_top(HSQUIRRELVM v)
 {
-    if (Values(v).empty())
+    if (Self(v)->Empty())
         return Error(v, "top() on a empty array");
-    return Return(v, Values(v).back());
+    return Return(v, Self(v)->Get(Self(v)->Size() - 1));
 }
 SQInteger array_insert(HSQUIRRELVM v)
 {
     SQInteger i = Arg(v, 2).AsInt();
-    if (i < 0 || size_t(i) > Values(v).size())
+    if (i < 0 || size_t(i) > Self(v)->Size())
         return Error(v, "index out of range");
-    Values(v).insert(Values(v).begin() + i, Arg(v, 3));
+    Self(v)->Insert(size_t(i), Arg(v, 3));
     return 0;
 }
 SQInteger array_remove(HSQUIRRELVM v)
 {
     SQInteger i = Arg(v, 2).AsInt();
-    if (i < 0 || size_t(i) >= Values(v).size())
+    if (i < 0 || size_t(i) >= Self(v)->Size())
         return Error(v, "idx out of range");
-    Value removed = Values(v)[size_t(i)];
-    Values(v).erase(Values(v).begin() + i);
+    Value removed = Self(v)->Get(size_t(i));
+    Self(v)->Remove(size_t(i));
     return Return(v, removed);
 }
 SQInteger array_resize(HSQUIRRELVM v)
@@ -475,48 +471,49 @@ SQInteger array_resize(HSQUIRRELVM v)
     if (n < 0)
         return Error(v, "negative size");
     Value fill = NArgs(v) > 2 ? Arg(v, 3) : Value();
-    Values(v).resize(size_t(n), fill);
+    Self(v)->Resize(size_t(n), fill);
     return 0;
 }
 SQInteger array_reverse(HSQUIRRELVM v)
 {
-    std::reverse(Values(v).begin(), Values(v).end());
+    Self(v)->Reverse();
     return 0;
 }
 SQInteger array_slice(HSQUIRRELVM v)
 {
     SQInteger start, end;
-    if (!SliceRange(v, SQInteger(Values(v).size()), start, end))
+    const SQArray* self = Self(v);
+    if (!SliceRange(v, SQInteger(self->Size()), start, end))
         return SQ_ERROR;
     // places before the first element, from a start reaching back past it, hold null
     Value out = SQArray::Create(v->ss);
     for (SQInteger i = start; i < end; i++)
-        out.Array()->values.push_back(i < 0 ? Value() : Values(v)[size_t(i)]);
+        out.Array()->Append(i < 0 ? Value() : self->Get(size_t(i)));
     return Return(v, out);
 }
 SQInteger array_clear(HSQUIRRELVM v)
 {
-    Values(v).clear();
+    Self(v)->Clear();
     return 0;
 }
 bool CallFn(HSQUIRRELVM v, const Value& fn, const Value* args, SQInteger n, Value& out)
 {
     return v->CallWith(fn, v->roottable, args, n, out);
 }
-// Three-way comparison of a and b, through the script's compare function when one is given. The function is
-// called as a script calls it, with the root table and the two values in the slots above the stack's top: a
-// sort makes a call for every comparison, so it goes straight to the call without the general callback's
-// copies.
-bool SortCompare(HSQUIRRELVM v, const Value& fn, const Value& a, const Value& b, SQInteger& c)
+// Three-way comparison of elements i and j of a, through the script's compare function when one is given.
+// The function is called as a script calls it, with the root table and the two values in the slots above the
+// stack's top: a sort makes a call for every comparison, so it goes straight to the call without the general
+// callback's copies.
+bool SortCompare(HSQUIRRELVM v, const Value& fn, const SQArray* a, size_t i, size_t j, SQInteger& c)
 {
     if (fn.IsNull())
-        return v->Compare(a, b, c);
+        return v->Compare(a->Get(i), a->Get(j), c);
     const SQInteger base = v->top;
     if (base + 3 + MIN_STACK_OVERHEAD >= v->stackSize && !v->ExtendStack(base + 3 + MIN_STACK_OVERHEAD))
         return v->Raise("stack overflow");
     v->stack[base] = v->roottable;
-    v->stack[base + 1] = a;
-    v->stack[base + 2] = b;
+    v->stack[base + 1] = a->Get(i);
+    v->stack[base + 2] = a->Get(j);
     v->top = base + 3;
     Value r;
     const bool called = v->Call(fn, base, 3, r); // fn is the sort's own copy, held until the sort ends
@@ -534,16 +531,16 @@ bool SortCompare(HSQUIRRELVM v, const Value& fn, const Value& a, const Value& b,
 // inconsistent compare function cannot make it loop. Node i's children are 2i and 2i + 1.
 // The array is sorted where it lies, as 3.0 sorts it, so a compare function sees it part sorted; one that
 // changes the array's length ends the sort with an error instead of reaching past the array's end.
-bool SortCompareInPlace(HSQUIRRELVM v, const Value& fn, SQValueVector& a, size_t n, size_t i, size_t j,
+bool SortCompareInPlace(HSQUIRRELVM v, const Value& fn, const SQArray* a, size_t n, size_t i, size_t j,
                         SQInteger& c)
 {
-    if (!SortCompare(v, fn, a[i], a[j], c))
+    if (!SortCompare(v, fn, a, i, j, c))
         return false;
-    return a.size() == n || v->Raise("array resized during sort");
+    return a->Size() == n || v->Raise("array resized during sort");
 }
-bool SiftDown(HSQUIRRELVM v, const Value& fn, SQValueVector& a, size_t root, size_t bottom)
+bool SiftDown(HSQUIRRELVM v, const Value& fn, SQArray* a, size_t root, size_t bottom)
 {
-    const size_t n = a.size();
+    const size_t n = a->Size();
     while (root * 2 <= bottom)
     {
         size_t child = root * 2;
@@ -563,14 +560,14 @@ bool SiftDown(HSQUIRRELVM v, const Value& fn, SQValueVector& a, size_t root, siz
         // node 0 is its own first child: an element less than itself would be swapped with itself forever
         if (child == root)
             break;
-        std::swap(a[root], a[child]);
+        a->Swap(root, child);
         root = child;
     }
     return true;
 }
-bool HeapSort(HSQUIRRELVM v, const Value& fn, SQValueVector& a)
+bool HeapSort(HSQUIRRELVM v, const Value& fn, SQArray* a)
 {
-    const size_t n = a.size();
+    const size_t n = a->Size();
     if (n < 2)
         return true;
     for (size_t i = n / 2 + 1; i-- > 0;)
@@ -578,7 +575,7 @@ bool HeapSort(HSQUIRRELVM v, const Value& fn, SQValueVector& a)
             return false;
     for (size_t i = n - 1; i >= 1; --i)
     {
-        std::swap(a[0], a[i]);
+        a->Swap(0, i);
         if (!SiftDown(v, fn, a, 0, i - 1))
             return false;
     }
@@ -588,7 +585,9 @@ SQInteger array_sort(HSQUIRRELVM v)
 {
     Value self = Arg(v, 1);
     Value fn = NArgs(v) > 1 ? Arg(v, 2) : Value();
-    if (!HeapSort(v, fn, self.Array()->values))
+    if (fn.IsNull() && self.Array()->SortIntegers())
+        return 0;
+    if (!HeapSort(v, fn, self.Array()))
         return SQ_ERROR;
     return 0;
 }
@@ -596,34 +595,34 @@ SQInteger array_map(HSQUIRRELVM v)
 {
     Value self = Arg(v, 1), fn = Arg(v, 2);
     Value out = SQArray::Create(v->ss);
-    SQValueVector items = self.Array()->values;
+    SQValueVector items = self.Array()->Snapshot();
     for (const Value& e : items)
     {
         Value r;
         if (!CallFn(v, fn, &e, 1, r))
             return SQ_ERROR;
-        out.Array()->values.push_back(r);
+        out.Array()->Append(r);
     }
     return Return(v, out);
 }
 SQInteger array_apply(HSQUIRRELVM v)
 {
     Value self = Arg(v, 1), fn = Arg(v, 2);
-    SQValueVector& items = self.Array()->values;
-    for (size_t i = 0; i < items.size(); i++)
+    SQArray* items = self.Array();
+    for (size_t i = 0; i < items->Size(); i++)
     {
-        Value r, e = items[i];
+        Value r, e = items->Get(i);
         if (!CallFn(v, fn, &e, 1, r))
             return SQ_ERROR;
-        if (i < items.size())
-            items[i] = r;
+        if (i < items->Size())
+            items->Set(i, r);
     }
     return 0;
 }
 SQInteger array_reduce(HSQUIRRELVM v)
 {
     Value self = Arg(v, 1), fn = Arg(v, 2);
-    SQValueVector items = self.Array()->values;
+    SQValueVector items = self.Array()->Snapshot();
     if (items.empty())
         return Return(v, Value());
     Value acc = items[0];
@@ -639,7 +638,7 @@ SQInteger array_filter(HSQUIRRELVM v)
 {
     Value self = Arg(v, 1), fn = Arg(v, 2);
     Value out = SQArray::Create(v->ss);
-    SQValueVector items = self.Array()->values;
+    SQValueVector items = self.Array()->Snapshot();
     for (size_t i = 0; i < items.size(); i++)
     {
         Value args[2] = {Value(SQInteger(i)), items[i]};
@@ -647,15 +646,15 @@ SQInteger array_filter(HSQUIRRELVM v)
         if (!CallFn(v, fn, args, 2, r))
             return SQ_ERROR;
         if (!IsFalse(r))
-            out.Array()->values.push_back(items[i]);
+            out.Array()->Append(items[i]);
     }
     return Return(v, out);
 }
 SQInteger array_find(HSQUIRRELVM v)
 {
-    SQValueVector& items = Values(v);
-    for (size_t i = 0; i < items.size(); i++)
-        if (v->Equal(items[i], Arg(v, 2)))
+    const SQArray* items = Self(v);
+    for (size_t i = 0; i < items->Size(); i++)
+        if (v->Equal(items->Get(i), Arg(v, 2)))
             return Return(v, Value(SQInteger(i)));
     return Return(v, Value());
 }
@@ -672,7 +671,7 @@ SQInteger CallClosure(HSQUIRRELVM v)
 SQInteger ArrayCallClosure(HSQUIRRELVM v)
 {
     Value fn = Arg(v, 1);
-    SQValueVector args = Arg(v, 2).Array()->values;
+    SQValueVector args = Arg(v, 2).Array()->Snapshot();
     // with no 'this' the callee meets fewer arguments than it takes
     if (args.empty())
         return Error(v, "wrong number of parameters");
@@ -731,17 +730,17 @@ SQInteger closure_getinfos(HSQUIRRELVM v)
         {
             for (const SQLocalInfo& l : p->locals)
                 if (l.reg == i)
-                    params.Array()->values.push_back(l.name);
+                    params.Array()->Append(l.name);
         }
         // a vararg function lists its vargv as a parameter, then the dots
         if (p->varParams)
         {
-            params.Array()->values.push_back(MakeString(ss, "vargv"));
-            params.Array()->values.push_back(MakeString(ss, "..."));
+            params.Array()->Append(MakeString(ss, "vargv"));
+            params.Array()->Append(MakeString(ss, "..."));
         }
         r->NewSlot(MakeString(ss, "parameters"), params);
         Value defaults = SQArray::Create(ss);
-        defaults.Array()->values.assign(o.Closure()->defaults.begin(), o.Closure()->defaults.end());
+        defaults.Array()->AppendAll(o.Closure()->defaults.begin(), o.Closure()->defaults.end());
         r->NewSlot(MakeString(ss, "defparams"), defaults);
         r->NewSlot(MakeString(ss, "varargs"), Value(SQInteger(p->varParams ? 1 : 0)));
     }
@@ -755,7 +754,7 @@ SQInteger closure_getinfos(HSQUIRRELVM v)
         {
             typecheck = SQArray::Create(ss);
             for (SQInteger mask : o.Native()->typecheck)
-                typecheck.Array()->values.push_back(Value(mask));
+                typecheck.Array()->Append(Value(mask));
         }
         r->NewSlot(MakeString(ss, "typecheck"), typecheck);
     }

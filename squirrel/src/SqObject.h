@@ -384,14 +384,233 @@ inline Value* SQTable::Find(const SQObject& key) const
     return n ? &n->val : nullptr;
 }
 
+// The types an array cell can hold, by the position of their raw-type bit; the other entries match no type.
+constexpr uint32_t CELL_NO_TYPE = 0xFFFFFFFF;
+constexpr uint32_t CELL_TYPES[32] = {
+    OT_NULL,         OT_INTEGER,      OT_FLOAT,        OT_BOOL,         OT_STRING,       OT_TABLE,
+    OT_ARRAY,        OT_USERDATA,     OT_CLOSURE,      OT_NATIVECLOSURE, OT_GENERATOR,   OT_USERPOINTER,
+    OT_THREAD,       OT_FUNCPROTO,    OT_CLASS,        OT_INSTANCE,     OT_WEAKREF,      OT_OUTER,
+    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,
+    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,
+    CELL_NO_TYPE,    CELL_NO_TYPE};
+constexpr bool CellTypesInPlace()
+{
+    for (int i = 0; i < 32; i++)
+        if (CELL_TYPES[i] != CELL_NO_TYPE && (CELL_TYPES[i] & _RT_MASK) != uint32_t(1) << i)
+            return false;
+    return true;
+}
+static_assert(CellTypesInPlace(), "each cell type sits at the position of its raw-type bit");
+
+// One array element in 8 bytes, where a value takes 16 on a 64-bit host: large arrays of numbers are the
+// bulk of a script's memory. The low 16 bits hold a tag (the position of the type's raw-type bit, and a bit
+// for a counted reference), the high 48 the value's bits as they stand. Scalars (32-bit here) and heap
+// pointers of x86-64 and AArch64 user space fit; a value that does not (a user pointer with high bits set)
+// makes its array keep full values instead. A cell owns a counted reference, as a value does. Null is 0.
+class SQCell
+{
+public:
+    SQCell() = default;
+    // o must fit
+    explicit SQCell(const SQObject& o) : bits(Bits(o)) { AddRef(); }
+    SQCell(const SQCell& o) : bits(o.bits) { AddRef(); }
+    SQCell(SQCell&& o) noexcept : bits(o.bits) { o.bits = 0; }
+    ~SQCell() { Release(bits); }
+    SQCell& operator=(const SQCell& o)
+    {
+        SQCell copy(o);
+        return *this = std::move(copy);
+    }
+    // the new value is in place before the old one is released, whose release may read this cell's array
+    SQCell& operator=(SQCell&& o) noexcept
+    {
+        const uint64_t old = bits;
+        bits = o.bits;
+        o.bits = 0;
+        Release(old);
+        return *this;
+    }
+    friend void swap(SQCell& a, SQCell& b) noexcept { std::swap(a.bits, b.bits); }
+
+    // A value fits when its bits need no more than 48 and its type word is a type: a type's lowest bit is
+    // its raw-type bit, and the entry there must be the whole word.
+    static bool Fits(const SQObject& o)
+    {
+        const uint32_t t = uint32_t(o._type);
+        return (o._unVal.raw >> PAYLOAD_BITS) == 0 && CELL_TYPES[__builtin_ctz(t | 0x80000000u)] == t;
+    }
+    // Holds o in place of its value, when o fits; false, and the cell unchanged, otherwise. The new value is
+    // in place before the old one is released.
+    bool Replace(const SQObject& o)
+    {
+        uint64_t b;
+        if (!Pack(o, b))
+            return false;
+        const uint64_t old = bits;
+        bits = b;
+        AddRef();
+        Release(old);
+        return true;
+    }
+    // Moves a fitting value in, taking over its reference.
+    static SQCell Adopt(Value& v)
+    {
+        SQCell c;
+        c.bits = Bits(v);
+        v._type = OT_NULL;
+        v._unVal.raw = 0;
+        return c;
+    }
+    SQObjectType Type() const { return SQObjectType(CELL_TYPES[bits & TYPE_MASK]); }
+    bool IsWeakRef() const { return uint16_t(bits) == TagOf(OT_WEAKREF); }
+    bool IsInteger() const { return uint16_t(bits) == TagOf(OT_INTEGER); }
+    // for an integer cell
+    SQInteger IntegerValue() const { return SQInteger(uint32_t(bits >> TAG_BITS)); }
+    // The value, its reference not counted.
+    SQObject Peek() const
+    {
+        SQObject o;
+        o._type = Type();
+        o._unVal.raw = bits >> TAG_BITS;
+        return o;
+    }
+    Value Get() const { return Value(Peek()); }
+    // Moves the value out, with its reference; the cell is left null.
+    Value Take()
+    {
+        Value v;
+        static_cast<SQObject&>(v) = Peek();
+        bits = 0;
+        return v;
+    }
+
+private:
+    static constexpr int TAG_BITS = 16;
+    static constexpr int PAYLOAD_BITS = 64 - TAG_BITS;
+    static constexpr uint64_t TYPE_MASK = 31;
+    static constexpr uint64_t COUNTED_BIT = 32;
+    static_assert(SQOBJECT_REF_COUNTED >> 22 == COUNTED_BIT, "the counted flag moves to the tag by a shift");
+    static constexpr uint64_t TagOf(uint32_t type)
+    {
+        return uint64_t(__builtin_ctz(type)) | (type & SQOBJECT_REF_COUNTED) >> 22;
+    }
+    uint64_t bits = 0;
+
+    // The cell bits of a fitting o.
+    static uint64_t Bits(const SQObject& o) { return o._unVal.raw << TAG_BITS | TagOf(uint32_t(o._type)); }
+    // The cell bits of o, or false when o does not fit: Fits and Bits at once, where a store wants both.
+    static bool Pack(const SQObject& o, uint64_t& out)
+    {
+        const uint32_t t = uint32_t(o._type);
+        const uint32_t at = uint32_t(__builtin_ctz(t | 0x80000000u));
+        if ((o._unVal.raw >> PAYLOAD_BITS) != 0 || CELL_TYPES[at] != t)
+            return false;
+        out = o._unVal.raw << TAG_BITS | at | (t & SQOBJECT_REF_COUNTED) >> 22;
+        return true;
+    }
+    static SQRefCounted* Pointer(uint64_t b) { return reinterpret_cast<SQRefCounted*>(b >> TAG_BITS); }
+    void AddRef() const
+    {
+        if (bits & COUNTED_BIT)
+            Pointer(bits)->refs++;
+    }
+    static void Release(uint64_t b)
+    {
+        if ((b & COUNTED_BIT) && --Pointer(b)->refs == 0)
+            Pointer(b)->Destroy();
+    }
+};
+static_assert(OT_NULL == CELL_TYPES[0], "a null cell is 0");
+
+// A script array. Its values live as cells while every value it has held since it was last cleared fits
+// one; the first that does not turns the whole array to full values. Either way the values leave the array
+// before they are released, so a release that reads or changes the array finds it already changed.
 struct SQArray : SQCollectable
 {
     SQObjectType ObjectType() const override { return OT_ARRAY; }
-    SQValueVector values;
     explicit SQArray(SQSharedState* s) : SQCollectable(s) {}
     static Value Create(SQSharedState* s, SQInteger size = 0);
+
+    size_t Size() const { return wideOn ? wide.size() : cells.size(); }
+    bool Empty() const { return Size() == 0; }
+    Value Get(size_t i) const
+    {
+        if (!wideOn)
+            return cells[i].Get();
+        return wide[i];
+    }
+    // Element i with a weak reference resolved, or false past the end; out of line, for the general lookup.
+    bool Element(SQInteger i, Value& out) const;
+    // The VM's fast paths. Copies element i into out, when the array holds cells, i is in range and the
+    // element is no weak reference; false otherwise, for the general lookup to settle. An array of full
+    // values has no cells, so one bounds check covers both.
+    bool GetCell(size_t i, Value& out) const
+    {
+        if (i >= cells.size() || cells[i].IsWeakRef())
+            return false;
+        out = cells[i].Get();
+        return true;
+    }
+    // Stores v as element i, when the array holds cells, i is in range and v fits a cell; false otherwise.
+    bool SetCell(size_t i, const SQObject& v)
+    {
+        return i < cells.size() && cells[i].Replace(v);
+    }
+    void Set(size_t i, const SQObject& v)
+    {
+        if (Packs(v))
+            cells[i] = SQCell(v);
+        else
+            SetWide(i, v);
+    }
+    // Growth and full values take the call out of line, so the common append stays small where it is used.
+    void Append(const SQObject& v)
+    {
+        if (Packs(v) && cells.size() < cells.capacity())
+            cells.push_back(SQCell(v));
+        else
+            AppendOutOfLine(Value(v));
+    }
+    void Append(Value&& v)
+    {
+        if (Packs(v) && cells.size() < cells.capacity())
+            cells.push_back(SQCell::Adopt(v));
+        else
+            AppendOutOfLine(std::move(v));
+    }
+    // The whole append, for sites where the inline fast path costs more than it saves (the VM's loop).
+    void AppendOutOfLine(Value&& v);
+    void AppendAll(const Value* first, const Value* last);
+    void Insert(size_t at, const SQObject& v);
+    void Remove(size_t at);
+    Value Pop();
+    void Resize(size_t n, const SQObject& fill);
+    void Reserve(size_t n);
+    void Swap(size_t i, size_t j)
+    {
+        if (wideOn)
+            ExchangeValues(&wide[i], &wide[j], 1);
+        else
+            swap(cells[i], cells[j]);
+    }
+    void Reverse();
+    // Sorts the array, when every element is an integer, and answers whether it did.
+    bool SortIntegers();
+    // Empties the array, which may then hold cells again.
+    void Clear();
+    Value Clone() const;
+    // A copy of the values, for a walk that calls scripts, which may change the array meanwhile.
+    SQValueVector Snapshot() const;
     void Traverse(void (*fn)(const SQObject&, void*), void* ctx) override;
-    void Finalize() override { values.clear(); }
+    void Finalize() override { Clear(); }
+
+private:
+    SQRelocatingVector<SQCell> cells;
+    SQValueVector wide;
+    bool wideOn = false;
+    bool Packs(const SQObject& v) const { return !wideOn && SQCell::Fits(v); }
+    void Widen();
+    void SetWide(size_t i, const SQObject& v);
 };
 
 struct SQInstruction

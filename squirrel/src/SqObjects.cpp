@@ -41,13 +41,154 @@ SQCollectable::~SQCollectable()
 Value SQArray::Create(SQSharedState* s, SQInteger size)
 {
     SQArray* a = new SQArray(s);
-    a->values.resize(size_t(size));
+    a->cells.resize(size_t(size));
     return Value(OT_ARRAY, a);
+}
+
+// The cells move out as they are, references and all, so no count changes on the way.
+void SQArray::Widen()
+{
+    SQValueVector values;
+    values.reserve(cells.size());
+    for (SQCell& c : cells)
+        values.push_back(c.Take());
+    cells.clear();
+    wide = std::move(values);
+    wideOn = true;
+}
+void SQArray::SetWide(size_t i, const SQObject& v)
+{
+    Value keep(v);
+    if (!wideOn)
+        Widen();
+    wide[i] = std::move(keep);
+}
+void SQArray::AppendOutOfLine(Value&& v)
+{
+    if (Packs(v))
+    {
+        cells.push_back(SQCell::Adopt(v));
+        return;
+    }
+    if (!wideOn)
+        Widen();
+    wide.push_back(std::move(v));
+}
+bool SQArray::Element(SQInteger i, Value& out) const
+{
+    if (i < 0 || size_t(i) >= Size())
+        return false;
+    out = DerefWeak(Get(size_t(i)));
+    return true;
+}
+void SQArray::AppendAll(const Value* first, const Value* last)
+{
+    Reserve(Size() + size_t(last - first));
+    for (; first != last; ++first)
+        Append(*first);
+}
+void SQArray::Insert(size_t at, const SQObject& v)
+{
+    if (Packs(v))
+    {
+        cells.insert(cells.begin() + at, SQCell(v));
+        return;
+    }
+    Value keep(v);
+    if (!wideOn)
+        Widen();
+    wide.insert(wide.begin() + at, keep);
+}
+void SQArray::Remove(size_t at)
+{
+    if (wideOn)
+        wide.erase(wide.begin() + at);
+    else
+        cells.erase(cells.begin() + at);
+}
+Value SQArray::Pop()
+{
+    Value last = Get(Size() - 1);
+    if (wideOn)
+        wide.pop_back();
+    else
+        cells.pop_back();
+    return last;
+}
+void SQArray::Resize(size_t n, const SQObject& fill)
+{
+    if (n <= Size())
+    {
+        if (wideOn)
+            wide.resize(n);
+        else
+            cells.resize(n);
+        return;
+    }
+    if (!wideOn && !SQCell::Fits(fill))
+        Widen();
+    if (wideOn)
+        wide.resize(n, Value(fill));
+    else
+        cells.resize(n, SQCell(fill));
+}
+void SQArray::Reserve(size_t n)
+{
+    if (wideOn)
+        wide.reserve(n);
+    else
+        cells.reserve(n);
+}
+void SQArray::Reverse()
+{
+    for (size_t i = 0, j = Size(); i + 1 < j; i++, j--)
+        Swap(i, j - 1);
+}
+// Integers order without a call, and equal ones cannot be told apart: any sort leaves them as the heap sort
+// a plain sort() runs would, so a faster one serves.
+bool SQArray::SortIntegers()
+{
+    if (wideOn)
+        return false;
+    for (const SQCell& c : cells)
+        if (!c.IsInteger())
+            return false;
+    std::sort(cells.begin(), cells.end(),
+              [](const SQCell& a, const SQCell& b) { return a.IntegerValue() < b.IntegerValue(); });
+    return true;
+}
+void SQArray::Clear()
+{
+    // both stores empty before any value is released
+    SQValueVector goneWide(std::move(wide));
+    SQRelocatingVector<SQCell> goneCells(std::move(cells));
+    wideOn = false;
+}
+Value SQArray::Clone() const
+{
+    Value copy = Create(ss);
+    SQArray* a = copy.Array();
+    a->cells = cells;
+    a->wide = wide;
+    a->wideOn = wideOn;
+    return copy;
+}
+SQValueVector SQArray::Snapshot() const
+{
+    if (wideOn)
+        return wide;
+    SQValueVector values;
+    values.reserve(cells.size());
+    for (const SQCell& c : cells)
+        values.push_back(c.Get());
+    return values;
 }
 
 void SQArray::Traverse(void (*fn)(const SQObject&, void*), void* ctx)
 {
-    for (const Value& v : values)
+    for (const SQCell& c : cells)
+        fn(c.Peek(), ctx);
+    for (const Value& v : wide)
         fn(v, ctx);
 }
 

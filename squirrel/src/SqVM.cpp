@@ -144,7 +144,7 @@ bool SQVM::EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQIntege
         Value va = SQArray::Create(ss);
         for (SQInteger i = np; i < nargs; i++)
         {
-            va.Array()->values.push_back(std::move(stack[argBase + i]));
+            va.Array()->Append(std::move(stack[argBase + i]));
             stack[argBase + i].Null();
         }
         stack[argBase + np] = std::move(va);
@@ -605,7 +605,7 @@ bool SQVM::Execute(Value& ret)
         L_OP_NEWARRAY:
         {
             Value a = SQArray::Create(ss);
-            a.Array()->values.reserve(i.b);
+            a.Array()->Reserve(i.b);
             stk[i.a] = std::move(a);
             NEXT();
         }
@@ -617,7 +617,7 @@ bool SQVM::Execute(Value& ret)
                 Raise("append to a '%s'", TypeName(stk[i.a]._type));
                 FAIL();
             }
-            stk[i.a].Array()->values.push_back(stk[i.b]);
+            stk[i.a].Array()->AppendOutOfLine(Value(stk[i.b]));
             DISPATCH();
         L_OP_GET:
         {
@@ -625,12 +625,8 @@ bool SQVM::Execute(Value& ret)
             const Value& k = stk[i.c];
             if (o._type == OT_ARRAY && k._type == OT_INTEGER)
             {
-                SQValueVector& v = o.Array()->values;
-                if (uint32_t(k.Int()) < v.size() && v[size_t(k.Int())]._type != OT_WEAKREF)
-                {
-                    stk[i.a] = v[size_t(k.Int())];
+                if (o.Array()->GetCell(uint32_t(k.Int()), stk[i.a]))
                     DISPATCH();
-                }
             }
             else if (o._type == OT_TABLE)
             {
@@ -690,11 +686,9 @@ bool SQVM::Execute(Value& ret)
         {
             const Value& o = stk[i.a];
             const Value& k = stk[i.b];
-            if (o._type == OT_ARRAY && k._type == OT_INTEGER && uint32_t(k.Int()) < o.Array()->values.size())
-            {
-                o.Array()->values[size_t(k.Int())] = stk[i.c];
+            if (o._type == OT_ARRAY && k._type == OT_INTEGER && uint32_t(k.Int()) < o.Array()->Size() &&
+                o.Array()->SetCell(uint32_t(k.Int()), stk[i.c]))
                 DISPATCH();
-            }
             SAVE_PC();
             if (!Set(o, k, stk[i.c]))
                 FAIL();

@@ -186,14 +186,7 @@ bool SQVM::GetNoError(const Value& obj, const Value& key, Value& out, bool& fail
     case OT_ARRAY:
         if (key.IsNumeric())
         {
-            SQInteger i = key.AsInt();
-            SQValueVector& v = obj.Array()->values;
-            if (i >= 0 && size_t(i) < v.size())
-            {
-                out = DerefWeak(v[size_t(i)]);
-                return true;
-            }
-            return false;
+            return obj.Array()->Element(key.AsInt(), out);
         }
         break;
     case OT_STRING:
@@ -307,7 +300,7 @@ bool SQVM::Contains(const Value& obj, const Value& key)
     case OT_INSTANCE:
         return obj.Instance()->klass->members->Find(key) != nullptr;
     case OT_ARRAY:
-        return key.IsNumeric() && key.AsInt() >= 0 && size_t(key.AsInt()) < obj.Array()->values.size();
+        return key.IsNumeric() && key.AsInt() >= 0 && size_t(key.AsInt()) < obj.Array()->Size();
     case OT_STRING:
     {
         // a string takes a negative index whose size is below its length, as 3.0 checks it; the most
@@ -374,10 +367,10 @@ bool SQVM::Set(const Value& obj, const Value& key, const Value& val)
         if (!key.IsNumeric())
             return Raise("indexing %s with %s", "array", TypeName(key._type));
         SQInteger i = key.AsInt();
-        SQValueVector& v = obj.Array()->values;
-        if (i < 0 || size_t(i) >= v.size())
+        SQArray* a = obj.Array();
+        if (i < 0 || size_t(i) >= a->Size())
             return RaiseIndexError(key);
-        v[size_t(i)] = val;
+        a->Set(size_t(i), val);
         return true;
     }
     case OT_INSTANCE:
@@ -866,12 +859,8 @@ bool SQVM::Clone(const Value& v, Value& out)
         copy = v.Instance()->Clone();
         break;
     case OT_ARRAY:
-    {
-        copy = SQArray::Create(ss);
-        copy.Array()->values = v.Array()->values;
-        out = copy;
+        out = v.Array()->Clone();
         return true;
-    }
     default:
         return Raise("cloning a %s", TypeName(v._type));
     }
@@ -883,27 +872,33 @@ bool SQVM::Clone(const Value& v, Value& out)
     return true;
 }
 
+// One step over an array, the commonest container, ahead of the general walk. The loop's own register holds
+// the array throughout, so the step needs no reference of its own.
+static void ForeachArrayStep(Value* regs, bool& done)
+{
+    const SQArray* a = regs[0].Array();
+    const SQInteger idx = regs[1].IsNull() ? 0 : regs[1].Int();
+    done = size_t(idx) >= a->Size();
+    if (done)
+        return;
+    regs[2].SetInteger(idx);
+    if (!a->GetCell(size_t(idx), regs[3]))
+        regs[3] = DerefWeak(a->Get(size_t(idx)));
+    regs[1].SetInteger(idx + 1);
+}
+
 bool SQVM::ForeachStep(Value* regs, bool& done)
 {
+    if (regs[0]._type == OT_ARRAY)
+    {
+        ForeachArrayStep(regs, done);
+        return true;
+    }
     Value container = regs[0];
     Value& iter = regs[1];
     done = false;
     switch (container._type)
     {
-    case OT_ARRAY:
-    {
-        SQInteger idx = iter.IsNull() ? 0 : iter.Int();
-        SQValueVector& v = container.Array()->values;
-        if (size_t(idx) >= v.size())
-        {
-            done = true;
-            return true;
-        }
-        regs[2].SetInteger(idx);
-        regs[3] = DerefWeak(v[size_t(idx)]);
-        iter.SetInteger(idx + 1);
-        return true;
-    }
     case OT_TABLE:
     {
         SQInteger pos = iter.IsNull() ? 0 : iter.Int();

@@ -112,8 +112,9 @@ public:
     {
         const size_t at = size_t(pos - items);
         push_back(v);
+        using std::swap;
         for (size_t i = count - 1; i > at; i--)
-            std::swap(items[i], items[i - 1]);
+            swap(items[i], items[i - 1]);
         return items + at;
     }
     T* erase(T* pos) { return erase(pos, pos + 1); }
@@ -121,8 +122,9 @@ public:
     {
         const size_t at = size_t(first - items);
         const size_t n = size_t(last - first);
+        using std::swap;
         for (size_t i = at; i + n < count; i++)
-            std::swap(items[i], items[i + n]);
+            swap(items[i], items[i + n]);
         Shrink(count - n);
         return items + at;
     }
@@ -185,4 +187,4 @@ private:
     }
 };
 
-using SQValueVector = SQRelocatingVector<Value>;
+using SQValueVector = SQRelocatingVector<Value>; // an array's values at full width

@@ -3,6 +3,8 @@
 // one was raised, else the value on top).
 #include "support/TempDir.h"
 
+#include "squirrel/src/SqObject.h"
+
 #include <sqstdio.h>
 #include <squirrel.h>
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -713,7 +716,17 @@ struct ReleaseCase
     const char* script;
     std::vector<std::string> released;
 };
-// Runs a script in a VM that has the class Tracked and expects the hooks to have heard these releases.
+// A user pointer with its high bits set: no compact array cell holds it, so an array given one keeps full
+// values from then on.
+const SQUserPointer kWidePointer = reinterpret_cast<SQUserPointer>(uintptr_t(0xFFFF000000001234ull));
+SQInteger PushWidePointer(HSQUIRRELVM v)
+{
+    sq_pushuserpointer(v, kWidePointer);
+    return 1;
+}
+
+// Runs a script in a VM that has the class Tracked (and WidePointer()) and expects the hooks to have heard
+// these releases.
 void ExpectReleases(const char* what, const char* script, const std::vector<std::string>& released)
 {
     g_released.clear();
@@ -726,6 +739,7 @@ void ExpectReleases(const char* what, const char* script, const std::vector<std:
     sq_newslot(v, -3, SQFalse);
     sq_newslot(v, -3, SQFalse);
     sq_poptop(v);
+    SetGlobalNative(v, "WidePointer", PushWidePointer);
     EXPECT_TRUE(RunScript(v, script)) << what << ": " << LastError(v);
     EXPECT_EQ(g_released, released) << what;
     sq_close(v);
@@ -763,9 +777,363 @@ TEST(CApiClasses, AnArrayHoldsItsValuesOnceAndReleasesThemFirstToLast)
          "local a = []; for (local i = 1; i <= 5; i++) a.append(Tracked(i));\n"
          "for (local i = 0; i < 100000; i++) a.push(i); a.resize(5); a.reverse(); a = null;",
          {"5/0", "4/0", "3/0", "2/0", "1/0"}},
+        {"an array that turns to full values",
+         "local a = [Tracked(1), Tracked(2)]; a.append(WidePointer()); a.resize(1); a = null;",
+         {"2/0", "1/0"}},
+        {"a full-value array shortened",
+         "local a = [Tracked(1), WidePointer(), Tracked(2)]; a.remove(0); a = null;",
+         {"2/0", "1/0"}},
+        {"clear makes a full-value array compact again",
+         "local a = [WidePointer(), Tracked(1)]; a.clear(); a.append(Tracked(2)); a.append(Tracked(3));\n"
+         "a.resize(1); a = null;",
+         {"1/0", "3/0", "2/0"}},
+        {"a cycle through an array",
+         "local a = []; a.append({arr = a, t = Tracked(1)}); a = null; collectgarbage();",
+         {"1/0"}},
+        {"a cycle through a full-value array",
+         "local a = [WidePointer()]; a.append({arr = a, t = Tracked(1)}); a = null; collectgarbage();",
+         {"1/0"}},
+        {"a weak reference in an array",
+         "local t = Tracked(1); local a = [t.weakref()]; t = null;\n"
+         "if (a[0] != null) throw \"kept\";",
+         {"1/0"}},
+        {"a weak reference in a full-value array",
+         "local t = Tracked(1); local a = [WidePointer(), t.weakref()]; t = null;\n"
+         "if (a[1] != null) throw \"kept\";",
+         {"1/0"}},
     };
     for (const ReleaseCase& c : cases)
         ExpectReleases(c.what, c.script, c.released);
+}
+
+// ---- every kind of value through every way into and out of an array
+
+// The kinds of value, each stored in the global X before a case runs. Script-made ones come from these
+// globals; the user pointers span the address bits an array's compact cells keep and those they cannot.
+const char* const kKindGlobals =
+    "::T <- {}; ::L <- [1]; ::F <- function() {}; class C {}; ::K <- C; ::I <- C();\n"
+    "function Gen() { yield 1; } ::G <- Gen(); ::Th <- newthread(F);\n"
+    "::W <- T.weakref(); ::S <- \"a string\";";
+
+SQInteger Identity(HSQUIRRELVM)
+{
+    return 0;
+}
+
+struct ValueKind
+{
+    const char* what;
+    std::function<void(HSQUIRRELVM)> push;
+    bool weak; // reads that resolve weak references give T
+};
+std::function<void(HSQUIRRELVM)> Global(const char* name)
+{
+    return [name](HSQUIRRELVM v) { PushGlobal(v, name); };
+}
+std::function<void(HSQUIRRELVM)> Pointer(uintptr_t p)
+{
+    return [p](HSQUIRRELVM v) { sq_pushuserpointer(v, reinterpret_cast<SQUserPointer>(p)); };
+}
+std::function<void(HSQUIRRELVM)> Float(float f)
+{
+    return [f](HSQUIRRELVM v) { sq_pushfloat(v, f); };
+}
+std::function<void(HSQUIRRELVM)> Integer(SQInteger i)
+{
+    return [i](HSQUIRRELVM v) { sq_pushinteger(v, i); };
+}
+
+const std::vector<ValueKind>& ValueKinds()
+{
+    static const std::vector<ValueKind> kinds = {
+        {"zero", Integer(0), false},
+        {"minus one", Integer(-1), false},
+        {"INT_MIN", Integer(std::numeric_limits<SQInteger>::min()), false},
+        {"INT_MAX", Integer(std::numeric_limits<SQInteger>::max()), false},
+        {"a float", Float(0.25f), false},
+        {"NaN", Float(std::numeric_limits<float>::quiet_NaN()), false},
+        {"minus zero", Float(-0.0f), false},
+        {"infinity", Float(std::numeric_limits<float>::infinity()), false},
+        {"minus infinity", Float(-std::numeric_limits<float>::infinity()), false},
+        {"true", [](HSQUIRRELVM v) { sq_pushbool(v, SQTrue); }, false},
+        {"false", [](HSQUIRRELVM v) { sq_pushbool(v, SQFalse); }, false},
+        {"null", [](HSQUIRRELVM v) { sq_pushnull(v); }, false},
+        {"a string", Global("S"), false},
+        {"a table", Global("T"), false},
+        {"an array", Global("L"), false},
+        {"a closure", Global("F"), false},
+        {"a native closure", [](HSQUIRRELVM v) { sq_newclosure(v, Identity, 0); }, false},
+        {"a class", Global("K"), false},
+        {"an instance", Global("I"), false},
+        {"a generator", Global("G"), false},
+        {"a thread", Global("Th"), false},
+        {"a weak reference", Global("W"), true},
+        {"user data", [](HSQUIRRELVM v) { sq_newuserdata(v, 16); }, false},
+        {"the null user pointer", Pointer(0), false},
+        {"a small user pointer", Pointer(0x1234), false},
+        {"a user pointer at bit 47", Pointer(uintptr_t(1) << 47), false},
+        {"a user pointer at bit 48", Pointer(uintptr_t(1) << 48), false},
+        {"a user pointer with its high bits set", Pointer(0xFFFF000000001234ull), false},
+    };
+    return kinds;
+}
+
+// Each script placement gets the array [7, "s"] and the value x and returns an array; its pattern gives
+// what the result holds: 7, "s", x, n for null, w for the WidePointer() user pointer.
+const char* const kPlacements = R"(
+function Rank(e) { return e == 7 ? 0 : e == "s" ? 1 : 2; }
+::Place <- {
+    append = function(a, x) { a.append(x); return a; },
+    push = function(a, x) { a.push(x); return a; },
+    insert = function(a, x) { a.insert(1, x); return a; },
+    index = function(a, x) { a[1] = x; return a; },
+    literal = function(a, x) { return [x, 7]; },
+    resize = function(a, x) { a.resize(4, x); return a; },
+    array = function(a, x) { return array(2, x); },
+    reverse = function(a, x) { a.append(x); a.reverse(); return a; },
+    remove = function(a, x) { a.insert(0, x); a.remove(1); return a; },
+    pop = function(a, x) { a.append(x); return [a.pop()]; },
+    top = function(a, x) { a.append(x); return [a.top()]; },
+    cloned = function(a, x) { a.append(x); return clone a; },
+    slice = function(a, x) { a.append(x); return a.slice(1); },
+    extend = function(a, x) { a.extend([x]); return a; },
+    map = function(a, x) { a.append(x); return a.map(function(e) { return e; }); },
+    apply = function(a, x) { a.append(x); a.apply(function(e) { return e; }); return a; },
+    filter = function(a, x) { a.append(x); return a.filter(function(i, e) { return true; }); },
+    reduce = function(a, x) { return [[7, x].reduce(function(p, q) { return q; })]; },
+    sort = function(a, x) { a.append(x); a.sort(function(p, q) { return Rank(q) <=> Rank(p); }); return a; },
+    vargv = function(a, x) { return (function(...) { return vargv; })(7, x); },
+    acall = function(a, x) { return (function(p, q) { return [q, p]; }).acall([null, x, 7]); },
+    clear = function(a, x) { a.append(x); a.clear(); a.append(x); a.append(7); return a; },
+    widenafter = function(a, x) { a.append(x); a.append(WidePointer()); return a; },
+    widenbefore = function(a, x) { a.append(WidePointer()); a.append(x); return a; },
+    walk = function(a, x) { a.append(x); local b = []; foreach (e in a) b.append(e); return b; },
+    get = function(a, x) { a.append(x); return [a[2]]; },
+}
+::Read <- function(a, i) { return a[i]; }
+)";
+
+struct Placement
+{
+    const char* what;
+    std::function<void(HSQUIRRELVM)> place; // [base, x] on the stack; pushes the resulting array
+    const char* pattern;
+    bool resolvesWeak = false;
+};
+std::function<void(HSQUIRRELVM)> ByScript(const char* name)
+{
+    return [name](HSQUIRRELVM v)
+    {
+        PushGlobal(v, "Place");
+        sq_pushstring(v, name, -1);
+        sq_get(v, -2);
+        sq_remove(v, -2);
+        sq_pushroottable(v);
+        sq_push(v, -4);
+        sq_push(v, -4);
+        ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 3, SQTrue, SQTrue))) << LastError(v);
+        sq_remove(v, -2);
+    };
+}
+
+const std::vector<Placement>& Placements()
+{
+    static const std::vector<Placement> placements = {
+        {"append", ByScript("append"), "7sx"},
+        {"push", ByScript("push"), "7sx"},
+        {"insert", ByScript("insert"), "7xs"},
+        {"index", ByScript("index"), "7x"},
+        {"literal", ByScript("literal"), "x7"},
+        {"resize", ByScript("resize"), "7sxx"},
+        {"array()", ByScript("array"), "xx"},
+        {"reverse", ByScript("reverse"), "xs7"},
+        {"remove", ByScript("remove"), "xs"},
+        {"pop", ByScript("pop"), "x"},
+        {"top", ByScript("top"), "x"},
+        {"clone", ByScript("cloned"), "7sx"},
+        {"slice", ByScript("slice"), "sx"},
+        {"extend", ByScript("extend"), "7sx"},
+        {"map", ByScript("map"), "7sx"},
+        {"apply", ByScript("apply"), "7sx"},
+        {"filter", ByScript("filter"), "7sx"},
+        {"reduce", ByScript("reduce"), "x"},
+        {"sort", ByScript("sort"), "xs7"},
+        {"vargv", ByScript("vargv"), "7x"},
+        {"acall", ByScript("acall"), "7x"},
+        {"clear", ByScript("clear"), "x7"},
+        {"turned to full values after", ByScript("widenafter"), "7sxw"},
+        {"turned to full values before", ByScript("widenbefore"), "7swx"},
+        {"foreach", ByScript("walk"), "7sx", true},
+        {"a[i]", ByScript("get"), "x", true},
+        {"sq_arrayappend",
+         [](HSQUIRRELVM v)
+         {
+             sq_arrayappend(v, -2);
+             sq_push(v, -1);
+         },
+         "7sx"},
+        {"sq_arrayinsert",
+         [](HSQUIRRELVM v)
+         {
+             sq_arrayinsert(v, -2, 0);
+             sq_push(v, -1);
+         },
+         "x7s"},
+        {"sq_set",
+         [](HSQUIRRELVM v)
+         {
+             sq_pushinteger(v, 1);
+             sq_push(v, -2);
+             sq_set(v, -4);
+             sq_push(v, -2);
+         },
+         "7x"},
+        {"sq_arrayresize",
+         [](HSQUIRRELVM v)
+         {
+             sq_arrayresize(v, -2, 4);
+             sq_pushinteger(v, 3);
+             sq_push(v, -2);
+             sq_set(v, -4);
+             sq_push(v, -2);
+         },
+         "7snx"},
+        {"sq_arrayreverse",
+         [](HSQUIRRELVM v)
+         {
+             sq_arrayappend(v, -2);
+             sq_arrayreverse(v, -1);
+             sq_push(v, -1);
+         },
+         "xs7"},
+        {"sq_arrayremove",
+         [](HSQUIRRELVM v)
+         {
+             sq_arrayinsert(v, -2, 0);
+             sq_arrayremove(v, -1, 1);
+             sq_push(v, -1);
+         },
+         "xs"},
+        {"sq_arraypop",
+         [](HSQUIRRELVM v)
+         {
+             sq_arrayappend(v, -2);
+             sq_arraypop(v, -1, SQTrue);
+             sq_newarray(v, 0);
+             sq_push(v, -2);
+             sq_arrayappend(v, -2);
+         },
+         "x"},
+        {"sq_clone",
+         [](HSQUIRRELVM v)
+         {
+             sq_arrayappend(v, -2);
+             sq_clone(v, -1);
+         },
+         "7sx"},
+    };
+    return placements;
+}
+
+bool SameObject(const HSQOBJECT& a, const HSQOBJECT& b)
+{
+    return a._type == b._type && a._unVal.raw == b._unVal.raw;
+}
+HSQOBJECT StackObject(HSQUIRRELVM v, SQInteger idx)
+{
+    HSQOBJECT o;
+    sq_getstackobj(v, idx, &o);
+    return o;
+}
+SQUnsignedInteger CountedRefs(const HSQOBJECT& o)
+{
+    return ISREFCOUNTED(o._type) ? o._unVal.pRefCounted->refs : 0;
+}
+
+// The array on top holds what the pattern says, read raw, through sq_get and through a script's a[i].
+void ExpectArray(HSQUIRRELVM v, const char* pattern, const HSQOBJECT& x, const HSQOBJECT& resolved)
+{
+    ASSERT_EQ(sq_getsize(v, -1), SQInteger(strlen(pattern)));
+    for (SQInteger i = 0; pattern[i]; i++)
+    {
+        SCOPED_TRACE(i);
+        for (int read = 0; read < 3; read++)
+        {
+            if (read == 2)
+            {
+                PushGlobal(v, "Read");
+                sq_pushroottable(v);
+                sq_push(v, -3);
+                sq_pushinteger(v, i);
+                ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 3, SQTrue, SQTrue))) << LastError(v);
+                sq_remove(v, -2);
+            }
+            else
+            {
+                sq_pushinteger(v, i);
+                ASSERT_TRUE(SQ_SUCCEEDED(read == 0 ? sq_rawget(v, -2) : sq_get(v, -2)));
+            }
+            const HSQOBJECT got = StackObject(v, -1);
+            switch (pattern[i])
+            {
+            case '7':
+                EXPECT_EQ(Shown(v, -1), "7");
+                break;
+            case 's':
+                EXPECT_EQ(Shown(v, -1), "s");
+                break;
+            case 'n':
+                EXPECT_EQ(got._type, OT_NULL);
+                break;
+            case 'w':
+                EXPECT_TRUE(got._type == OT_USERPOINTER && got._unVal.pUserPointer == kWidePointer);
+                break;
+            default:
+                EXPECT_TRUE(SameObject(got, read == 0 ? x : resolved)) << "read " << read;
+            }
+            sq_poptop(v);
+        }
+    }
+}
+
+// Every kind of value goes into an array every way there is and comes out as it went in, bit for bit;
+// once the arrays are gone every object holds the references it held before.
+TEST(CApiArrays, EveryKindOfValueGoesInAndComesOutUnchanged)
+{
+    for (const ValueKind& kind : ValueKinds())
+    {
+        SCOPED_TRACE(kind.what);
+        HSQUIRRELVM v = sq_open(1024);
+        SetGlobalNative(v, "WidePointer", PushWidePointer);
+        ASSERT_TRUE(RunScript(v, kKindGlobals)) << LastError(v);
+        ASSERT_TRUE(RunScript(v, kPlacements)) << LastError(v);
+        sq_pushroottable(v);
+        sq_pushstring(v, "X", -1);
+        kind.push(v);
+        sq_newslot(v, -3, SQFalse);
+        sq_poptop(v);
+        PushGlobal(v, "X");
+        const HSQOBJECT x = StackObject(v, -1);
+        PushGlobal(v, "T");
+        const HSQOBJECT resolved = kind.weak ? StackObject(v, -1) : x;
+        sq_settop(v, 0);
+        const SQUnsignedInteger refs = CountedRefs(x), resolvedRefs = CountedRefs(resolved);
+        for (const Placement& p : Placements())
+        {
+            SCOPED_TRACE(p.what);
+            ASSERT_TRUE(RunScript(v, "::Base <- [7, \"s\"];"));
+            PushGlobal(v, "Base");
+            PushGlobal(v, "X");
+            p.place(v);
+            ExpectArray(v, p.pattern, p.resolvesWeak ? resolved : x, resolved);
+            sq_settop(v, 0);
+            ASSERT_TRUE(RunScript(v, "::Base <- null;"));
+            sq_collectgarbage(v);
+            EXPECT_EQ(CountedRefs(x), refs);
+            EXPECT_EQ(CountedRefs(resolved), resolvedRefs);
+        }
+        sq_close(v);
+    }
 }
 
 SQInteger FreeVariables(HSQUIRRELVM v)
