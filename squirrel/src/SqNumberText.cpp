@@ -48,17 +48,35 @@ SQInteger CopyOut(bool negative, const char* start, const char* end, char* buf)
 }
 } // namespace
 
+namespace
+{
+uint32_t Magnitude(SQInteger n)
+{
+    return n < 0 ? 0u - uint32_t(n) : uint32_t(n);
+}
+} // namespace
+
+SQInteger IntegerTextLength(SQInteger n)
+{
+    const uint32_t magnitude = Magnitude(n);
+    SQInteger digits = 1;
+    for (uint32_t bound = 10; digits < 10 && magnitude >= bound; bound *= 10)
+        digits++;
+    return (n < 0 ? 1 : 0) + digits;
+}
+
+void WriteIntegerText(SQInteger n, char* at, SQInteger length)
+{
+    at[0] = '-'; // overwritten by the first digit unless negative
+    WriteDigitsBackward(Magnitude(n), at + length);
+}
+
 // Numbers become text at a high rate (keys, joined text), so the digits go straight to buf once their count
 // is known.
 SQInteger IntegerText(SQInteger n, char* buf)
 {
-    const uint32_t magnitude = n < 0 ? 0u - uint32_t(n) : uint32_t(n);
-    SQInteger digits = 1;
-    for (uint32_t bound = 10; digits < 10 && magnitude >= bound; bound *= 10)
-        digits++;
-    const SQInteger len = (n < 0 ? 1 : 0) + digits;
-    buf[0] = '-'; // overwritten by the first digit unless negative
-    WriteDigitsBackward(magnitude, buf + len);
+    const SQInteger len = IntegerTextLength(n);
+    WriteIntegerText(n, buf, len);
     buf[len] = 0;
     return len;
 }

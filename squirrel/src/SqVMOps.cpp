@@ -771,6 +771,20 @@ bool SQVM::TextOf(const Value& v, Value& holder, char* buf, const char*& text, S
 
 bool SQVM::Concat(const Value& a, const Value& b, Value& out)
 {
+    // a string and an integer, the commonest join (keys, names, lines): the digits need no buffer
+    const SQInteger maxDigits = 11;
+    if (a._type == OT_STRING && b._type == OT_INTEGER &&
+        a.Str()->len <= std::numeric_limits<SQInteger>::max() - maxDigits)
+    {
+        out = Value(OT_STRING, SQString::ConcatInteger(ss, a.Str()->data, a.Str()->len, b.Int(), false));
+        return true;
+    }
+    if (a._type == OT_INTEGER && b._type == OT_STRING &&
+        b.Str()->len <= std::numeric_limits<SQInteger>::max() - maxDigits)
+    {
+        out = Value(OT_STRING, SQString::ConcatInteger(ss, b.Str()->data, b.Str()->len, a.Int(), true));
+        return true;
+    }
     char bufA[NUMBER_TEXT_SIZE], bufB[NUMBER_TEXT_SIZE];
     Value holdA, holdB;
     const char* textA;
