@@ -121,8 +121,7 @@ void SQSharedState::AddString(SQString* s)
     if (stringCount >= stringSlots)
     {
         SQUnsignedInteger newSlots = stringSlots * 2;
-        SQString** table = static_cast<SQString**>(calloc(newSlots, sizeof(SQString*)));
-        SQAdviseLargeBlock(table, newSlots * sizeof(SQString*));
+        SQString** table = static_cast<SQString**>(SQTakeZeroedBlock(newSlots * sizeof(SQString*)));
         for (SQUnsignedInteger i = 0; i < stringSlots; i++)
         {
             for (SQString* str = strings[i]; str;)
@@ -134,7 +133,7 @@ void SQSharedState::AddString(SQString* s)
                 str = next;
             }
         }
-        free(strings);
+        SQGiveZeroedBlock(strings, stringSlots * sizeof(SQString*));
         strings = table;
         stringSlots = newSlots;
     }
