@@ -58,10 +58,12 @@ uint32_t Magnitude(SQInteger n)
 
 SQInteger IntegerTextLength(SQInteger n)
 {
-    const uint32_t magnitude = Magnitude(n);
-    SQInteger digits = 1;
-    for (uint32_t bound = 10; digits < 10 && magnitude >= bound; bound *= 10)
-        digits++;
+    static const uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                       100000, 1000000, 10000000, 100000000, 1000000000};
+    const uint32_t magnitude = Magnitude(n) | 1; // 0 has a digit, as 1 does
+    // the digit count less at most one, from the bit length (1233 / 4096 is just over log10 of 2)
+    const int guess = ((32 - __builtin_clz(magnitude)) * 1233) >> 12;
+    const SQInteger digits = guess + (magnitude >= kPowers[guess] ? 1 : 0);
     return (n < 0 ? 1 : 0) + digits;
 }
 
