@@ -785,6 +785,11 @@ bool SQVM::Concat(const Value& a, const Value& b, Value& out)
         out = Value(OT_STRING, SQString::ConcatInteger(ss, b.Str()->data, b.Str()->len, a.Int(), true));
         return true;
     }
+    return ConcatTexts(a, b, out);
+}
+
+bool SQVM::ConcatTexts(const Value& a, const Value& b, Value& out)
+{
     char bufA[NUMBER_TEXT_SIZE], bufB[NUMBER_TEXT_SIZE];
     Value holdA, holdB;
     const char* textA;
