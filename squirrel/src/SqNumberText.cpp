@@ -54,9 +54,9 @@ uint32_t Magnitude(SQInteger n)
 {
     return n < 0 ? 0u - uint32_t(n) : uint32_t(n);
 }
-} // namespace
 
-SQInteger IntegerTextLength(SQInteger n)
+// Kept apart from the exported forms so IntegerText takes both inline.
+inline SQInteger TextLength(SQInteger n)
 {
     static const uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
                                        100000, 1000000, 10000000, 100000000, 1000000000};
@@ -67,18 +67,29 @@ SQInteger IntegerTextLength(SQInteger n)
     return (n < 0 ? 1 : 0) + digits;
 }
 
-void WriteIntegerText(SQInteger n, char* at, SQInteger length)
+inline void WriteText(SQInteger n, char* at, SQInteger length)
 {
     at[0] = '-'; // overwritten by the first digit unless negative
     WriteDigitsBackward(Magnitude(n), at + length);
+}
+} // namespace
+
+SQInteger IntegerTextLength(SQInteger n)
+{
+    return TextLength(n);
+}
+
+void WriteIntegerText(SQInteger n, char* at, SQInteger length)
+{
+    WriteText(n, at, length);
 }
 
 // Numbers become text at a high rate (keys, joined text), so the digits go straight to buf once their count
 // is known.
 SQInteger IntegerText(SQInteger n, char* buf)
 {
-    const SQInteger len = IntegerTextLength(n);
-    WriteIntegerText(n, buf, len);
+    const SQInteger len = TextLength(n);
+    WriteText(n, buf, len);
     buf[len] = 0;
     return len;
 }
