@@ -365,7 +365,7 @@ struct SQTable : SQCollectable
 private:
     SQTable(SQSharedState* s, SQInteger sizeHint);
     SQUnsignedInteger planned = MIN_NODES; // node count allocated by the first insert
-    Node* firstFree = nullptr;             // no node above it is free; colliding keys take it
+    Node* firstFree = nullptr;              // no node above it is free; colliding keys take it
     SQUnsignedInteger NodeCount() const { return capacity ? capacity : planned; }
     void AllocNodes(SQUnsignedInteger n);
     void FreeNodes();
@@ -417,11 +417,12 @@ inline Value* SQTable::Find(const SQObject& key) const
 // The types an array cell can hold, by the position of their raw-type bit; the other entries match no type.
 constexpr uint32_t CELL_NO_TYPE = 0xFFFFFFFF;
 constexpr uint32_t CELL_TYPES[32] = {
-    OT_NULL,      OT_INTEGER,   OT_FLOAT,         OT_BOOL,      OT_STRING,      OT_TABLE,     OT_ARRAY,
-    OT_USERDATA,  OT_CLOSURE,   OT_NATIVECLOSURE, OT_GENERATOR, OT_USERPOINTER, OT_THREAD,    OT_FUNCPROTO,
-    OT_CLASS,     OT_INSTANCE,  OT_WEAKREF,       OT_OUTER,     CELL_NO_TYPE,   CELL_NO_TYPE, CELL_NO_TYPE,
-    CELL_NO_TYPE, CELL_NO_TYPE, CELL_NO_TYPE,     CELL_NO_TYPE, CELL_NO_TYPE,   CELL_NO_TYPE, CELL_NO_TYPE,
-    CELL_NO_TYPE, CELL_NO_TYPE, CELL_NO_TYPE,     CELL_NO_TYPE};
+    OT_NULL,         OT_INTEGER,      OT_FLOAT,        OT_BOOL,         OT_STRING,       OT_TABLE,
+    OT_ARRAY,        OT_USERDATA,     OT_CLOSURE,      OT_NATIVECLOSURE, OT_GENERATOR,   OT_USERPOINTER,
+    OT_THREAD,       OT_FUNCPROTO,    OT_CLASS,        OT_INSTANCE,     OT_WEAKREF,      OT_OUTER,
+    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,
+    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,
+    CELL_NO_TYPE,    CELL_NO_TYPE};
 constexpr bool CellTypesInPlace()
 {
     for (int i = 0; i < 32; i++)
@@ -581,7 +582,10 @@ struct SQArray : SQCollectable
         return true;
     }
     // Stores v as element i, when the array holds cells, i is in range and v fits a cell; false otherwise.
-    bool SetCell(size_t i, const SQObject& v) { return i < cells.size() && cells[i].Replace(v); }
+    bool SetCell(size_t i, const SQObject& v)
+    {
+        return i < cells.size() && cells[i].Replace(v);
+    }
     void Set(size_t i, const SQObject& v)
     {
         if (Packs(v))
