@@ -146,3 +146,35 @@ void SQAdviseLargeBlock(void* pointer, size_t size)
     (void)size;
 #endif
 }
+
+namespace
+{
+constexpr size_t kSystemBlock = size_t(1) << 20;
+}
+
+void* SQTakeZeroedBlock(size_t size)
+{
+#ifdef __linux__
+    if (size >= kSystemBlock)
+    {
+        void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            return nullptr;
+        SQAdviseLargeBlock(block, size);
+        return block;
+    }
+#endif
+    return calloc(size, 1);
+}
+
+void SQGiveZeroedBlock(void* pointer, size_t size)
+{
+#ifdef __linux__
+    if (size >= kSystemBlock)
+    {
+        munmap(pointer, size);
+        return;
+    }
+#endif
+    free(pointer);
+}

@@ -23,6 +23,12 @@ void* sq_vm_realloc(void* pointer, size_t oldSize, size_t newSize);
 // Asks the system to back a large block with large pages where it can: a block of many megabytes that is
 // filled from start to end would otherwise take a page fault every few kilobytes. Small blocks are left alone.
 void SQAdviseLargeBlock(void* pointer, size_t size);
+// Zeroed blocks for the VM's own large arrays (the intern table). From a megabyte up they come straight from
+// the system: the C heap sorts through every small block freed so far whenever a large heap block goes back,
+// which after a million strings have died costs as much as freeing them did.
+void* SQTakeZeroedBlock(size_t size);
+// size is the one the block was taken with.
+void SQGiveZeroedBlock(void* pointer, size_t size);
 inline void sq_vm_free(void* pointer, size_t)
 {
     if (g_sqSmallBlockPoolOn)

@@ -48,17 +48,48 @@ SQInteger CopyOut(bool negative, const char* start, const char* end, char* buf)
 }
 } // namespace
 
+namespace
+{
+uint32_t Magnitude(SQInteger n)
+{
+    return n < 0 ? 0u - uint32_t(n) : uint32_t(n);
+}
+
+// Kept apart from the exported forms so IntegerText takes both inline.
+inline SQInteger TextLength(SQInteger n)
+{
+    static const uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                       100000, 1000000, 10000000, 100000000, 1000000000};
+    const uint32_t magnitude = Magnitude(n) | 1; // 0 has a digit, as 1 does
+    // the digit count less at most one, from the bit length (1233 / 4096 is just over log10 of 2)
+    const int guess = ((32 - __builtin_clz(magnitude)) * 1233) >> 12;
+    const SQInteger digits = guess + (magnitude >= kPowers[guess] ? 1 : 0);
+    return (n < 0 ? 1 : 0) + digits;
+}
+
+inline void WriteText(SQInteger n, char* at, SQInteger length)
+{
+    at[0] = '-'; // overwritten by the first digit unless negative
+    WriteDigitsBackward(Magnitude(n), at + length);
+}
+} // namespace
+
+SQInteger IntegerTextLength(SQInteger n)
+{
+    return TextLength(n);
+}
+
+void WriteIntegerText(SQInteger n, char* at, SQInteger length)
+{
+    WriteText(n, at, length);
+}
+
 // Numbers become text at a high rate (keys, joined text), so the digits go straight to buf once their count
 // is known.
 SQInteger IntegerText(SQInteger n, char* buf)
 {
-    const uint32_t magnitude = n < 0 ? 0u - uint32_t(n) : uint32_t(n);
-    SQInteger digits = 1;
-    for (uint32_t bound = 10; digits < 10 && magnitude >= bound; bound *= 10)
-        digits++;
-    const SQInteger len = (n < 0 ? 1 : 0) + digits;
-    buf[0] = '-'; // overwritten by the first digit unless negative
-    WriteDigitsBackward(magnitude, buf + len);
+    const SQInteger len = TextLength(n);
+    WriteText(n, buf, len);
     buf[len] = 0;
     return len;
 }

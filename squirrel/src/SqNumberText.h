@@ -8,6 +8,10 @@ constexpr SQInteger NUMBER_TEXT_SIZE = 64;
 
 // Writes n in decimal to buf (at least NUMBER_TEXT_SIZE bytes) and returns the length.
 SQInteger IntegerText(SQInteger n, char* buf);
+// The length of n's decimal text, and that text written to exactly that many bytes at `at` (no terminating
+// zero): a caller that knows the length first can put the digits straight where they end up.
+SQInteger IntegerTextLength(SQInteger n);
+void WriteIntegerText(SQInteger n, char* at, SQInteger length);
 // Writes what printf's "%g" writes for f, to buf (at least NUMBER_TEXT_SIZE bytes); returns the length.
 SQInteger FloatText(SQFloat f, char* buf);
 

@@ -244,6 +244,10 @@ struct SQString : SQRefCounted
     static SQString* Create(SQSharedState* ss, const char* s, SQInteger len = -1);
     // The interned string of a followed by b; both lengths are at least 0 and their sum fits SQInteger.
     static SQString* Concat(SQSharedState* ss, const char* a, SQInteger aLen, const char* b, SQInteger bLen);
+    // The interned string of text followed by n's decimal digits, or those digits followed by text when
+    // numberFirst: the digits go straight into the new string.
+    static SQString* ConcatInteger(SQSharedState* ss, const char* text, SQInteger textLen, SQInteger n,
+                                   bool numberFirst);
 
 private:
     SQHash WorkOutHash();
@@ -299,11 +303,37 @@ struct SQTable : SQCollectable
     SQObjectType ObjectType() const override { return OT_TABLE; }
     // A key lives at its main position (hash & mask) or in a node chained from there; a colliding key takes
     // the highest free node. Walking the nodes by index gives the same order as Squirrel 3.0.
+    // The key is held as its parts, with its hash in the room a value would leave as padding: rebuilding
+    // and collisions then re-place keys without reading the objects they point to. A node owns a
+    // reference to its key as to its value; a free node's key type is OT_NULL.
     struct Node
     {
-        Value key;
-        Value val;
+        SQObjectValue keyBits{};
+        SQObjectType keyType = OT_NULL;
+        SQHash keyHash = 0;
         Node* next = nullptr;
+        Value val;
+        ~Node() { TakeKey(); }
+        bool IsFree() const { return keyType == OT_NULL; }
+        bool Holds(const SQObject& k) const { return keyType == k._type && keyBits.raw == k._unVal.raw; }
+        // The key, its reference not counted.
+        SQObject Key() const
+        {
+            SQObject k;
+            k._type = keyType;
+            k._unVal = keyBits;
+            return k;
+        }
+        // Moves the key out with its reference, leaving the node's key null.
+        Value TakeKey()
+        {
+            Value k;
+            static_cast<SQObject&>(k) = Key();
+            keyType = OT_NULL;
+            keyBits.raw = 0;
+            keyHash = 0;
+            return k;
+        }
     };
     static constexpr SQUnsignedInteger MIN_NODES = 4;
     Node* nodes = nullptr;
@@ -340,7 +370,7 @@ private:
     void AllocNodes(SQUnsignedInteger n);
     void FreeNodes();
     void Rehash(bool force);
-    bool Place(Value key, Value val);
+    Node* Claim(const SQObject& key, SQHash h, bool& lastFree);
     Node* Lookup(const SQObject& key, SQHash h) const;
 };
 // Keys hash as Squirrel 3.0 hashes them (32-bit): strings by their string hash, integers and bools by
@@ -373,7 +403,7 @@ inline SQTable::Node* SQTable::Lookup(const SQObject& key, SQHash h) const
     if (!capacity || key._type == OT_NULL)
         return nullptr;
     for (Node* n = &nodes[h & (capacity - 1)]; n; n = n->next)
-        if (n->key._type == key._type && n->key._unVal.raw == key._unVal.raw)
+        if (n->Holds(key))
             return n;
     return nullptr;
 }

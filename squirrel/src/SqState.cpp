@@ -10,7 +10,7 @@ const char* MetaMethodName(int mm);
 SQSharedState::SQSharedState()
 {
     stringSlots = 256;
-    strings = static_cast<SQString**>(calloc(stringSlots, sizeof(SQString*)));
+    strings = static_cast<SQString**>(SQTakeZeroedBlock(stringSlots * sizeof(SQString*)));
     registry = SQTable::Create(this);
     constTable = SQTable::Create(this);
     for (int m = 0; m < MT_LAST; m++)
@@ -35,7 +35,7 @@ SQSharedState::~SQSharedState()
             free(s);
         }
     }
-    free(strings);
+    SQGiveZeroedBlock(strings, stringSlots * sizeof(SQString*));
 }
 
 const Value* SQSharedState::DefaultDelegate(SQObjectType t) const

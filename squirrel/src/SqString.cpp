@@ -1,6 +1,8 @@
 // Interned strings: every string exists once, so equal strings compare by pointer; a string used as a table key keeps its hash.
 #include "SqState.h"
 
+#include "SqNumberText.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -118,8 +120,7 @@ void SQSharedState::AddString(SQString* s)
     if (stringCount >= stringSlots)
     {
         SQUnsignedInteger newSlots = stringSlots * 2;
-        SQString** table = static_cast<SQString**>(calloc(newSlots, sizeof(SQString*)));
-        SQAdviseLargeBlock(table, newSlots * sizeof(SQString*));
+        SQString** table = static_cast<SQString**>(SQTakeZeroedBlock(newSlots * sizeof(SQString*)));
         for (SQUnsignedInteger i = 0; i < stringSlots; i++)
         {
             for (SQString* str = strings[i]; str;)
@@ -131,7 +132,7 @@ void SQSharedState::AddString(SQString* s)
                 str = next;
             }
         }
-        free(strings);
+        SQGiveZeroedBlock(strings, stringSlots * sizeof(SQString*));
         strings = table;
         stringSlots = newSlots;
     }
@@ -206,15 +207,14 @@ SQString* SQString::Create(SQSharedState* ss, const char* s, SQInteger len)
     return str;
 }
 
-// The joined bytes go straight into a new string; when an equal string exists already the new one is dropped.
-SQString* SQString::Concat(SQSharedState* ss, const char* a, SQInteger aLen, const char* b, SQInteger bLen)
+namespace
 {
-    const SQInteger len = aLen + bLen;
-    SQString* str = AllocateString(ss, len);
-    memcpy(str->data, a, size_t(aLen));
-    memcpy(str->data + aLen, b, size_t(bLen));
-    const SQHash key = InternKey(str->data, len);
-    if (SQString* found = ss->FindString(str->data, len, key))
+// A string whose bytes were written in place after AllocateString, or the equal string interned already, in
+// which case the new one is dropped.
+SQString* Intern(SQSharedState* ss, SQString* str)
+{
+    const SQHash key = InternKey(str->data, str->len);
+    if (SQString* found = ss->FindString(str->data, str->len, key))
     {
         FreeString(str);
         return found;
@@ -223,6 +223,27 @@ SQString* SQString::Concat(SQSharedState* ss, const char* a, SQInteger aLen, con
     str->internKey = key;
     ss->AddString(str);
     return str;
+}
+} // namespace
+
+// The joined bytes go straight into a new string; when an equal string exists already the new one is dropped.
+SQString* SQString::Concat(SQSharedState* ss, const char* a, SQInteger aLen, const char* b, SQInteger bLen)
+{
+    SQString* str = AllocateString(ss, aLen + bLen);
+    memcpy(str->data, a, size_t(aLen));
+    memcpy(str->data + aLen, b, size_t(bLen));
+    return Intern(ss, str);
+}
+
+SQString* SQString::ConcatInteger(SQSharedState* ss, const char* text, SQInteger textLen, SQInteger n,
+                                  bool numberFirst)
+{
+    const SQInteger digits = IntegerTextLength(n);
+    SQString* str = AllocateString(ss, textLen + digits);
+    char* textAt = numberFirst ? str->data + digits : str->data;
+    memcpy(textAt, text, size_t(textLen));
+    WriteIntegerText(n, numberFirst ? str->data : str->data + textLen, digits);
+    return Intern(ss, str);
 }
 
 SQInteger SQString::SpanBeforeZero(SQInteger from)

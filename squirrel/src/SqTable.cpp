@@ -75,7 +75,9 @@ bool SQTable::Set(const SQObject& key, const Value& val)
 }
 
 // Grows past three quarters full, shrinks at a quarter or less (never below the minimum), and when forced
-// rebuilds at the same size; the old nodes go back in index order.
+// rebuilds at the same size; the old nodes go back in index order. Keys and values move over as they stand,
+// with their references and hashes: no count changes and no key is read. The new array always has a free
+// node for every key, as the nodes above the free one are all taken while it fills.
 void SQTable::Rehash(bool force)
 {
     const SQUnsignedInteger oldSize = capacity;
@@ -91,36 +93,44 @@ void SQTable::Rehash(bool force)
     Node* old = nodes;
     AllocNodes(newSize);
     count = 0;
+    bool lastFree = false;
     for (SQUnsignedInteger i = 0; i < oldSize; i++)
-        if (old[i].key._type != OT_NULL)
-            Place(std::move(old[i].key), std::move(old[i].val)); // moved: no count changes
-    for (SQUnsignedInteger i = 0; i < oldSize; i++)
-        old[i].~Node();
+    {
+        Node& from = old[i];
+        if (from.IsFree())
+            continue;
+        Node* to = Claim(from.Key(), from.keyHash, lastFree);
+        std::swap(static_cast<SQObject&>(to->val), static_cast<SQObject&>(from.val));
+        from.keyType = OT_NULL;
+        count++;
+    }
+    // every node of the old array is empty now: nothing to release
     ss->blocks.Give(old, sizeof(Node) * oldSize);
 }
 
-// Puts a key not yet in the table into its node. When its main position is taken by a key that belongs
-// elsewhere, that key moves to the free node and the new one takes its place; otherwise the new key goes
-// to the free node, chained after its main position. Returns false when the table had to be rebuilt first.
-bool SQTable::Place(Value key, Value val)
+// Gives a key not yet in the table its node, with the key's parts and hash written in but no reference
+// taken. When the key's main position is taken by a key that belongs elsewhere, that key moves to the free
+// node and the new one takes its place; otherwise the new key goes to the free node, chained after its main
+// position. lastFree tells that no free node is left for the next key.
+SQTable::Node* SQTable::Claim(const SQObject& key, SQHash h, bool& lastFree)
 {
     const SQUnsignedInteger mask = capacity - 1;
-    Node* target = &nodes[HashValue(key) & mask];
-    if (target->key._type != OT_NULL)
+    Node* target = &nodes[h & mask];
+    if (!target->IsFree())
     {
         Node* free = firstFree;
-        Node* occupantHome = &nodes[HashValue(target->key) & mask];
+        Node* occupantHome = &nodes[target->keyHash & mask];
         if (target > free && occupantHome != target)
         {
             Node* prev = occupantHome;
             while (prev->next != target)
                 prev = prev->next;
             prev->next = free;
-            free->key = std::move(target->key);
-            free->val = std::move(target->val);
+            free->keyBits = target->keyBits;
+            free->keyType = target->keyType;
+            free->keyHash = target->keyHash;
+            std::swap(static_cast<SQObject&>(free->val), static_cast<SQObject&>(target->val));
             free->next = target->next;
-            target->key.Null();
-            target->val.Null();
             target->next = nullptr;
         }
         else
@@ -130,26 +140,20 @@ bool SQTable::Place(Value key, Value val)
             target = free;
         }
     }
-    const SQObject placed = key; // the table holds the key from here on
-    target->key = std::move(key);
+    target->keyBits = key._unVal;
+    target->keyType = key._type;
+    target->keyHash = h;
     // the free node moves down to the next node that is empty and ends no chain
     for (;;)
     {
-        if (firstFree->key._type == OT_NULL && !firstFree->next)
-        {
-            target->val = std::move(val);
-            count++;
-            return true;
-        }
+        if (firstFree->IsFree() && !firstFree->next)
+            return target;
         if (firstFree == nodes)
             break;
         firstFree--;
     }
-    // out of free nodes: rebuild (the new key goes along, its value still unset), then set the value
-    Rehash(true);
-    if (Node* n = Lookup(placed, HashValue(placed)))
-        n->val = std::move(val);
-    return false;
+    lastFree = true;
+    return target;
 }
 
 void SQTable::NewSlot(const SQObject& key, const Value& val)
@@ -157,15 +161,29 @@ void SQTable::NewSlot(const SQObject& key, const Value& val)
     if (key._type == OT_NULL) // callers refuse a null key; a null-keyed node reads as a free one
         return;
     if (key._type == OT_STRING)
-        key._unVal.pString->KeyHash(); // from here on the string's hash places it, in this table and any other
+        key._unVal.pString
+            ->KeyHash(); // from here on the string's hash places it, in this table and any other
     if (!nodes)
         AllocNodes(planned);
-    if (Node* n = Lookup(key, HashValue(key)))
+    const SQHash h = HashValue(key);
+    if (Node* n = Lookup(key, h))
     {
         n->val = val;
         return;
     }
-    Place(key, val);
+    if (IsRefCounted(key._type))
+        key._unVal.pRefCounted->refs++; // the table holds the key from here on
+    bool lastFree = false;
+    Node* n = Claim(key, h, lastFree);
+    if (!lastFree)
+    {
+        n->val = val;
+        count++;
+        return;
+    }
+    // out of free nodes: rebuild (the new key goes along, its value still unset), then set the value
+    Rehash(true);
+    Lookup(key, h)->val = val;
 }
 
 bool SQTable::Remove(const SQObject& key)
@@ -173,10 +191,9 @@ bool SQTable::Remove(const SQObject& key)
     Node* n = Lookup(key, HashValue(key));
     if (!n)
         return false;
-    Value k = std::move(n->key);
+    // released once the table is in order again
+    Value k = n->TakeKey();
     Value v = std::move(n->val);
-    n->key.Null();
-    n->val.Null();
     count--;
     Rehash(false);
     return true;
@@ -186,9 +203,9 @@ SQInteger SQTable::Next(SQInteger pos, Value& key, Value& val) const
 {
     for (SQUnsignedInteger i = SQUnsignedInteger(pos < 0 ? 0 : pos); i < capacity; i++)
     {
-        if (nodes[i].key._type != OT_NULL)
+        if (!nodes[i].IsFree())
         {
-            key = nodes[i].key;
+            key = Value(nodes[i].Key());
             val = nodes[i].val;
             return SQInteger(i);
         }
@@ -203,13 +220,13 @@ void SQTable::Clear()
         return;
     for (SQUnsignedInteger i = 0; i < capacity; i++)
     {
-        nodes[i].key.Null();
+        nodes[i].TakeKey();
         nodes[i].val.Null();
     }
     // a released value's code may have added a slot meanwhile: count what is there
     count = 0;
     for (SQUnsignedInteger i = 0; i < capacity; i++)
-        count += nodes[i].key._type != OT_NULL;
+        count += !nodes[i].IsFree();
     Rehash(true);
 }
 
@@ -217,8 +234,8 @@ SQTable* SQTable::CopySlots() const
 {
     SQTable* t = Make(ss, SQInteger(NodeCount()));
     for (SQUnsignedInteger i = 0; i < capacity; i++)
-        if (nodes[i].key._type != OT_NULL)
-            t->NewSlot(nodes[i].key, nodes[i].val);
+        if (!nodes[i].IsFree())
+            t->NewSlot(nodes[i].Key(), nodes[i].val);
     return t;
 }
 
@@ -243,9 +260,9 @@ void SQTable::Traverse(void (*fn)(const SQObject&, void*), void* ctx)
 {
     for (SQUnsignedInteger i = 0; i < capacity; i++)
     {
-        if (nodes[i].key._type == OT_NULL)
+        if (nodes[i].IsFree())
             continue;
-        fn(nodes[i].key, ctx);
+        fn(nodes[i].Key(), ctx);
         fn(nodes[i].val, ctx);
     }
     VisitRaw(OT_TABLE, delegate, fn, ctx);
@@ -261,7 +278,7 @@ void SQTable::Finalize()
     count = 0;
     for (SQUnsignedInteger i = 0; i < oldCapacity; i++)
     {
-        old[i].key.Null();
+        old[i].TakeKey();
         old[i].val.Null();
     }
     for (SQUnsignedInteger i = 0; i < oldCapacity; i++)

@@ -184,6 +184,8 @@ struct SQVM : SQCollectable
     // buf holds at least NUMBER_TEXT_SIZE bytes.
     bool TextOf(const Value& v, Value& holder, char* buf, const char*& text, SQInteger& len);
     bool Concat(const Value& a, const Value& b, Value& out);
+    // Any two values joined as text, out of line: its number buffers would slow the common joins' calls.
+    __attribute__((noinline)) bool ConcatTexts(const Value& a, const Value& b, Value& out);
     bool TypeOf(const Value& v, Value& out);
     bool Clone(const Value& v, Value& out);
     bool Negate(const Value& v, Value& out);

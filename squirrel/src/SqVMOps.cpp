@@ -771,6 +771,34 @@ bool SQVM::TextOf(const Value& v, Value& holder, char* buf, const char*& text, S
 
 bool SQVM::Concat(const Value& a, const Value& b, Value& out)
 {
+    // The commonest joins, two strings or a string and an integer (keys, names, lines), need no buffer: an
+    // integer's digits go straight into the new string. Lengths near the limit take the general path, which
+    // refuses them.
+    constexpr SQInteger kRoomForDigits = std::numeric_limits<SQInteger>::max() - 11;
+    if (a._type == OT_STRING)
+    {
+        const SQString* s = a.Str();
+        if (b._type == OT_INTEGER && s->len <= kRoomForDigits)
+        {
+            out = Value(OT_STRING, SQString::ConcatInteger(ss, s->data, s->len, b.Int(), false));
+            return true;
+        }
+        if (b._type == OT_STRING && s->len <= std::numeric_limits<SQInteger>::max() - b.Str()->len)
+        {
+            out = Value(OT_STRING, SQString::Concat(ss, s->data, s->len, b.Str()->data, b.Str()->len));
+            return true;
+        }
+    }
+    else if (a._type == OT_INTEGER && b._type == OT_STRING && b.Str()->len <= kRoomForDigits)
+    {
+        out = Value(OT_STRING, SQString::ConcatInteger(ss, b.Str()->data, b.Str()->len, a.Int(), true));
+        return true;
+    }
+    return ConcatTexts(a, b, out);
+}
+
+bool SQVM::ConcatTexts(const Value& a, const Value& b, Value& out)
+{
     char bufA[NUMBER_TEXT_SIZE], bufB[NUMBER_TEXT_SIZE];
     Value holdA, holdB;
     const char* textA;
