@@ -206,7 +206,7 @@ const ScriptCase kScripts[] = {
      "local calls = [@() typed(\"s\", 1), @() typed(\"s\"), @() typed(\"s\", 1, 2), @() typed(1, 2),\n"
      "  @() typed(\"s\", \"t\"), @() atleast(1, 2), @() atleast(1), @() \"abc\".len(1),\n"
      "  @() \"abc\".slice(\"x\"), @() \"abc\".slice(0, 1, 2), @() (65).tochar(), @() [3, 1].sort(1),\n"
-     "  @() format(1), @() \"abc\".find()];\n"
+     "  @() format(1), @() \"abc\".find(), @() \"abc\".len.call(5)];\n"
      "foreach (c in calls) { try { print(c() + \"\\n\"); } catch (e) print(e + \"\\n\"); }\n",
      "ok\n"
      "wrong number of parameters\n"
@@ -221,7 +221,8 @@ const ScriptCase kScripts[] = {
      "A\n"
      "parameter 1 has an invalid type 'integer' ; expected: 'function|function'\n"
      "parameter 1 has an invalid type 'integer' ; expected: 'string'\n"
-     "wrong number of parameters\n"},
+     "wrong number of parameters\n"
+     "parameter 0 has an invalid type 'integer' ; expected: 'string'\n"},
     {"FreeVariablesFollowTheArguments",
      "print(outers() + \" \" + outers(1, \"x\") + \" \" + outers(null) + \"\\n\");\n",
      "4+3/1 4+3/3 4+3/2\n"},
