@@ -256,6 +256,10 @@ SQInteger obj_tostring(HSQUIRRELVM v)
 }
 SQInteger obj_len(HSQUIRRELVM v)
 {
+    // strings ask most often; the other types take the API's answer
+    const Value& self = Arg(v, 1);
+    if (self._type == OT_STRING)
+        return Return(v, Value(self.Str()->len));
     return Return(v, Value(sq_getsize(v, 1)));
 }
 

@@ -256,7 +256,7 @@ bool SQVM::RaiseArgType(SQInteger index, const Value& arg, SQInteger mask)
 // Every call of a built-in method comes through here, so the common case (no outers, no bound environment,
 // stack room at hand) takes no call out of line. The closure is held for the whole call, so its caller need
 // not hold it: the native may drop every other reference to itself.
-bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, Value& ret)
+bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, Value& ret, Value* suspendValue)
 {
     const Value fnHold(OT_NATIVECLOSURE, nc);
     if (ss->nestedCalls >= MAX_NESTED_CALLS)
@@ -299,18 +299,25 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, V
     nativeDepth--;
     ss->nestedCalls--;
     // the result leaves its slot, which the frame's clearing below would null anyway
-    if (r > 0 || r == SQ_SUSPEND_FLAG)
+    if (r > 0)
     {
         if (top > stackBase)
             ret = std::move(stack[top - 1]);
         else
             ret.Null();
-        if (r == SQ_SUSPEND_FLAG)
-            suspended = true;
     }
     else if (r == 0)
     {
         ret.Null();
+    }
+    else if (r == SQ_SUSPEND_FLAG)
+    {
+        Value& out = suspendValue ? *suspendValue : ret;
+        if (top > stackBase)
+            out = std::move(stack[top - 1]);
+        else
+            out.Null();
+        suspended = true;
     }
     // highest slot first, as a script frame is cleared
     for (Value *slot = stack + top, *low = stack + argBase; slot-- > low;)
@@ -882,17 +889,25 @@ bool SQVM::Execute(Value& ret)
                 LOAD_FRAME();
                 NEXT();
             }
-            Value r;
-            bool ok;
+            // A native's result goes straight to the callee's register: the native holds itself while it runs,
+            // and the stack never moves. A failed call leaves the register as it was, and so does a suspension,
+            // whose value leaves this loop.
             if (fn._type == OT_NATIVECLOSURE)
             {
-                ok = CallNative(fn.Native(), argBase, i.b, r);
+                const bool ok = CallNative(fn.Native(), argBase, i.b, fn, &ret);
+                REFRESH();
+                if (!ok)
+                    FAIL();
+                if (suspended)
+                {
+                    suspendTarget = ci->base + i.a;
+                    return true;
+                }
+                NEXT();
             }
-            else
-            {
-                Value callee = fn;
-                ok = Call(callee, argBase, i.b, r);
-            }
+            Value r;
+            Value callee = fn;
+            const bool ok = Call(callee, argBase, i.b, r);
             REFRESH();
             if (!ok)
                 FAIL();

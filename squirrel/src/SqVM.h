@@ -202,7 +202,9 @@ struct SQVM : SQCollectable
 
     // Runs script frames from the top frame until the root frame returns (or the thread suspends).
     bool Execute(Value& ret);
-    bool CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, Value& ret);
+    // What the native returns goes to ret; when it suspends the thread, to suspendValue instead if given.
+    bool CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, Value& ret,
+                    Value* suspendValue = nullptr);
     [[gnu::cold]] bool RaiseArgType(SQInteger index, const Value& arg, SQInteger mask);
     // Prepares a script frame; sets 'ret' (and returns true without a frame) when the call makes a generator.
     bool EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQInteger target, bool root,

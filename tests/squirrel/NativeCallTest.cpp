@@ -97,6 +97,28 @@ SQInteger FromDelegate(HSQUIRRELVM v)
     return 1;
 }
 
+int waiterReleases = 0;
+SQInteger CountWaiterRelease(SQUserPointer, SQInteger)
+{
+    waiterReleases++;
+    return 1;
+}
+
+SQInteger SuspendWithValue(HSQUIRRELVM v)
+{
+    sq_pushstring(v, "paused", -1);
+    return sq_suspendvm(v);
+}
+
+// A new native that suspends its thread, holding (as a free variable) user data that counts its release.
+SQInteger MakeWaiter(HSQUIRRELVM v)
+{
+    sq_newuserdata(v, 4);
+    sq_setreleasehook(v, -1, CountWaiterRelease);
+    sq_newclosure(v, SuspendWithValue, 1);
+    return 1;
+}
+
 struct NativeSpec
 {
     const char* name;
@@ -119,7 +141,7 @@ protected:
         sq_pop(v, 1);
         const NativeSpec natives[] = {{"typed", ReturnOk, 3, ".sn"},      {"atleast", ReturnOk, -3, nullptr},
                                       {"thisof", ReturnThis, 0, nullptr}, {"fail", Throw, 0, nullptr},
-                                      {"callback", CallBack, 2, ".c"}};
+                                      {"callback", CallBack, 2, ".c"},    {"makewaiter", MakeWaiter, 1, nullptr}};
         for (const NativeSpec& n : natives)
         {
             sq_pushroottable(v);
@@ -309,6 +331,31 @@ TEST_F(NativeCalls, ADebugHookSeesTheScriptFramesNativesCall)
                     "setdebughook(null);\n"
                     "foreach (e in ::events) print(e + \" \");\n"));
     EXPECT_EQ("ccmp rcmp ccmp rcmp ccmp rcmp canonymous ranonymous ", printed);
+}
+
+// The register that held the native keeps it while the thread waits, as in 3.0: the native's free
+// variables go only when the woken script moves on.
+TEST_F(NativeCalls, ASuspendingNativeIsHeldUntilTheThreadWakes)
+{
+    waiterReleases = 0;
+    ASSERT_TRUE(Run("function script() { local got = makewaiter()(); ::released <- \"ran on\"; return got; }"));
+    sq_pushroottable(v);
+    sq_pushstring(v, "script", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+    sq_pushroottable(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQTrue)));
+    ASSERT_EQ(SQ_VMSTATE_SUSPENDED, sq_getvmstate(v));
+    const SQChar* text = nullptr;
+    sq_getstring(v, -1, &text);
+    EXPECT_STREQ("paused", text);
+    EXPECT_EQ(0, waiterReleases);
+    sq_pop(v, 1);
+    sq_pushstring(v, "resumed", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_wakeupvm(v, SQTrue, SQTrue, SQTrue, SQFalse)));
+    EXPECT_EQ(1, waiterReleases);
+    sq_getstring(v, -1, &text);
+    EXPECT_STREQ("resumed", text);
+    sq_settop(v, 0);
 }
 
 TEST_F(NativeCalls, AFailingNativeLeavesTheHostStackAsItWas)
