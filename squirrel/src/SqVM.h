@@ -128,6 +128,13 @@ struct SQVM : SQCollectable
         else
             Raise("stack overflow");
     }
+    void Push(Value&& v)
+    {
+        if (top < stackSize || ExtendStack(top))
+            stack[top++] = std::move(v);
+        else
+            Raise("stack overflow");
+    }
     void Pop(SQInteger n = 1)
     {
         while (n-- > 0)
