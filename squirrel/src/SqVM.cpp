@@ -489,7 +489,8 @@ inline bool IsInt2(const Value& a, const Value& b)
 }
 // The default delegate that alone answers a method name on obj: strings, arrays, numbers and functions look
 // nowhere else for a key that cannot be an index. Null for every other case, which takes the general lookup.
-SQTable* BuiltinMethods(const SQSharedState* ss, const Value& obj, const Value& key)
+// Kept out of the interpreter loop, whose hot handlers (instance methods) ran slower with it inlined.
+[[gnu::noinline]] SQTable* BuiltinMethods(const SQSharedState* ss, const Value& obj, const Value& key)
 {
     const Value* methods;
     switch (obj._type)
