@@ -331,6 +331,33 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, V
     return r >= 0 || r == SQ_SUSPEND_FLAG;
 }
 
+// Strings, arrays, numbers and functions take a method name (a key that cannot be an index) from their
+// default delegate alone, so a method call on one reads that table directly. Null when the general lookup
+// must answer. A weak reference found stays unresolved, as the general lookup leaves it.
+const Value* SQVM::FindBuiltinMethod(const Value& obj, const Value& key) const
+{
+    const Value* methods;
+    switch (obj._type)
+    {
+    case OT_STRING:
+        methods = &ss->stringDelegate;
+        break;
+    case OT_ARRAY:
+        methods = &ss->arrayDelegate;
+        break;
+    case OT_INTEGER:
+    case OT_FLOAT:
+    case OT_BOOL:
+        return ss->numberDelegate._type == OT_TABLE ? ss->numberDelegate.Table()->Find(key) : nullptr;
+    case OT_CLOSURE:
+    case OT_NATIVECLOSURE:
+        return ss->closureDelegate._type == OT_TABLE ? ss->closureDelegate.Table()->Find(key) : nullptr;
+    default:
+        return nullptr;
+    }
+    return !key.IsNumeric() && methods->_type == OT_TABLE ? methods->Table()->Find(key) : nullptr;
+}
+
 bool SQVM::CreateClassInstance(SQClass* c, SQInteger argBase, SQInteger nargs, Value& ret)
 {
     Value inst = c->CreateInstance();
@@ -486,32 +513,6 @@ bool HasSlot(const Value& obj, const Value& key)
 inline bool IsInt2(const Value& a, const Value& b)
 {
     return (a._type & b._type) == OT_INTEGER;
-}
-// The default delegate that alone answers a method name on obj: strings, arrays, numbers and functions look
-// nowhere else for a key that cannot be an index. Null for every other case, which takes the general lookup.
-// Kept out of the interpreter loop, whose hot handlers (instance methods) ran slower with it inlined.
-[[gnu::noinline]] SQTable* BuiltinMethods(const SQSharedState* ss, const Value& obj, const Value& key)
-{
-    const Value* methods;
-    switch (obj._type)
-    {
-    case OT_STRING:
-        methods = &ss->stringDelegate;
-        break;
-    case OT_ARRAY:
-        methods = &ss->arrayDelegate;
-        break;
-    case OT_INTEGER:
-    case OT_FLOAT:
-    case OT_BOOL:
-        return ss->numberDelegate._type == OT_TABLE ? ss->numberDelegate.Table() : nullptr;
-    case OT_CLOSURE:
-    case OT_NATIVECLOSURE:
-        return ss->closureDelegate._type == OT_TABLE ? ss->closureDelegate.Table() : nullptr;
-    default:
-        return nullptr;
-    }
-    return !key.IsNumeric() && methods->_type == OT_TABLE ? methods->Table() : nullptr;
 }
 } // namespace
 
@@ -803,10 +804,6 @@ bool SQVM::Execute(Value& ret)
                 if (v && v->_type != OT_WEAKREF)
                     method = v;
             }
-            else if (SQTable* methods = BuiltinMethods(ss, obj, key))
-            {
-                method = methods->Find(key); // as the general lookup answers, a weak reference unresolved
-            }
             if (method)
             {
                 // obj stays alive in a+1 while a is overwritten (a and b may be the same register)
@@ -816,6 +813,13 @@ bool SQVM::Execute(Value& ret)
                 DISPATCH();
             }
             SAVE_PC();
+            if (const Value* builtin = FindBuiltinMethod(obj, key))
+            {
+                if (i.a + 1 != i.b)
+                    stk[i.a + 1] = stk[i.b];
+                stk[i.a] = *builtin;
+                DISPATCH();
+            }
             Value o = stk[i.b];
             Value fn;
             if (!Get(o, key, fn, i.x != 0))

@@ -157,6 +157,8 @@ struct SQVM : SQCollectable
     bool GetMetaMethod(const Value& obj, SQMetaMethod mm, Value& fn) const;
 
     bool Get(const Value& obj, const Value& key, Value& out, bool rootFallback);
+    // The built-in method a call of key on obj takes, when no other lookup can answer first; else null.
+    [[gnu::noinline]] const Value* FindBuiltinMethod(const Value& obj, const Value& key) const;
     bool GetNoError(const Value& obj, const Value& key, Value& out, bool& failed);
     bool GetThroughDelegates(const Value& obj, const Value& key, Value& out, bool& failed);
     bool Contains(const Value& obj, const Value& key);
