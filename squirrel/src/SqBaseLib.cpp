@@ -24,6 +24,12 @@ SQInteger Return(HSQUIRRELVM v, const Value& r)
     v->Push(r);
     return 1;
 }
+// A result made for the return moves to the stack without touching its count.
+SQInteger Return(HSQUIRRELVM v, Value&& r)
+{
+    v->Push(std::move(r));
+    return 1;
+}
 SQInteger Error(HSQUIRRELVM v, const char* msg)
 {
     v->Raise("%s", msg);
@@ -252,10 +258,14 @@ SQInteger obj_tostring(HSQUIRRELVM v)
     Value s;
     if (!v->ToString(Arg(v, 1), s))
         return SQ_ERROR;
-    return Return(v, s);
+    return Return(v, std::move(s));
 }
 SQInteger obj_len(HSQUIRRELVM v)
 {
+    // strings ask most often; the other types take the API's answer
+    const Value& self = Arg(v, 1);
+    if (self._type == OT_STRING)
+        return Return(v, Value(self.Str()->len));
     return Return(v, Value(sq_getsize(v, 1)));
 }
 

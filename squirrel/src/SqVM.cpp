@@ -247,25 +247,37 @@ bool SQVM::TrappedInThisLoop() const
     return !traps.empty();
 }
 
-bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, Value& ret)
+bool SQVM::RaiseArgType(SQInteger index, const Value& arg, SQInteger mask)
 {
+    return Raise("parameter %d has an invalid type '%s' ; expected: '%s'", int(index), TypeName(arg._type),
+                 TypeMaskNames(mask).c_str());
+}
+
+// Every call of a built-in method comes through here, so the common case (no outers, no bound environment,
+// stack room at hand) takes no call out of line. The closure is held for the whole call, so its caller need
+// not hold it: the native may drop every other reference to itself.
+bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, Value& ret, Value* suspendValue)
+{
+    const Value fnHold(OT_NATIVECLOSURE, nc);
     if (ss->nestedCalls >= MAX_NESTED_CALLS)
         return Raise("Native stack overflow");
-    if (nc->nparamscheck > 0 ? nargs != nc->nparamscheck : nargs < -nc->nparamscheck)
+    const SQInteger expected = nc->nparamscheck;
+    if (expected > 0 ? nargs != expected : nargs < -expected)
         return Raise("wrong number of parameters");
-    for (size_t i = 0; i < nc->typecheck.size() && SQInteger(i) < nargs; i++)
+    const SQInteger* masks = nc->typecheck.data();
+    const SQInteger checked = std::min(SQInteger(nc->typecheck.size()), nargs);
+    for (SQInteger i = 0; i < checked; i++)
     {
-        SQInteger mask = nc->typecheck[i];
-        const Value& arg = stack[argBase + SQInteger(i)];
-        if (mask != -1 && !(arg._type & mask))
-            return Raise("parameter %d has an invalid type '%s' ; expected: '%s'", int(i),
-                         TypeName(arg._type), TypeMaskNames(mask).c_str());
+        const Value& arg = stack[argBase + i];
+        if (!(arg._type & masks[i]) && masks[i] != -1)
+            return RaiseArgType(i, arg, masks[i]);
     }
-    SQInteger nouters = SQInteger(nc->outers.size());
-    if (!ExtendStack(argBase + nargs + nouters + MIN_STACK_OVERHEAD))
+    const SQInteger nouters = SQInteger(nc->outers.size());
+    const SQInteger frameTop = argBase + nargs + nouters;
+    if (frameTop + MIN_STACK_OVERHEAD >= stackSize && !ExtendStack(frameTop + MIN_STACK_OVERHEAD))
         return Raise("stack overflow");
-    for (SQInteger i = 0; i < nouters; i++)
-        stack[argBase + nargs + i] = nc->outers[size_t(i)];
+    if (nouters)
+        std::copy(nc->outers.begin(), nc->outers.end(), stack + argBase + nargs);
     if (nc->env._type == OT_WEAKREF)
         stack[argBase] = Value(nc->env.WeakRef()->obj);
     SQCallInfo& ci = calls.emplace_back(); // filled where it lies: every native call pushes one
@@ -280,43 +292,70 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, V
     ci.generator = nullptr;
     ci.root = false;
     stackBase = argBase;
-    top = argBase + nargs + nouters;
+    top = frameTop;
     nativeDepth++;
     ss->nestedCalls++;
-    Value fnHold(OT_NATIVECLOSURE, nc);
-    SQInteger r = nc->func(this);
+    const SQInteger r = nc->func(this);
     nativeDepth--;
     ss->nestedCalls--;
-    bool ok = true;
-    if (r == SQ_SUSPEND_FLAG)
+    // the result leaves its slot, which the frame's clearing below would null anyway
+    if (r > 0)
     {
-        suspended = true;
         if (top > stackBase)
-            ret = stack[top - 1];
+            ret = std::move(stack[top - 1]);
         else
             ret.Null();
     }
-    else if (r < 0)
-    {
-        ok = false;
-    }
-    else if (r > 0 && top > stackBase)
-    {
-        ret = stack[top - 1];
-    }
-    else
+    else if (r == 0)
     {
         ret.Null();
     }
-    for (SQInteger i = top; i-- > argBase;)
-        stack[i].Null();
-    calls.back().closure = nullptr;
-    top = calls.back().prevTop;
-    stackBase = calls.back().prevStackBase;
+    else if (r == SQ_SUSPEND_FLAG)
+    {
+        Value& out = suspendValue ? *suspendValue : ret;
+        if (top > stackBase)
+            out = std::move(stack[top - 1]);
+        else
+            out.Null();
+        suspended = true;
+    }
+    // highest slot first, as a script frame is cleared
+    for (Value *slot = stack + top, *low = stack + argBase; slot-- > low;)
+        slot->Null();
+    const SQCallInfo& done = calls.back();
+    top = done.prevTop;
+    stackBase = done.prevStackBase;
     while (!traps.empty() && traps.back().callDepth == SQInteger(calls.size()))
         traps.pop_back();
     calls.pop_back();
-    return ok;
+    return r >= 0 || r == SQ_SUSPEND_FLAG;
+}
+
+// Strings, arrays, numbers and functions take a method name (a key that cannot be an index) from their
+// default delegate alone, so a method call on one reads that table directly. Null when the general lookup
+// must answer. A weak reference found stays unresolved, as the general lookup leaves it.
+const Value* SQVM::FindBuiltinMethod(const Value& obj, const Value& key) const
+{
+    const Value* methods;
+    switch (obj._type)
+    {
+    case OT_STRING:
+        methods = &ss->stringDelegate;
+        break;
+    case OT_ARRAY:
+        methods = &ss->arrayDelegate;
+        break;
+    case OT_INTEGER:
+    case OT_FLOAT:
+    case OT_BOOL:
+        return ss->numberDelegate._type == OT_TABLE ? ss->numberDelegate.Table()->Find(key) : nullptr;
+    case OT_CLOSURE:
+    case OT_NATIVECLOSURE:
+        return ss->closureDelegate._type == OT_TABLE ? ss->closureDelegate.Table()->Find(key) : nullptr;
+    default:
+        return nullptr;
+    }
+    return !key.IsNumeric() && methods->_type == OT_TABLE ? methods->Table()->Find(key) : nullptr;
 }
 
 bool SQVM::CreateClassInstance(SQClass* c, SQInteger argBase, SQInteger nargs, Value& ret)
@@ -774,6 +813,13 @@ bool SQVM::Execute(Value& ret)
                 DISPATCH();
             }
             SAVE_PC();
+            if (const Value* builtin = FindBuiltinMethod(obj, key))
+            {
+                if (i.a + 1 != i.b)
+                    stk[i.a + 1] = stk[i.b];
+                stk[i.a] = *builtin;
+                DISPATCH();
+            }
             Value o = stk[i.b];
             Value fn;
             if (!Get(o, key, fn, i.x != 0))
@@ -848,10 +894,25 @@ bool SQVM::Execute(Value& ret)
                 LOAD_FRAME();
                 NEXT();
             }
+            // A native's result goes straight to the callee's register: the native holds itself while it runs,
+            // and the stack never moves. A failed call leaves the register as it was, and so does a suspension,
+            // whose value leaves this loop.
+            if (fn._type == OT_NATIVECLOSURE)
+            {
+                const bool ok = CallNative(fn.Native(), argBase, i.b, fn, &ret);
+                REFRESH();
+                if (!ok)
+                    FAIL();
+                if (suspended)
+                {
+                    suspendTarget = ci->base + i.a;
+                    return true;
+                }
+                NEXT();
+            }
             Value r;
             Value callee = fn;
-            bool ok = callee._type == OT_NATIVECLOSURE ? CallNative(callee.Native(), argBase, i.b, r)
-                                                       : Call(callee, argBase, i.b, r);
+            const bool ok = Call(callee, argBase, i.b, r);
             REFRESH();
             if (!ok)
                 FAIL();

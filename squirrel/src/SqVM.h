@@ -128,6 +128,13 @@ struct SQVM : SQCollectable
         else
             Raise("stack overflow");
     }
+    void Push(Value&& v)
+    {
+        if (top < stackSize || ExtendStack(top))
+            stack[top++] = std::move(v);
+        else
+            Raise("stack overflow");
+    }
     void Pop(SQInteger n = 1)
     {
         while (n-- > 0)
@@ -150,6 +157,8 @@ struct SQVM : SQCollectable
     bool GetMetaMethod(const Value& obj, SQMetaMethod mm, Value& fn) const;
 
     bool Get(const Value& obj, const Value& key, Value& out, bool rootFallback);
+    // The built-in method a call of key on obj takes, when no other lookup can answer first; else null.
+    [[gnu::noinline]] const Value* FindBuiltinMethod(const Value& obj, const Value& key) const;
     bool GetNoError(const Value& obj, const Value& key, Value& out, bool& failed);
     bool GetThroughDelegates(const Value& obj, const Value& key, Value& out, bool& failed);
     bool Contains(const Value& obj, const Value& key);
@@ -204,7 +213,10 @@ struct SQVM : SQCollectable
 
     // Runs script frames from the top frame until the root frame returns (or the thread suspends).
     bool Execute(Value& ret);
-    bool CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, Value& ret);
+    // What the native returns goes to ret; when it suspends the thread, to suspendValue instead if given.
+    bool CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, Value& ret,
+                    Value* suspendValue = nullptr);
+    [[gnu::cold]] bool RaiseArgType(SQInteger index, const Value& arg, SQInteger mask);
     // Prepares a script frame; sets 'ret' (and returns true without a frame) when the call makes a generator.
     bool EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQInteger target, bool root,
                     bool& entered, Value& generator);
