@@ -161,8 +161,10 @@ void SQTable::NewSlot(const SQObject& key, const Value& val)
     if (key._type == OT_NULL) // callers refuse a null key; a null-keyed node reads as a free one
         return;
     if (key._type == OT_STRING)
-        key._unVal.pString
-            ->KeyHash(); // from here on the string's hash places it, in this table and any other
+    {
+        // from here on the string's hash places it, in this table and any other
+        key._unVal.pString->KeyHash();
+    }
     if (!nodes)
         AllocNodes(planned);
     const SQHash h = HashValue(key);
