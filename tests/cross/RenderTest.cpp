@@ -244,15 +244,24 @@ TEST_F(RenderSystemTest, ScreenshotsInBothFormatsReadBackUprightAtTheWindowSize)
 TEST_F(RenderSystemTest, AScreenshotThatCannotBeWrittenIsReported)
 {
     ASSERT_TRUE(StartRenderer("-windowed -rsize 256 144"));
-    // A folder in the file's place keeps it from being written.
+    // A folder in the file's place keeps it from being written. The name holds the second the shot is
+    // taken in, so the folder stops the next shot only within that second: tried until both fall in one.
     RenderAll(0.0f);
-    FixedString128 name;
-    ASSERT_TRUE(TakeScreenshot(true, &name));
-    remove(m_temp.PathOf(name.c_str()).c_str());
-    ASSERT_TRUE(m_temp.MakeFolder(name.c_str()));
-    LogCapture log;
-    EXPECT_FALSE(TakeScreenshot(true, &name));
-    EXPECT_FALSE(log.Lines().empty());
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        FixedString128 blocked, name;
+        ASSERT_TRUE(TakeScreenshot(true, &blocked));
+        remove(m_temp.PathOf(blocked.c_str()).c_str());
+        ASSERT_TRUE(m_temp.MakeFolder(blocked.c_str()));
+        LogCapture log;
+        const bool written = TakeScreenshot(true, &name);
+        if (strcmp(name.c_str(), blocked.c_str()) != 0)
+            continue; // the clock passed into the next second
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(log.Lines().empty());
+        return;
+    }
+    FAIL() << "no two shots fell in the same second";
 }
 
 TEST_F(RenderSystemTest, WhileTheLoadingScreenIsUpTheFrameDrawsNothing)
