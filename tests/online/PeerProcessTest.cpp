@@ -126,6 +126,18 @@ protected:
 
     std::string Errors(const std::string& name) const { return dir.ReadFile(name + ".err"); }
 
+    // What a peer that stalled was doing: its reports and its last log lines.
+    std::string Stalled(const std::string& name) const
+    {
+        const std::vector<std::string> lines = Lines(name);
+        std::ostringstream text;
+        text << name << ": " << lines.size() << " lines, the last:\n";
+        for (size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i)
+            text << "  " << lines[i] << "\n";
+        text << "reports:\n" << Errors(name);
+        return text.str();
+    }
+
     // The released steps, in the order logged.
     std::vector<int> Releases(const std::string& name) const
     {
@@ -209,7 +221,7 @@ TEST_F(PeerProcessTest, HostAndClientsReleaseTheSameStepsWithEveryInput)
     Start("c1", {"client", LogPath("c1"), "--host", "host", "--seconds", "150"});
     Start("c2", {"client", LogPath("c2"), "--host", "host", "--seconds", "150"});
     ASSERT_TRUE(RunUntil([&] { return Logged("host", "release 100"); }, std::chrono::seconds(90)))
-        << Errors("host");
+        << Stalled("host") << Stalled("c1") << Stalled("c2");
     Start("c3", {"client", LogPath("c3"), "--host", "host", "--seconds", "150"});
     ASSERT_TRUE(RunUntil([&] { return Logged("host", "join 3"); }, std::chrono::seconds(30)));
     Start("c4", {"client", LogPath("c4"), "--host", "host", "--seconds", "150"});
