@@ -20,13 +20,6 @@ Vec3* ArgVec3(HSQUIRRELVM vm, SQInteger index)
     return ScriptCheckInstance(vm, index, vector) ? vector : nullptr;
 }
 
-SQInteger GridPathFinder_constructor(HSQUIRRELVM vm)
-{
-    if (!ScriptConstructInPlace<GridPathFinder>(vm))
-        return sq_throwerror(vm, "GridPathFinder: the instance holds no grid");
-    return 0;
-}
-
 // A method of one string argument; a result of the engine call is not passed on.
 template <class Result, Result (GridPathFinder::*Call)(const char*)> SQInteger StringMethod(HSQUIRRELVM vm)
 {
@@ -184,11 +177,13 @@ const ScriptVarDesc kNoMembers[] = {ScriptVarEnd()};
 void RegisterGridPathFinderScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kClassName, sizeof(GridPathFinder), kNoMembers, GridPathFinder_constructor)
+    ScriptBindClass(handle, vm, kClassName, sizeof(GridPathFinder), kNoMembers,
+                    ScriptConstructDefault<GridPathFinder>)
         .AddMethod("LoadFile", StringMethod<bool, &GridPathFinder::LoadFile>)
         .AddMethod("UseStrings", GridPathFinder_UseStrings)
         .AddMethod("AddImpassibleType", GridPathFinder_AddImpassibleType)
-        .AddMethod("AddImpassibleTypeByString", StringMethod<void, &GridPathFinder::AddImpassibleTypeByString>)
+        .AddMethod("AddImpassibleTypeByString",
+                   StringMethod<void, &GridPathFinder::AddImpassibleTypeByString>)
         .AddMethod("SetGridToRealWorld", GridPathFinder_SetGridToRealWorld)
         .AddMethod("GetWorldPos", GridPathFinder_GetWorldPos)
         .AddMethod("GetColumnFromWorld", CellQuery<&GridPathFinder::GetColumnFromWorld>)

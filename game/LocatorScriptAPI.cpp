@@ -23,7 +23,7 @@ SQInteger Locator_constructor(HSQUIRRELVM vm)
 {
     LocatorRef* ref = ScriptConstructInPlace<LocatorRef>(vm);
     if (!ref)
-        return sq_throwerror(vm, "Locator: the instance holds no handle");
+        return SQ_ERROR;
     LocatorRefInit(*ref);
     return 0;
 }

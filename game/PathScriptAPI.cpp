@@ -21,13 +21,6 @@ Vec3* ArgVec3(HSQUIRRELVM vm, SQInteger index)
     return ScriptCheckInstance(vm, index, vector) ? vector : nullptr;
 }
 
-SQInteger Path_constructor(HSQUIRRELVM vm)
-{
-    if (!ScriptConstructInPlace<Path>(vm))
-        return sq_throwerror(vm, "Path: the instance holds no path");
-    return 0;
-}
-
 SQInteger Path_AddPoint(HSQUIRRELVM vm)
 {
     Path* path = ThisPath(vm);
@@ -137,7 +130,7 @@ SQInteger Path_AddLinesToDebug(HSQUIRRELVM vm)
 void RegisterPathScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "Path", sizeof(Path), nullptr, Path_constructor)
+    ScriptBindClass(handle, vm, "Path", sizeof(Path), nullptr, ScriptConstructDefault<Path>)
         .AddMethod("AddPoint", Path_AddPoint)
         .AddMethod("RemoveNthPoint", Path_RemoveNthPoint)
         .AddMethod("GetPointCount", Path_GetPointCount)

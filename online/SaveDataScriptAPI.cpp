@@ -10,11 +10,6 @@ PENDREL_SCRIPT_CLASS(SaveLoadFunctions, "SaveLoadFunctions");
 
 namespace
 {
-SQInteger composer_constructor(HSQUIRRELVM vm)
-{
-    return ScriptConstructInPlace<composer>(vm) ? 0 : sq_throwerror(vm, "composer: the instance holds no composer");
-}
-
 // The two integers the script passes between the texts are not used.
 SQInteger AddToken(HSQUIRRELVM vm, composer& text, const char* key)
 {
@@ -23,12 +18,6 @@ SQInteger AddToken(HSQUIRRELVM vm, composer& text, const char* key)
         return ScriptBadArgument(vm);
     text.AddToken(key, value);
     return 0;
-}
-
-SQInteger SaveLoadFunctions_constructor(HSQUIRRELVM vm)
-{
-    return ScriptConstructInPlace<SaveLoadFunctions>(vm) ? 0
-                                                         : sq_throwerror(vm, "SaveLoadFunctions: no native object");
 }
 
 SQInteger SaveLoadFunctions_AnswerOne(HSQUIRRELVM vm)
@@ -52,14 +41,14 @@ intptr_t ComposerOffset()
 void RegisterSaveDataScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "composer", sizeof(composer), nullptr, composer_constructor)
+    ScriptBindClass(handle, vm, "composer", sizeof(composer), nullptr, ScriptConstructDefault<composer>)
         .AddMethod("Init", ScriptCommand<&composer::Init>)
         .AddMethod("AddToken", ScriptMethod<AddToken>);
     static const ScriptVarDesc kLoaderMembers[] = {
         ScriptVarNested("m_composer", kScriptVarEmbedded, "composer", static_cast<size_t>(ComposerOffset())),
         ScriptVarEnd()};
     ScriptBindClass(handle, vm, "SaveLoadFunctions", sizeof(SaveLoadFunctions), kLoaderMembers,
-                    SaveLoadFunctions_constructor)
+                    ScriptConstructDefault<SaveLoadFunctions>)
         .AddMethod("WriteToFile", ScriptCommand<&SaveLoadFunctions::WriteToFile>)
         .AddMethod("IsStillSave", SaveLoadFunctions_AnswerOne)
         .AddMethod("StartLoading", SaveLoadFunctions_AnswerOne)

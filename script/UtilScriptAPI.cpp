@@ -105,9 +105,7 @@ SQInteger GameTimer_constructor(HSQUIRRELVM vm)
         return ScriptBadArgument(vm);
     if (channel < 0 || channel >= kGameTimeChannels)
         return sq_throwerror(vm, "no such game-time channel");
-    return ScriptConstructInPlace<GameTimer>(vm, static_cast<uint32_t>(channel))
-               ? 0
-               : sq_throwerror(vm, "the instance holds no native object");
+    return ScriptConstructInPlace<GameTimer>(vm, static_cast<uint32_t>(channel)) ? 0 : SQ_ERROR;
 }
 
 // A fresh timer on the same clock is a stopped one.
@@ -121,13 +119,12 @@ void StopRealTimer(RealTimer& timer)
     timer = RealTimer();
 }
 
-template <class Timer, void (*Stop)(Timer&)> void RegisterTimer(HSQUIRRELVM vm, const char* name, SQFUNCTION constructor)
+template <class Timer, void (*Stop)(Timer&)>
+void RegisterTimer(HSQUIRRELVM vm, const char* name, SQFUNCTION constructor)
 {
     static const ScriptMethodRow kMethods[] = {
-        {"Start", ScriptMethod<&Timer::Start>, "x"},
-        {"Stop", ScriptMethod<Stop>, "x"},
-        {"IsStarted", ScriptMethod<&Timer::IsStarted>, "x"},
-        {"GetTime", ScriptMethod<&Timer::GetTime>, "x"},
+        {"Start", ScriptMethod<&Timer::Start>, "x"},         {"Stop", ScriptMethod<Stop>, "x"},
+        {"IsStarted", ScriptMethod<&Timer::IsStarted>, "x"}, {"GetTime", ScriptMethod<&Timer::GetTime>, "x"},
         {"AddTime", ScriptMethod<&Timer::AddTime>, "xn"},
     };
     ScriptClassHandle handle;

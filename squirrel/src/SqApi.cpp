@@ -630,6 +630,20 @@ void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK hook)
     else if (o._type == OT_CLASS)
         o.Class()->hook = hook;
 }
+// As Squirrel 3.1 has it: a host tells an instance that already holds its native object by its hook.
+SQRELEASEHOOK sq_getreleasehook(HSQUIRRELVM v, SQInteger idx)
+{
+    if (v->top - v->stackBase < 1)
+        return nullptr;
+    const Value& o = v->At(idx);
+    if (o._type == OT_USERDATA)
+        return o.UserData()->hook;
+    if (o._type == OT_INSTANCE)
+        return o.Instance()->hook;
+    if (o._type == OT_CLASS)
+        return o.Class()->hook;
+    return nullptr;
+}
 SQChar* sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize)
 {
     if (SQInteger(v->ss->scratch.size()) < minsize)

@@ -685,8 +685,10 @@ TEST(CApiClasses, ReleaseHooksOfClassesAndInstances)
     sq_settypetag(v, -1, SQUserPointer(7));
     sq_setclassudsize(v, -1, 8);
     sq_setreleasehook(v, -1, RecordRelease);
+    EXPECT_EQ(sq_getreleasehook(v, -1), RecordRelease);
     sq_createinstance(v, -1);
     sq_setinstanceup(v, -1, SQUserPointer(3));
+    EXPECT_EQ(sq_getreleasehook(v, -1), nullptr);
     EXPECT_TRUE(g_released.empty());
     // the instance has no hook of its own: only its class's death is heard, with the tag
     sq_poptop(v);
@@ -694,6 +696,7 @@ TEST(CApiClasses, ReleaseHooksOfClassesAndInstances)
     sq_createinstance(v, -1);
     sq_setinstanceup(v, -1, SQUserPointer(5));
     sq_setreleasehook(v, -1, RecordRelease);
+    EXPECT_EQ(sq_getreleasehook(v, -1), RecordRelease);
     sq_poptop(v);
     sq_poptop(v);
     EXPECT_EQ(g_released, (std::vector<std::string>{"5/0", "7/0"}));
