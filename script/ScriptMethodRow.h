@@ -354,6 +354,11 @@ template <auto Function> SQInteger ScriptFunction(HSQUIRRELVM vm)
 {
     return ScriptMethodDetail::Native<Function, ScriptMethodDetail::NoObject, false, true>(vm);
 }
+// The same, where the script gets nothing whatever the function answers.
+template <auto Function> SQInteger ScriptFunctionCommand(HSQUIRRELVM vm)
+{
+    return ScriptMethodDetail::Native<Function, ScriptMethodDetail::NoObject, false, false>(vm);
+}
 // A global over a member function of the object a service getter answers.
 template <auto Service, auto Function> SQInteger ScriptServiceCall(HSQUIRRELVM vm)
 {
