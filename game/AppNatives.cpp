@@ -14,6 +14,7 @@
 #include "cross/Render.h"
 #include "game/App.h"
 #include "game/AppScriptCalls.h"
+#include "game/GameFixedAnswers.h"
 #include "game/StepTimes.h"
 #include "game/StreamListener.h"
 #include "game/TolvanFixedUpdate.h"
@@ -47,11 +48,6 @@ void ReplaceDisplayOptions(const char* options)
     CommandLineSet(line.c_str());
     CommandLineAppend(options);
     g_addedDisplayOptions = options;
-}
-
-SQInteger DoesNothing(HSQUIRRELVM)
-{
-    return 0;
 }
 
 bool IsPaused()
@@ -161,7 +157,7 @@ void RegisterLightModeTypeEnum(HSQUIRRELVM vm)
 
 // The masks are the ones scripts were given; where one says 'n' an integer
 // and a float are both taken and converted.
-const ScriptMethodRow kGlobals[] = {
+constexpr ScriptMethodRow kGlobals[] = {
     {"QuitGame", ScriptFunction<RequestQuit>, nullptr},
     {"IsPaused", ScriptFunction<IsPaused>, nullptr},
     {"SetPaused", ScriptFunction<AppSetPaused>, ".b"},
@@ -172,8 +168,8 @@ const ScriptMethodRow kGlobals[] = {
     {"ChangeScreenSize", ScriptFunction<ChangeScreenSize>, ".nnb"},
     {"SetAmbientOcclusion", ScriptFunction<RenderSetAmbientOcclusion>, ".b"},
     {"SetLightMode", ScriptFunction<SetLightMode>, ".i"},
-    {"InitializeSaveLoadSystem", DoesNothing, nullptr},
-    {"SetUpTrophySystem", DoesNothing, nullptr},
+    ScriptFixedAnswerRow(kGameFixedAnswers, nullptr, "InitializeSaveLoadSystem"),
+    ScriptFixedAnswerRow(kGameFixedAnswers, nullptr, "SetUpTrophySystem"),
     {"CreatePointLight", ScriptFunction<CreatePointLight>, nullptr},
     {"CreateDirectionalLight", ScriptFunction<CreateDirectionalLight>, nullptr},
     {"DeleteLight", ScriptServiceCall<LightManagerInstance, &LightManager::DeleteLight>, ".n"},

@@ -1,6 +1,7 @@
 #include "online/SaveDataScriptAPI.h"
 
 #include "online/LeaderboardFacade.h"
+#include "online/OnlineFixedAnswers.h"
 #include "online/SaveLoadFunctions.h"
 #include "script/ScriptArguments.h"
 #include "script/ScriptMethodRow.h"
@@ -20,10 +21,10 @@ SQInteger AddToken(HSQUIRRELVM vm, composer& text, const char* key)
     return 0;
 }
 
-SQInteger SaveLoadFunctions_AnswerOne(HSQUIRRELVM vm)
-{
-    return ScriptReturnInt(vm, 1);
-}
+constexpr ScriptMethodRow kLoaderAnswers[] = {
+    ScriptFixedAnswerRow(kOnlineFixedAnswers, "SaveLoadFunctions", "IsStillSave"),
+    ScriptFixedAnswerRow(kOnlineFixedAnswers, "SaveLoadFunctions", "StartLoading"),
+};
 
 void RecordScore(int level, int score)
 {
@@ -49,10 +50,9 @@ void RegisterSaveDataScriptAPI(HSQUIRRELVM vm)
         ScriptVarEnd()};
     ScriptBindClass(handle, vm, "SaveLoadFunctions", sizeof(SaveLoadFunctions), kLoaderMembers,
                     ScriptConstructDefault<SaveLoadFunctions>)
-        .AddMethod("WriteToFile", ScriptCommand<&SaveLoadFunctions::WriteToFile>)
-        .AddMethod("IsStillSave", SaveLoadFunctions_AnswerOne)
-        .AddMethod("StartLoading", SaveLoadFunctions_AnswerOne)
-        .AddMethod("IsFinishedLoading", ScriptMethod<&SaveLoadFunctions::IsFinishedLoading>)
+        .AddMethod("WriteToFile", ScriptCommand<&SaveLoadFunctions::WriteToFile>);
+    ScriptAddMethods(handle, kLoaderAnswers);
+    handle.AddMethod("IsFinishedLoading", ScriptMethod<&SaveLoadFunctions::IsFinishedLoading>)
         .AddMethod("SetupFileAndInitParser", ScriptMethod<&SaveLoadFunctions::SetupFileAndInitParser>)
         .AddMethod("GetToken", ScriptMethod<&SaveLoadFunctions::GetToken>)
         .AddMethod("CleanUpParser", ScriptCommand<&SaveLoadFunctions::CleanUpParser>);

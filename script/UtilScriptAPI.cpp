@@ -12,6 +12,7 @@
 #include "platform/UserLocale.h"
 #include "script/ScriptArguments.h"
 #include "script/ScriptMethodRow.h"
+#include "script/UtilFixedAnswers.h"
 
 #include <cmath>
 #include <cstddef>
@@ -223,45 +224,29 @@ SQInteger GetUserName(HSQUIRRELVM vm)
     return ScriptReturnString(vm, name);
 }
 
-SQInteger GetPlatformName(HSQUIRRELVM vm)
+constexpr ScriptMethodRow Fixed(const char* name)
 {
-    return ScriptReturnString(vm, "win");
+    return ScriptFixedAnswerRow(kUtilFixedAnswers, nullptr, name);
 }
 
-// Natives that read their one argument (by the mask) and do nothing else.
-SQInteger Ignored(HSQUIRRELVM)
-{
-    return 0;
-}
-
-template <int Value> SQInteger ReturnInt(HSQUIRRELVM vm)
-{
-    return ScriptReturnInt(vm, Value);
-}
-
-template <bool Value> SQInteger ReturnBool(HSQUIRRELVM vm)
-{
-    return ScriptReturnBool(vm, Value);
-}
-
-const ScriptMethodRow kGlobals[] = {
+constexpr ScriptMethodRow kGlobals[] = {
     {"GetStringFromIDString", ScriptFunction<StringKeeperGetString>, ".s"},
     {"GetMinutesPartFromTime", ScriptFunction<TimePart<TimeMinutesPart>>, ".n"},
     {"GetSecondsPartFromTime", ScriptFunction<TimePart<TimeSecondsPart>>, ".n"},
     {"GetHundredsOfSecondsPartFromTime", ScriptFunction<TimePart<TimeHundredthsPart>>, ".n"},
     {"GetMicroSeconds", ScriptFunction<GetMicroSeconds>, nullptr},
     {"AddCommas", AddCommas, ".n"},
-    {"UnlockTrophy", Ignored, ".n"},
+    Fixed("UnlockTrophy"),
     {"FindScreenEdgeLocation", ScriptFunction<FindScreenEdgeLocation>, ".xxnnn"},
-    {"LanuchSignInPrompt", ReturnBool<false>, nullptr},
-    {"UserCancelledSignIn", ReturnBool<false>, nullptr},
-    {"SignInPromptIsDone", ReturnInt<1>, nullptr},
-    {"SignInPromptReset", Ignored, nullptr},
+    Fixed("LanuchSignInPrompt"),
+    Fixed("UserCancelledSignIn"),
+    Fixed("SignInPromptIsDone"),
+    Fixed("SignInPromptReset"),
     {"GetUserName", GetUserName, nullptr},
     {"MessageBoxOk", ScriptFunction<MessageBoxOk<false>>, ".s"},
     {"MessageBoxOkBlocking", ScriptFunction<MessageBoxOk<true>>, ".s"},
-    {"GetPlatformName", GetPlatformName, nullptr},
-    {"MemTrack", ReturnInt<0>, nullptr},
+    Fixed("GetPlatformName"),
+    Fixed("MemTrack"),
     {"StringKeeper_GetLang", ScriptFunction<StringKeeperGetLang>, nullptr},
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/Vec3.h"
 #include "script/MathScriptAPI.h"
+#include "script/ScriptFixedAnswer.h"
 #include "script/ScriptMethodRow.h"
 
 #include <string>
@@ -105,6 +106,22 @@ int Sum(int a, int b)
     return a + b;
 }
 
+// One name with an answer per owner, as the folders' tables have them.
+constexpr char kFixedText[] = "fixed";
+constexpr ScriptFixedAnswer kFixedAnswers[] = {
+    {"Tally", "Step", ScriptAnswerNothing, "xn"},
+    {"Gauge", "Step", ScriptAnswer<true>, nullptr},
+    {nullptr, "Step", ScriptAnswer<7>, nullptr},
+    {nullptr, "Name", ScriptAnswer<kFixedText>, nullptr},
+};
+constexpr ScriptMethodRow kTallyStep[] = {ScriptFixedAnswerRow(kFixedAnswers, "Tally", "Step")};
+constexpr ScriptMethodRow kGaugeStep[] = {ScriptFixedAnswerRow(kFixedAnswers, "Gauge", "Step")};
+constexpr ScriptMethodRow kFixedGlobals[] = {
+    ScriptFixedAnswerRow(kFixedAnswers, nullptr, "Name"),
+    ScriptFixedAnswerRow(kFixedAnswers, nullptr, "Step"),
+    {"SumQuietly", ScriptFunctionCommand<Sum>, ".ii"},
+};
+
 class ScriptMethodRowTest : public ScriptTest
 {
 protected:
@@ -129,12 +146,15 @@ protected:
         ScriptClassHandle handle;
         ScriptBindClass(handle, vm, "Tally", sizeof(Tally), nullptr, ScriptConstructDefault<Tally>);
         ScriptAddMethods(handle, kTally);
+        ScriptAddMethods(handle, kTallyStep);
         static const ScriptMethodRow kGauge[] = {
             {"Fill", ScriptCommand<Fill>, "xn"},
             {"Kill", ScriptCommand<Kill>, "x"},
         };
         ScriptBindClass(handle, vm, "Gauge", sizeof(Gauge), nullptr, ScriptConstructDefault<Gauge>);
         ScriptAddMethods(handle, kGauge);
+        ScriptAddMethods(handle, kGaugeStep);
+        ScriptAddGlobals(vm, kFixedGlobals);
         ScriptBindGlobalFunction(vm, "Sum", ScriptFunction<Sum>);
         ScriptBindGlobalFunction(vm, "CallService", ScriptServiceCall<TheService, &Service::Call>);
     }
@@ -196,6 +216,11 @@ TEST_F(ScriptMethodRowTest, RowsReadTheirArgumentsAndAnswerByTheFunctionsTypes)
         {"r <- Sum(2, 3);", "5"},
         {"r <- Sum(2);", "wrong argument type"},
         {"CallService(2); r <- CallService(3);", "5"},
+        {"r <- SumQuietly(2, 3);", "null"},
+        {"r <- Tally().Step(0.5);", "null"},
+        {"r <- Gauge().Step();", "true"},
+        {"r <- Step();", "7"},
+        {"r <- Name();", "fixed"},
     };
     for (const RowCase& c : cases)
     {
