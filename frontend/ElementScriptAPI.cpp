@@ -463,10 +463,10 @@ const ScriptMethodRow kGlobals[] = {
     {"StartLoadingScreen", StartLoadingScreen, ".xssxxssxxxx"},
     {"IsLoadingScreenAcitve", kLoadingScreen<&LoadingScreen::IsActive>, "."},
     {"SetLoadingScreenText", kLoadingScreen<&LoadingScreen::SetText>, ".s"},
-    {"FinishLoadingScreen", ScriptFunction<FinishLoadingScreen>, "."},
+    ScriptTypedFunction<FinishLoadingScreen>("FinishLoadingScreen"),
     {"SetMinLoadingScreenTime", kLoadingScreen<&LoadingScreen::SetMinimumTime>, ".n"},
-    {"UpdateButtonManager", ScriptFunction<UpdateButtonManager>, "."},
-    {"UpdateButtonManagerLastOver", ScriptServiceCall<GetButtonManager, &ButtonManager::UpdateLastOver>, "."},
+    ScriptTypedFunction<UpdateButtonManager>("UpdateButtonManager"),
+    ScriptTypedServiceCall<GetButtonManager, &ButtonManager::UpdateLastOver>("UpdateButtonManagerLastOver"),
     {"GetButtonClicked", GetButtonClicked, "."},
 };
 

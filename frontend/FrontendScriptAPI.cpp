@@ -133,10 +133,10 @@ template <auto Function> SQInteger UI(HSQUIRRELVM vm)
 }
 
 const ScriptMethodRow kUIGlobals[] = {
-    {"UIInterface_ChangeScreenByName", ScriptFunction<ChangeScreenByName>, ".sb"},
+    ScriptTypedFunction<ChangeScreenByName>("UIInterface_ChangeScreenByName"),
     {"UIInterface_GetCurrentScreenName", UI<&UIInterface::GetCurrentScreenName>, "."},
     {"UIInterface_Enable", UI<&UIInterface::Enable>, ".b"},
-    {"UIInterface_ClickInput", ScriptFunction<ClickInput>, "."},
+    ScriptTypedFunction<ClickInput>("UIInterface_ClickInput"),
     {"UIInterface_TabForward", UI<&UIInterface::TabForward>, "."},
     {"UIInterface_TabBack", UI<&UIInterface::TabBack>, "."},
     {"UIInterface_InputLeft", UI<&UIInterface::InputLeft>, "."},

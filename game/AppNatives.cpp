@@ -155,38 +155,39 @@ void RegisterLightModeTypeEnum(HSQUIRRELVM vm)
     sq_pop(vm, 1);
 }
 
-// The masks are the ones scripts were given; where one says 'n' an integer
-// and a float are both taken and converted.
+// Masks come from the functions' types but where scripts were given other
+// ones: the light natives take the id as any number ('n'), converted.
 constexpr ScriptMethodRow kGlobals[] = {
     {"QuitGame", ScriptFunction<RequestQuit>, nullptr},
     {"IsPaused", ScriptFunction<IsPaused>, nullptr},
-    {"SetPaused", ScriptFunction<AppSetPaused>, ".b"},
-    {"SetInGame", ScriptFunction<AppSetInGame>, ".b"},
+    ScriptTypedFunction<AppSetPaused>("SetPaused"),
+    ScriptTypedFunction<AppSetInGame>("SetInGame"),
     {"Hotload", HotloadNative, ".s", -1},
-    {"SetRenderOverlayOffset", ScriptFunctionCommand<RenderOverlaySetOffset>, ".xx"},
-    {"SetNearFarPlanes", ScriptFunctionCommand<AppSetNearFarPlanes>, ".nn"},
-    {"ChangeScreenSize", ScriptFunction<ChangeScreenSize>, ".nnb"},
-    {"SetAmbientOcclusion", ScriptFunction<RenderSetAmbientOcclusion>, ".b"},
-    {"SetLightMode", ScriptFunction<SetLightMode>, ".i"},
+    ScriptTypedFunctionCommand<RenderOverlaySetOffset>("SetRenderOverlayOffset"),
+    ScriptTypedFunctionCommand<AppSetNearFarPlanes>("SetNearFarPlanes"),
+    ScriptTypedFunction<ChangeScreenSize>("ChangeScreenSize"),
+    ScriptTypedFunction<RenderSetAmbientOcclusion>("SetAmbientOcclusion"),
+    ScriptTypedFunction<SetLightMode>("SetLightMode"),
     ScriptFixedAnswerRow(kGameFixedAnswers, nullptr, "InitializeSaveLoadSystem"),
     ScriptFixedAnswerRow(kGameFixedAnswers, nullptr, "SetUpTrophySystem"),
     {"CreatePointLight", ScriptFunction<CreatePointLight>, nullptr},
     {"CreateDirectionalLight", ScriptFunction<CreateDirectionalLight>, nullptr},
+    // The light id as any number.
     {"DeleteLight", ScriptServiceCall<LightManagerInstance, &LightManager::DeleteLight>, ".n"},
     {"DeleteAllLights", ScriptServiceCall<LightManagerInstance, &LightManager::DeleteAll>, nullptr},
     {"ActivateLight", ScriptServiceCall<LightManagerInstance, &LightManager::ActivateLight>, ".nb"},
     {"SetPointLight", ScriptFunction<SetPointLight>, ".nxxxnn"},
     {"SetPointLightPos", ScriptServiceCall<LightManagerInstance, &LightManager::SetPointLightPos>, ".nx"},
     {"SetDirectionalLight", ScriptFunction<SetDirectionalLight>, ".nxxxn"},
-    {"SetDefaultGlobalLight", ScriptFunction<SetGlobalLight<LightSetDefaultGlobal>>, ".xxxxnx"},
-    {"SetSnowGlobalLight", ScriptFunction<SetGlobalLight<LightSetSnowGlobal>>, ".xxxxnx"},
-    {"SetNightGlobalLight", ScriptFunction<SetGlobalLight<LightSetNightGlobal>>, ".xxxxnx"},
+    ScriptTypedFunction<SetGlobalLight<LightSetDefaultGlobal>>("SetDefaultGlobalLight"),
+    ScriptTypedFunction<SetGlobalLight<LightSetSnowGlobal>>("SetSnowGlobalLight"),
+    ScriptTypedFunction<SetGlobalLight<LightSetNightGlobal>>("SetNightGlobalLight"),
 };
 const ScriptMethodRow kControllerMethods[] = {
-    {"SetAsCurrentCamera", ScriptMethod<SetAsCurrentCamera<CameraController>>, "x"},
+    ScriptTypedMethod<SetAsCurrentCamera<CameraController>>("SetAsCurrentCamera"),
 };
 const ScriptMethodRow kTwoPointMethods[] = {
-    {"SetAsCurrentCamera", ScriptMethod<SetAsCurrentCamera<CameraController2Point>>, "x"},
+    ScriptTypedMethod<SetAsCurrentCamera<CameraController2Point>>("SetAsCurrentCamera"),
 };
 } // namespace
 

@@ -47,11 +47,11 @@ const ScriptMethodRow kProxyMethods[] = {
 const ScriptMethodRow kGlobals[] = {
     {"FireAreas_AddFireArea", ScriptServiceCall<GetFireAreas, &FireAreas::AddFireArea>, nullptr},
     {"FireAreas_Clear", ScriptServiceCall<GetFireAreas, &FireAreas::Clear>, nullptr},
-    {"FireAreas_Update", ScriptServiceCall<GetFireAreas, &FireAreas::Update>, ".n"},
-    {"FireAreas_FinaliseAddingInFireArea",
-     ScriptServiceCall<GetFireAreas, &FireAreas::FinaliseAddingInFireArea>, ".i"},
-    {"FireAreas_GetProxyFromID", ScriptFunction<GetProxyFromID>, ".xi"},
-    {"FireAreas_StartFires", ScriptServiceCall<GetFireAreas, &FireAreas::StartFires>, ".xn"},
+    ScriptTypedServiceCall<GetFireAreas, &FireAreas::Update>("FireAreas_Update"),
+    ScriptTypedServiceCall<GetFireAreas, &FireAreas::FinaliseAddingInFireArea>(
+        "FireAreas_FinaliseAddingInFireArea"),
+    ScriptTypedFunction<GetProxyFromID>("FireAreas_GetProxyFromID"),
+    ScriptTypedServiceCall<GetFireAreas, &FireAreas::StartFires>("FireAreas_StartFires"),
 };
 
 const ScriptVarDesc kPropertyMembers[] = {

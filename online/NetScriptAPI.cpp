@@ -269,6 +269,7 @@ constexpr ScriptMethodRow kGlobals[] = {
     Fixed("ConnectionMaker_GetParentNetID"),
     Fixed("ConnectionMaker_GameBeginNoMoreJoining"),
     Fixed("ConnectionMaker_ScriptReleaseSendRecvDataPackers"),
+    // The net id as any number, as scripts were given it.
     {"ConnectionMaker_SendToNodeWithNetID", ScriptFunction<SendToNodeWithNetID>, ".nxb"},
     {"ConnectionMaker_QuitGame", kConnections<&ConnectionMaker::QuitGame>, nullptr},
     {"ConnectionMaker_ClearStepUpdater", kConnections<&ConnectionMaker::ClearStepUpdater>, nullptr},
@@ -281,10 +282,10 @@ constexpr ScriptMethodRow kGlobals[] = {
     {"NetworkCommunicator_Close", ScriptFunction<NetworkCommunicator::Close>, nullptr},
     {"NetworkCommunicator_IsNetworkingInitialized", ScriptFunction<NetworkCommunicator::IsInitialised>,
      nullptr},
-    {"Steam_SetAchievement", ScriptFunction<SteamSetAchievement>, ".i"},
-    {"Steam_IsAchievementUnlocked", ScriptFunction<SteamIsAchievementUnlocked>, ".i"},
-    {"Steam_SetStat", ScriptFunction<SteamSetStat>, ".ii"},
-    {"Steam_GetStat", ScriptFunction<SteamGetStat>, ".i"},
+    ScriptTypedFunction<SteamSetAchievement>("Steam_SetAchievement"),
+    ScriptTypedFunction<SteamIsAchievementUnlocked>("Steam_IsAchievementUnlocked"),
+    ScriptTypedFunction<SteamSetStat>("Steam_SetStat"),
+    ScriptTypedFunction<SteamGetStat>("Steam_GetStat"),
     Fixed("QUARNHACKcellSysutilCheckCallback"),
 };
 

@@ -124,9 +124,9 @@ template <class Timer, void (*Stop)(Timer&)>
 void RegisterTimer(HSQUIRRELVM vm, const char* name, SQFUNCTION constructor)
 {
     static const ScriptMethodRow kMethods[] = {
-        {"Start", ScriptMethod<&Timer::Start>, "x"},         {"Stop", ScriptMethod<Stop>, "x"},
-        {"IsStarted", ScriptMethod<&Timer::IsStarted>, "x"}, {"GetTime", ScriptMethod<&Timer::GetTime>, "x"},
-        {"AddTime", ScriptMethod<&Timer::AddTime>, "xn"},
+        PENDREL_METHOD_ROW(Timer, Start),     ScriptTypedMethod<Stop>("Stop"),
+        PENDREL_METHOD_ROW(Timer, IsStarted), PENDREL_METHOD_ROW(Timer, GetTime),
+        PENDREL_METHOD_ROW(Timer, AddTime),
     };
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, name, sizeof(Timer), nullptr, constructor);
@@ -230,21 +230,21 @@ constexpr ScriptMethodRow Fixed(const char* name)
 }
 
 constexpr ScriptMethodRow kGlobals[] = {
-    {"GetStringFromIDString", ScriptFunction<StringKeeperGetString>, ".s"},
+    ScriptTypedFunction<StringKeeperGetString>("GetStringFromIDString"),
     {"GetMinutesPartFromTime", ScriptFunction<TimePart<TimeMinutesPart>>, ".n"},
     {"GetSecondsPartFromTime", ScriptFunction<TimePart<TimeSecondsPart>>, ".n"},
     {"GetHundredsOfSecondsPartFromTime", ScriptFunction<TimePart<TimeHundredthsPart>>, ".n"},
     {"GetMicroSeconds", ScriptFunction<GetMicroSeconds>, nullptr},
     {"AddCommas", AddCommas, ".n"},
     Fixed("UnlockTrophy"),
-    {"FindScreenEdgeLocation", ScriptFunction<FindScreenEdgeLocation>, ".xxnnn"},
+    ScriptTypedFunction<FindScreenEdgeLocation>("FindScreenEdgeLocation"),
     Fixed("LanuchSignInPrompt"),
     Fixed("UserCancelledSignIn"),
     Fixed("SignInPromptIsDone"),
     Fixed("SignInPromptReset"),
     {"GetUserName", GetUserName, nullptr},
-    {"MessageBoxOk", ScriptFunction<MessageBoxOk<false>>, ".s"},
-    {"MessageBoxOkBlocking", ScriptFunction<MessageBoxOk<true>>, ".s"},
+    ScriptTypedFunction<MessageBoxOk<false>>("MessageBoxOk"),
+    ScriptTypedFunction<MessageBoxOk<true>>("MessageBoxOkBlocking"),
     Fixed("GetPlatformName"),
     Fixed("MemTrack"),
     {"StringKeeper_GetLang", ScriptFunction<StringKeeperGetLang>, nullptr},

@@ -120,6 +120,8 @@ constexpr ScriptMethodRow kFixedGlobals[] = {
     ScriptFixedAnswerRow(kFixedAnswers, nullptr, "Name"),
     ScriptFixedAnswerRow(kFixedAnswers, nullptr, "Step"),
     {"SumQuietly", ScriptFunctionCommand<Sum>, ".ii"},
+    ScriptTypedFunction<Sum>("TypedSum"),
+    ScriptTypedServiceCall<TheService, &Service::Call>("TypedCallService"),
 };
 
 class ScriptMethodRowTest : public ScriptTest
@@ -142,6 +144,12 @@ protected:
             {"WriteInto", ScriptCommand<WriteInto>, "xx"},
             {"Refuse", ScriptMethod<Refuse>, "xi"},
             {"LevelOf", ScriptMethod<LevelOf>, "xx"},
+            // The same functions with masks from their types.
+            ScriptTypedMethod<&Tally::Add>("TypedAdd"),
+            ScriptTypedMethod<AddOptional>("TypedAddOptional"),
+            ScriptTypedMethod<Negated>("TypedNegated"),
+            ScriptTypedMethod<LevelOf>("TypedLevelOf"),
+            PENDREL_METHOD_ROW(Tally, Half),
         };
         ScriptClassHandle handle;
         ScriptBindClass(handle, vm, "Tally", sizeof(Tally), nullptr, ScriptConstructDefault<Tally>);
@@ -221,6 +229,22 @@ TEST_F(ScriptMethodRowTest, RowsReadTheirArgumentsAndAnswerByTheFunctionsTypes)
         {"r <- Gauge().Step();", "true"},
         {"r <- Step();", "7"},
         {"r <- Name();", "fixed"},
+        {"local t = Tally(); t.TypedAdd(3); r <- t.TypedAdd(4);", "7"},
+        {"r <- Tally().TypedAdd(\"3\");", "parameter 1 has an invalid type 'string' ; expected: 'integer'"},
+        {"r <- Tally().TypedAdd(1.5);", "parameter 1 has an invalid type 'float' ; expected: 'integer'"},
+        {"r <- Tally().TypedAdd();", "wrong number of parameters"},
+        {"r <- Tally().TypedAddOptional();", "5"},
+        {"r <- Tally().TypedAddOptional(2);", "2"},
+        {"r <- Tally().TypedAddOptional(2.5);",
+         "parameter 1 has an invalid type 'float' ; expected: 'integer'"},
+        {"r <- Tally().TypedNegated(0);", "false"},
+        {"r <- Tally().TypedNegated(false);", "true"},
+        {"r <- Tally().TypedLevelOf(1);", "parameter 1 has an invalid type 'integer' ; expected: 'instance'"},
+        {"local t = Tally(); t.Add(3); r <- t.Half();", "1.5"},
+        {"r <- Tally().Half(1);", "wrong number of parameters"},
+        {"r <- TypedSum(2, 3);", "5"},
+        {"r <- TypedSum(2.5, 3);", "parameter 1 has an invalid type 'float' ; expected: 'integer'"},
+        {"r <- TypedCallService(\"x\");", "parameter 1 has an invalid type 'string' ; expected: 'integer'"},
     };
     for (const RowCase& c : cases)
     {
