@@ -599,6 +599,12 @@ SQInteger array_sort(HSQUIRRELVM v)
         return SQ_ERROR;
     return 0;
 }
+// Element i with a weak reference resolved, or false past the end (leaving out as it was); the cells'
+// inline path first, as the callbacks read every element.
+bool ReadElement(const SQArray* a, SQInteger i, Value& out)
+{
+    return a->GetCell(size_t(i), out) || a->Element(i, out);
+}
 // map, apply, reduce and filter call back with the array as 'this'. They walk the length the array had at
 // the start and read each element when they reach it, so a callback sees the changes earlier calls made;
 // a place the array no longer reaches gives again the value read before it, as 3.0 walks.
@@ -612,7 +618,7 @@ SQInteger array_map(HSQUIRRELVM v)
     Value e;
     for (SQInteger i = 0; i < n; i++)
     {
-        items->Element(i, e);
+        ReadElement(items, i, e);
         Value r;
         if (!v->CallWith(fn, self, &e, 1, r))
             return SQ_ERROR;
@@ -628,7 +634,7 @@ SQInteger array_apply(HSQUIRRELVM v)
     Value e;
     for (SQInteger i = 0; i < n; i++)
     {
-        items->Element(i, e);
+        ReadElement(items, i, e);
         Value r;
         if (!v->CallWith(fn, self, &e, 1, r))
             return SQ_ERROR;
@@ -643,11 +649,11 @@ SQInteger array_reduce(HSQUIRRELVM v)
     const SQArray* items = self.Array();
     const SQInteger n = SQInteger(items->Size());
     Value args[2];
-    if (!items->Element(0, args[0]))
+    if (!ReadElement(items, 0, args[0]))
         return Return(v, Value());
     for (SQInteger i = 1; i < n; i++)
     {
-        items->Element(i, args[1]);
+        ReadElement(items, i, args[1]);
         if (!v->CallWith(fn, self, args, 2, args[0]))
             return SQ_ERROR;
     }
@@ -663,7 +669,7 @@ SQInteger array_filter(HSQUIRRELVM v)
     for (SQInteger i = 0; i < n; i++)
     {
         args[0] = Value(i);
-        items->Element(i, args[1]);
+        ReadElement(items, i, args[1]);
         Value r;
         if (!v->CallWith(fn, self, args, 2, r))
             return SQ_ERROR;
@@ -676,7 +682,7 @@ SQInteger array_find(HSQUIRRELVM v)
 {
     const SQArray* items = Self(v);
     Value e;
-    for (SQInteger i = 0; items->Element(i, e); i++)
+    for (SQInteger i = 0; ReadElement(items, i, e); i++)
         if (v->Equal(e, Arg(v, 2)))
             return Return(v, Value(i));
     return Return(v, Value());
