@@ -319,7 +319,9 @@ void TamperGameBytes(Tamper tamper, uint8_t* bytes, size_t size, uint32_t draw)
         game[8] ^= 1;
         break;
     case Tamper::SequenceField:
-        game[16] = static_cast<uint8_t>(game[16] + 3);
+        // A reliable packet's number moved on (2 becomes 5): the place of one not yet arrived.
+        if (game[8] & 1)
+            game[16] = static_cast<uint8_t>(game[16] + 3);
         break;
     case Tamper::AnyGameByte:
         game[draw % game.size()] ^= static_cast<uint8_t>(1 + (draw >> 8) % 255);
@@ -650,6 +652,6 @@ TEST_P(TamperedPeerProcessTest, EveryNodeKeepsStepWithEveryInput)
 
 INSTANTIATE_TEST_SUITE_P(Relays, TamperedPeerProcessTest,
                          ::testing::Values(TamperCase{"FlagsByteOfATwentieth", Tamper::FlagsByte, 5},
-                                           TamperCase{"SequenceOfATwentieth", Tamper::SequenceField, 5},
+                                           TamperCase{"SequenceOfATenth", Tamper::SequenceField, 10},
                                            TamperCase{"AnyByteOfAFifth", Tamper::AnyGameByte, 20}),
                          [](const ::testing::TestParamInfo<TamperCase>& info) { return info.param.name; });
