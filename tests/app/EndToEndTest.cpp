@@ -58,6 +58,44 @@ TEST_F(EndToEndTest, ScriptErrorsAreReportedInTheLogAndTheEngineRunsOn)
     EXPECT_LT(text.find("compile error:"), text.find("Squirrel error : "));
 }
 
+// One script error stops the scripts and nothing in the window says so: the
+// terminal gets one line naming the log, whether the script failed to
+// compile or failed while it ran.
+TEST_F(EndToEndTest, AScriptErrorIsToldOnTheTerminalOnceNamingTheLog)
+{
+    struct Failure
+    {
+        const char* what;
+        const char* script;
+    };
+    const Failure failures[] = {
+        {"compile error", "local a = 1;\nlocal b = = 2;\n"},
+        {"run-time error", "local here = 1;\nhere.missing = 2;\n"},
+        {"run-time error in a later frame", "function GameStep(dt) { local here = 1; here.missing = 2; }\n"},
+    };
+    for (const Failure& failure : failures)
+    {
+        SCOPED_TRACE(failure.what);
+        std::ofstream(Demo() / "data" / "stops.nut", std::ios::trunc) << failure.script;
+        fs::remove(Demo() / "tolvan.log");
+        errorOutput = root / "stderr.txt";
+        const pid_t child = Start({"-nosound", "-startup", "stops.nut"}, nullptr);
+        ASSERT_GT(child, 0);
+        const fs::path log = fs::canonical(Demo()) / "tolvan.log";
+        const std::string line =
+            "Tolvan: a script error stopped the game's scripts; see " + log.string() + ". ";
+        const bool told = WaitForText(errorOutput, line, kStartLimit);
+        // Frames go on being drawn after it, and the line is not said again.
+        const bool drawn = WaitForText(log, "First frame drawn ", kStartLimit);
+        EXPECT_EQ(StopWithin(child, kQuitLimit), 1);
+        const std::string terminal = ReadWhole(errorOutput);
+        EXPECT_TRUE(told && drawn) << terminal << ReadWhole(log);
+        EXPECT_EQ(terminal.find(line), terminal.rfind(line)) << terminal;
+        EXPECT_NE(terminal.find("Close the window or press Alt+F4 to end the game.\n"), std::string::npos)
+            << terminal;
+    }
+}
+
 TEST_F(EndToEndTest, ReportsFromMountingReachTheLogAndASecondStartLeavesTheLogsAlone)
 {
     std::ofstream(Demo() / "data" / "damaged.darnix") << "not an archive at all";
