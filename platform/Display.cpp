@@ -230,7 +230,7 @@ void LogShellPacing(const char* why)
         return;
     g_display.pacingLogged = true;
     LogError("Pendrel Display: the driver %s swap interval %d; the shell paces the frames instead, "
-             "%.1f ms apart.\n",
+             "%.2f ms apart.\n",
              why, g_display.pacer.Interval(), double(g_display.pacer.Period()) / 1000.0);
 }
 
@@ -407,6 +407,11 @@ void DisplayPresent()
             LogShellPacing("took but did not keep to");
     }
     ClockTick();
+}
+
+bool DisplayIsLost()
+{
+    return WindowSystemLost();
 }
 
 bool DisplayShellPacesFrames()

@@ -55,6 +55,9 @@ bool DisplayAdoptWindow(int width, int height, bool fullScreen);
 // Swaps the buffers, first waiting out what is left of the frame's time when
 // the shell paces frames; nothing once the window system is lost.
 void DisplayPresent();
+// True once the window system under the display went away: nothing drawn
+// can be shown any more.
+bool DisplayIsLost();
 
 bool DisplayIsFullScreen();
 int DisplayGetWidth();
