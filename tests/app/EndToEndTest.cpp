@@ -161,3 +161,60 @@ TEST_F(MusicEndToEndTest, TheDemoMusicStreamOutlivesThreePieces)
     EXPECT_EQ(text.find("OpenAL could not"), std::string::npos) << text;
 }
 
+// "-sync 1" asks each frame to wait for the display's refresh. Where the
+// driver does not take the swap interval (a software driver under Xvfb),
+// the shell paces the frames instead and the log says so once; "-sync 0"
+// stays unpaced. A script counts the frames drawn over three seconds of the
+// wall clock and throws the count, so that the log carries it.
+TEST_F(EndToEndTest, FramesUnderSyncOneComeNoFasterThanTheRefresh)
+{
+    std::ofstream(Demo() / "data" / "frames.nut")
+        << "timer <- RealTimer();\nframes <- 0;\n"
+           "function ViewUpdate(dt)\n{\n"
+           "    if (!::timer.IsStarted()) { ::timer.Start(); return; }\n"
+           "    ::frames += 1;\n"
+           "    local seconds = ::timer.GetTime();\n"
+           "    if (seconds >= 3.0)\n"
+           "        throw \"drew \" + ::frames + \" frames in \" + seconds + \" seconds\";\n"
+           "}\n";
+    const std::string paced = "the shell paces the frames instead, ";
+    for (const char* sync : {"1", "0"})
+    {
+        SCOPED_TRACE(std::string("-sync ") + sync);
+        fs::remove(Demo() / "tolvan.log");
+        const pid_t child =
+            Start(InASmallWindow({"-nosound", "-sync", sync, "-startup", "frames.nut"}), nullptr);
+        ASSERT_GT(child, 0);
+        const fs::path log = Demo() / "tolvan.log";
+        const bool counted = WaitForText(log, " seconds.\n", kStartLimit);
+        EXPECT_EQ(StopWithin(child, kQuitLimit), 1);
+        const std::string text = ReadWhole(log);
+        ASSERT_TRUE(counted) << text;
+        int frames = 0;
+        float seconds = 0.0f;
+        const size_t at = text.find("Squirrel error : drew ");
+        ASSERT_NE(at, std::string::npos) << text;
+        ASSERT_EQ(
+            sscanf(text.c_str() + at, "Squirrel error : drew %d frames in %f seconds", &frames, &seconds), 2);
+        const size_t said = text.find(paced);
+        if (sync[0] == '0')
+        {
+            EXPECT_EQ(said, std::string::npos) << text;
+            continue;
+        }
+        // A driver that keeps to the interval itself paces without a word,
+        // at the rate of a display (none refreshes 240 times a second).
+        if (said == std::string::npos)
+        {
+            EXPECT_LE(float(frames), seconds * 240.0f) << text;
+            continue;
+        }
+        EXPECT_EQ(said, text.rfind(paced)) << "said more than once\n" << text;
+        float apart = 0.0f;
+        ASSERT_EQ(sscanf(text.c_str() + said + paced.size(), "%f ms apart", &apart), 1) << text;
+        ASSERT_GT(apart, 0.0f);
+        // Two frames more than the rate allows: one for where the count
+        // began, one for the rounding of the logged time apart.
+        EXPECT_LE(float(frames), seconds * 1000.0f / apart + 2.0f) << text;
+    }
+}
