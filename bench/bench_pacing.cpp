@@ -5,6 +5,8 @@
 // the frames from 3 to 13 seconds of the wall clock after the first; the CPU
 // is the engine's own (user and system) over a window inside that span.
 
+#include "BenchEngine.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -44,18 +46,10 @@ function ViewUpdate(dt)
 }
 )";
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The process's user and system time so far, in seconds; negative when unread.
 double CpuSeconds(pid_t child)
 {
-    const std::string stat = ReadWhole("/proc/" + std::to_string(child) + "/stat");
+    const std::string stat = BenchReadWhole("/proc/" + std::to_string(child) + "/stat");
     const size_t name = stat.rfind(')');
     if (name == std::string::npos)
         return -1.0;
@@ -113,8 +107,8 @@ public:
         const double cpuAfter = CpuSeconds(child);
         wallSeconds = std::chrono::duration<double>(Clock::now() - before).count();
         counted = counted && WaitFor(child, log, " seconds.\n", start);
-        Stop(child);
-        const std::string text = ReadWhole(log);
+        BenchStopEngine(child, kLimit);
+        const std::string text = BenchReadWhole(log);
         const size_t at = text.find(kCountLine);
         int frames = 0;
         float seconds = 0.0f;
@@ -131,48 +125,21 @@ public:
 private:
     pid_t Spawn(const char* sync) const
     {
-        const pid_t child = fork();
-        if (child != 0)
-            return child;
-        if (chdir((m_root / "demo" / "bin").c_str()) != 0)
-            _exit(126);
-        setenv("PENDREL_PLATFORM_DIR", (m_root / "platform").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", m_root.c_str(), 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        const std::string engine = std::string(PENDREL_BENCH_DEMO) + "/../pendrel";
-        execl(engine.c_str(), "pendrel", "-nosound", "-sync", sync, "-rsize", "320", "180", "-startup",
-              "paced.nut", static_cast<char*>(nullptr));
-        _exit(127);
+        return BenchSpawnEngine(m_root,
+                                {"-nosound", "-sync", sync, "-rsize", "320", "180", "-startup", "paced.nut"});
     }
 
     static bool WaitFor(pid_t child, const fs::path& log, const char* text, Clock::time_point start)
     {
         while (Clock::now() - start < kLimit)
         {
-            if (ReadWhole(log).find(text) != std::string::npos)
+            if (BenchReadWhole(log).find(text) != std::string::npos)
                 return true;
             if (waitpid(child, nullptr, WNOHANG) == child)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
-    }
-
-    static void Stop(pid_t child)
-    {
-        kill(child, SIGTERM);
-        const Clock::time_point start = Clock::now();
-        while (waitpid(child, nullptr, WNOHANG) == 0)
-        {
-            if (Clock::now() - start > kLimit)
-            {
-                kill(child, SIGKILL);
-                waitpid(child, nullptr, 0);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
     }
 
     fs::path m_root;
