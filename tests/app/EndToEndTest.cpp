@@ -203,10 +203,10 @@ TEST_F(EndToEndTest, FramesUnderSyncOneComeNoFasterThanTheRefresh)
             continue;
         }
         // A driver that keeps to the interval itself paces without a word,
-        // at the rate of a display (none refreshes 240 times a second).
+        // at the display's rate: the tests run under Xvfb, at 60 Hz at most.
         if (said == std::string::npos)
         {
-            EXPECT_LE(float(frames), seconds * 240.0f) << text;
+            EXPECT_LE(float(frames), seconds * 60.0f + 2.0f) << text;
             continue;
         }
         EXPECT_EQ(said, text.rfind(paced)) << "said more than once\n" << text;
