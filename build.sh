@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri
-          libopenal-dev libminizip-dev zlib1g-dev libhiredis-dev libjpeg62-turbo-dev
+          libopenal-dev libminizip-dev zlib1g-dev libhiredis-dev libsodium-dev libjpeg62-turbo-dev
           xvfb xauth)
 # Only the tests need these: GoogleTest, keys sent to the running demo, clang for the fuzz
 # targets (tests/fuzz/run.sh; CI replays their corpus with the normal build), the
