@@ -75,9 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         CompileErrorCase{"class A.B() {}", "invalid class name", 1, 13},
         CompileErrorCase{"class </ a = 1 /> A {}", "expression expected", 1, 8},
         CompileErrorCase{"local C;\nfunction f() { class C {} }",
-                         "cannot create a class in a local "
-                         "with the syntax(class <local>)",
-                         2, 25},
+                         "cannot create a class in a local with the syntax(class <local>)", 2, 25},
         CompileErrorCase{"a = f(1, 2;", "expression expected", 1, 11},
         CompileErrorCase{"local C = null;\nclass C {}",
                          "cannot create a class in a local with the syntax(class <local>)", 2, 10},
