@@ -979,7 +979,7 @@ if (!("hidden" in bars))
     bars.hidden <- false
 if (!("near" in bars))
     bars.near <- ""
-local kLabelClearance = 110.0
+local kLabelClearance = 60.0
 
 // The buildings' labels: where, what and in which colour.
 function BuildingLabels()
@@ -2317,8 +2317,8 @@ function DrawQuitQuestion()
 // Then the result shows; a round that gathered every crystal puts its time
 // on the leaderboard (fastest first), and Return (or the end of the wait)
 // starts the next round. Every round played brings upgrade points.
-// Strength a second of flight costs: an idle round is over in 25 seconds.
-local kTiringRate = 0.04
+// Strength a second of flight costs: an idle round is over in 20 seconds.
+local kTiringRate = 0.05
 // Upgrade points each round brings.
 local kPointsPerRound = 3
 local kResultSeconds = 12.0

@@ -36,20 +36,24 @@ template <typename Test> double ShareOf(const Box& box, Test test)
 
 double ChangedShare(const Picture& a, const Picture& b, const Box& box)
 {
-    return ShareOf(box, [&](int x, int y) {
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(a.At(x, y)[c]) - int(b.At(x, y)[c])) > 24)
-                return true;
-        return false;
-    });
+    return ShareOf(box,
+                   [&](int x, int y)
+                   {
+                       for (int c = 0; c < 3; ++c)
+                           if (std::abs(int(a.At(x, y)[c]) - int(b.At(x, y)[c])) > 24)
+                               return true;
+                       return false;
+                   });
 }
 
 double ClearShare(const Picture& picture, const Box& box)
 {
-    return ShareOf(box, [&](int x, int y) {
-        const uint8_t* pixel = picture.At(x, y);
-        return pixel[0] == kClearGrey && pixel[1] == kClearGrey && pixel[2] == kClearGrey;
-    });
+    return ShareOf(box,
+                   [&](int x, int y)
+                   {
+                       const uint8_t* pixel = picture.At(x, y);
+                       return pixel[0] == kClearGrey && pixel[1] == kClearGrey && pixel[2] == kClearGrey;
+                   });
 }
 
 // The pixel at a place given in the menu's 1280 x 720 layout.
@@ -230,8 +234,9 @@ TEST_F(GameKeysEndToEndTest, ByNightTheSunlitSceneDarkensAndAPointLightsPoolStay
 }
 
 // M shows the UI menu over the scene with its first button lit; Down lights
-// the next; Escape closes the menu, and the next Escape leaves the game,
-// writes the step-time averages and quits.
+// the next, and only it; Escape closes the menu, and opened again it is
+// back on its first button. In play Escape asks, and the next Escape leaves
+// the game, writes the step-time averages and quits.
 TEST_F(GameKeysEndToEndTest, MShowsTheMenuEscapeClosesItAndThenQuits)
 {
     const std::string window = StartGame({"-nosound", "-logsteptime"});
@@ -243,20 +248,33 @@ TEST_F(GameKeysEndToEndTest, MShowsTheMenuEscapeClosesItAndThenQuits)
     ASSERT_TRUE(PressUntilTitle(window, "m", "Tolvan - menu"));
     Picture menu;
     ASSERT_TRUE(Shoot(window, menu));
-    EXPECT_TRUE(IsLitButton(LayoutPixel(menu, kButtonX, kResumeY))) << Rgb(LayoutPixel(menu, kButtonX, kResumeY));
-    EXPECT_FALSE(IsLitButton(LayoutPixel(menu, kButtonX, kOptionsY))) << Rgb(LayoutPixel(menu, kButtonX, kOptionsY));
+    EXPECT_TRUE(IsLitButton(LayoutPixel(menu, kButtonX, kResumeY)))
+        << Rgb(LayoutPixel(menu, kButtonX, kResumeY));
+    EXPECT_FALSE(IsLitButton(LayoutPixel(menu, kButtonX, kOptionsY)))
+        << Rgb(LayoutPixel(menu, kButtonX, kOptionsY));
 
     ASSERT_TRUE(HoldAcrossAShot(window, "Down"));
     Picture moved;
     ASSERT_TRUE(Shoot(window, moved));
-    EXPECT_FALSE(IsLitButton(LayoutPixel(moved, kButtonX, kResumeY))) << Rgb(LayoutPixel(moved, kButtonX, kResumeY));
-    EXPECT_TRUE(IsLitButton(LayoutPixel(moved, kButtonX, kOptionsY))) << Rgb(LayoutPixel(moved, kButtonX, kOptionsY));
+    EXPECT_FALSE(IsLitButton(LayoutPixel(moved, kButtonX, kResumeY)))
+        << Rgb(LayoutPixel(moved, kButtonX, kResumeY));
+    EXPECT_TRUE(IsLitButton(LayoutPixel(moved, kButtonX, kOptionsY)))
+        << Rgb(LayoutPixel(moved, kButtonX, kOptionsY));
 
     ASSERT_TRUE(PressUntilPlaying(window, "Escape"));
     Picture closed;
     ASSERT_TRUE(Shoot(window, closed));
     EXPECT_FALSE(IsLitButton(LayoutPixel(closed, kButtonX, kOptionsY))) << "the menu is still drawn";
 
+    ASSERT_TRUE(PressUntilTitle(window, "m", "Tolvan - menu"));
+    Picture reopened;
+    ASSERT_TRUE(Shoot(window, reopened));
+    EXPECT_TRUE(IsLitButton(LayoutPixel(reopened, kButtonX, kResumeY)))
+        << "the menu did not open on Resume: " << Rgb(LayoutPixel(reopened, kButtonX, kResumeY));
+    EXPECT_FALSE(IsLitButton(LayoutPixel(reopened, kButtonX, kOptionsY))) << "two buttons lit";
+    ASSERT_TRUE(PressUntilPlaying(window, "Escape"));
+
+    ASSERT_TRUE(PressUntilTitle(window, "Escape", "Tolvan - quit?"));
     KeysDown(window, {"Escape"});
     EXPECT_EQ(ExitWithin(m_engine, kQuitLimit), 1);
     const std::string log = ReadWhole(Demo() / "tolvan.log");
