@@ -211,14 +211,36 @@ function EdgeTurn(dt)
     return (side < 0.0 ? -1.0 : 1.0) * kSteerRate * dt
 }
 
-// Inside the board's edges, over the ground and under the ceiling.
+// The tallest roof under a point: the castle, the windmill and the houses
+// stand about as high as their labels, over this far round their middle.
+function RoofUnder(x, z)
+{
+    local roofs = [[kWindmill, 40.0, 45.0]]
+    if (fireDemo.castle != null)
+        roofs.append([fireDemo.castle.m__position, 60.0, 45.0])
+    foreach (house in InstanceArray(FireHouse))
+        roofs.append([house.m__position, 20.0, 22.0])
+    local top = 0.0
+    foreach (roof in roofs)
+    {
+        local dx = roof[0].x - x
+        local dz = roof[0].z - z
+        if (dx * dx + dz * dz < roof[1] * roof[1] && roof[0].y + roof[2] > top)
+            top = roof[0].y + roof[2]
+    }
+    return top
+}
+
+// Inside the board's edges, over the ground and the roofs, under the ceiling.
 function KeepInsideTheWorld()
 {
     local b = BoardBounds()
     local at = flight.position
     at.x = Clamp(at.x, b.left + kEdgeMargin, b.right - kEdgeMargin)
     at.z = Clamp(at.z, b.near + kEdgeMargin, b.far - kEdgeMargin)
-    at.y = Clamp(at.y, GroundHeight(at.x, at.z) + kOverGround, kCeiling)
+    local ground = GroundHeight(at.x, at.z)
+    local roof = RoofUnder(at.x, at.z)
+    at.y = Clamp(at.y, (roof > ground ? roof : ground) + kOverGround, kCeiling)
     flight.position = at
 }
 
@@ -1347,7 +1369,7 @@ function InGameStepSync(delta)
 // the river and the hills, his name over him so he can be found; the breath
 // stops him, and if he arrives the castle's archers wound the dragon. Then
 // he sets out again from the gate.
-local kHouseSpots = [[-420.0, -150.0], [150.0, -130.0], [-420.0, 250.0], [300.0, 420.0]]
+local kHouseSpots = [[-420.0, -150.0], [150.0, -130.0], [-420.0, 250.0], [-150.0, 420.0]]
 local kFireCellSpacing = 5.0
 local kHouseScore = 150
 local kHouseBurnSeconds = 25.0
@@ -1960,10 +1982,8 @@ local kHudLineHeight = 22
 // kMessageSeconds, each new message in place of the one before (a queue
 // would show old news while the counters have moved on), on a strip sized
 // to its text, so the world's labels do not show through it.
-local kMessageFont = "fonts/QuarnVinqueSpecial15.fnt"
 local kMessageSeconds = 3.0
-local kMessageMiddle = 300 // of the band, 100 to 500 across
-local kMessageStrip = { left = 100, top = 184, right = 500, bottom = 216 }
+local kMessageStrip = { left = 40, top = 184, right = 840, bottom = 216 }
 
 function MakeHudImage(image, texture, width, height)
 {
@@ -2151,7 +2171,6 @@ function StartHud()
         status = MakeTextBox(demo.width - 420, 20, 400, 30),
         statusBack = MakeMenuSprite("frontend/panel.tga", 410, 66),
         strip = MakeMenuSprite("frontend/screen.tga", 10, kMessageStrip.bottom - kMessageStrip.top),
-        messageFont = BasicText(kMessageFont),
         messageBox = MakeTextBox(0, kMessageStrip.top, 10, kMessageStrip.bottom - kMessageStrip.top)
     }
     hud.statusBack.x = demo.width - 425
@@ -2250,24 +2269,25 @@ function QueueMessage(text)
     messages.timer.Start()
 }
 
+// Under the portrait, from the left; not over the M menu's title.
 function DrawMessageStrip()
 {
-    if (messages.text == "" || messages.timer.GetTime() > kMessageSeconds)
+    if (messages.text == "" || messages.timer.GetTime() > kMessageSeconds || keys.menuOpen)
         return
-    local half = hud.messageFont.GetStringLength(messages.text) / 2 + 14
-    local left = kMessageMiddle - half < kMessageStrip.left ? kMessageStrip.left : kMessageMiddle - half
+    local width = hud.font.GetStringLength(messages.text) + 28
+    local most = kMessageStrip.right - kMessageStrip.left
+    width = width > most ? most : width
     // Solid while the message reads; it fades in the message's last fifth.
     local fade = (1.0 - messages.timer.GetTime() / kMessageSeconds) * 5.0
     fade = fade > 1.0 ? 1.0 : fade < 0.0 ? 0.0 : fade
-    hud.strip.x = left
+    hud.strip.x = kMessageStrip.left
     hud.strip.y = kMessageStrip.top
-    hud.strip.width = 2 * (kMessageMiddle - left)
+    hud.strip.width = width
     hud.strip.Color.a = (224.0 * fade).tointeger()
     hud.strip.Render()
-    hud.messageBox.x = left
-    hud.messageBox.width = 2 * (kMessageMiddle - left)
-    hud.messageBox.DrawText(messages.text, rgba8888(255, 240, 200, (255.0 * fade).tointeger()), hud.messageFont,
-                            2, 2)
+    hud.messageBox.x = kMessageStrip.left
+    hud.messageBox.width = width
+    hud.messageBox.DrawText(messages.text, rgba8888(255, 240, 200, (255.0 * fade).tointeger()), hud.font, 2, 2)
 }
 
 function DrawHud()
@@ -2428,7 +2448,7 @@ function StartRound()
         SendKnightOut()
         StartBars()
     }
-    Tell("Round " + round.number + ": gather the " + kCrystalCount + " crystals before your strength runs out")
+    Tell("Round " + round.number + ": gather " + kCrystalCount + " crystals before your strength runs out")
     if ("title" in demo && demo.title == "round over")
         ShowTitle("playing")
 }

@@ -143,3 +143,33 @@ TEST_F(DemoRoundEndToEndTest, UpgradesAndPointsAreKeptAcrossARestart)
     EXPECT_EQ(again.at("level0"), 1);
     EXPECT_EQ(again.at("points"), 5);
 }
+
+// Steered at a point far off the board with Down held, the dragon dives
+// only to just over the ground and is turned back at the board's edge: it
+// stays over the tiles' 960 x 960 square.
+TEST_F(DemoRoundEndToEndTest, TheDragonStaysOverTheBoardAndAboveTheGround)
+{
+    const std::string window = StartGame(InASmallWindow({"-nosound"}));
+    ASSERT_FALSE(window.empty()) << "the level never came up";
+    for (const Vec3& away : {Vec3(0.0f, 0.0f, -3000.0f), Vec3(3000.0f, 0.0f, 0.0f)})
+    {
+        const int from = WaitForRound([](Round& r) { return r.count("watch") > 0; }).at("watch");
+        int lowest = 1000, farthest = 0;
+        // Eight seconds of play: long enough to come down from the start's
+        // height and to reach an edge at cruise speed.
+        Round round = Now();
+        while (round["watch"] < from + 240 && waitpid(m_engine, nullptr, WNOHANG) == 0)
+        {
+            HoldOnly(window, KeysTowards(round, away, false));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            round = Now();
+            lowest = std::min(lowest, round["y"]);
+            farthest = std::max(farthest, std::max(std::abs(round["x"]), std::abs(round["z"])));
+        }
+        HoldOnly(window, {});
+        EXPECT_LT(lowest, 40) << "the dive never came down";
+        EXPECT_GE(lowest, 18) << "the dragon went into the ground";
+        EXPECT_GT(farthest, 400) << "the dragon never reached the edge";
+        EXPECT_LE(farthest, 480) << "the dragon left the board";
+    }
+}
