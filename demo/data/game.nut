@@ -327,7 +327,7 @@ local kBreathApex = -5.0
 local kBreathReach = 90.0
 local kCrystalReach = 60.0
 local kCrystalScore = 100
-local kCrystalStrength = 0.3
+local kCrystalStrength = 0.35
 
 if (!("pickups" in getroottable()))
 {
@@ -387,7 +387,7 @@ function PickupCollected(dragon, pickup, dt)
     AddScore(kCrystalScore)
     round.health = Clamp(round.health + kCrystalStrength, 0.0, 1.0)
     if (pickups.collected == kCrystalCount)
-        EndRound("You gathered every crystal in " + TimeText(round.elapsed) + "!", true)
+        EndRound("You gathered every crystal!", true)
     else
         Tell("Crystal " + pickups.collected + " of " + kCrystalCount + " gathered: +" + kCrystalScore +
              ", strength back")
@@ -2337,8 +2337,8 @@ function DrawQuitQuestion()
 // Then the result shows; a round that gathered every crystal puts its time
 // on the leaderboard (fastest first), and Return (or the end of the wait)
 // starts the next round. Every round played brings upgrade points.
-// Strength a second of flight costs: an idle round is over in 20 seconds.
-local kTiringRate = 0.05
+// Strength a second of flight costs: an idle round is over in 25 seconds.
+local kTiringRate = 0.04
 // Upgrade points each round brings.
 local kPointsPerRound = 3
 local kResultSeconds = 12.0
@@ -2454,7 +2454,8 @@ function StartRound()
 }
 
 // A round that gathered every crystal goes on the leaderboard as its whole
-// seconds: the board lists the lowest first, so the fastest leads.
+// seconds (as the HUD shows them): the board lists the lowest first, so the
+// fastest leads.
 function EndRound(why, won)
 {
     if (!round.playing)
@@ -2466,7 +2467,7 @@ function EndRound(why, won)
     round.posted = -1
     if (won)
     {
-        round.posted = ceil(round.elapsed).tointeger()
+        round.posted = round.elapsed.tointeger()
         RecordScore(kBoard, round.posted)
         if (progress.bestTime < 0 || round.posted < progress.bestTime)
             progress.bestTime = round.posted

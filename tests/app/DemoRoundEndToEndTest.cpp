@@ -64,8 +64,8 @@ TEST_F(DemoRoundEndToEndTest, SteeringToTheCrystalsGathersThemAndOutscoresHeldSp
     EXPECT_EQ(round.at("score"),
               100 * round.at("crystals") + 150 * round.at("houses") + 200 * round.at("knights"));
     EXPECT_GT(round.at("score"), 200 * round.at("knights"));
-    // Tiring alone takes 5 strength (hundredths) a second, the time in tenths.
-    EXPECT_GT(round.at("health"), 100 - round.at("time") * 5 / 10);
+    // Tiring alone takes 4 strength (hundredths) a second, the time in tenths.
+    EXPECT_GT(round.at("health"), 100 - round.at("time") * 4 / 10);
 }
 
 // The M menu, the U screens, the pause and the question to quit each stop

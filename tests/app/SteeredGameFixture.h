@@ -27,14 +27,26 @@ inline RoundSave ReadRoundSave(const fs::path& file)
     return round;
 }
 
-// A whole round can be lost in 20 s of game time; under load a frame of
+// A whole round can be lost in 25 s of game time; under load a frame of
 // the software renderer can take a second, and game time then runs slower.
 constexpr std::chrono::seconds kRoundLimit(240);
 
 class SteeredGameTest : public RunningGameTest
 {
 protected:
-    RoundSave Now() const { return ReadRoundSave(Demo() / "round.sav"); }
+    // The round as last written whole: the game writes "end" last, so a
+    // read that meets the file half written is made again.
+    RoundSave Now() const
+    {
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            RoundSave round = ReadRoundSave(Demo() / "round.sav");
+            if (round.count("end"))
+                return m_lastWhole = round;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return m_lastWhole;
+    }
 
     // The round once it shows what is asked, or as it last was at the limit.
     template <typename Seen> RoundSave WaitForRound(Seen seen, std::chrono::seconds limit = kRoundLimit) const
@@ -77,7 +89,7 @@ protected:
         return true;
     }
 
-    // The keys that steer there, breathing fire or not: a turn towards it,
+    // The keys that steer there, breathing fire near it or not: a turn towards it,
     // unless it lies inside the circle that turn would fly (turning then
     // only circles it, so the dragon flies straight on until it can), and a
     // climb or a dive to its height.
@@ -88,10 +100,13 @@ protected:
         // The keys reach the game a frame or two after the round it wrote:
         // the heading by then, as far as the keys held turn it meanwhile.
         constexpr double kTurnAhead = 15.0;
+        // The breath runs dry in three seconds of fire and comes back only
+        // half refilled: it is kept for the last stretch.
+        constexpr double kBreatheWithin = 170.0;
         std::set<std::string> keys;
-        if (breathe)
-            keys.insert("space");
         const double x = round["x"], z = round["z"];
+        if (breathe && std::hypot(at.x - x, at.z - z) < kBreatheWithin)
+            keys.insert("space");
         const double ahead = m_held.count("Right") ? kTurnAhead : m_held.count("Left") ? -kTurnAhead : 0.0;
         const double headingDegrees = round["heading"] + ahead;
         const double heading = headingDegrees * 0.0174533;
@@ -122,8 +137,8 @@ protected:
                waitpid(m_engine, nullptr, WNOHANG) == 0)
         {
             Vec3 at;
-            HoldOnly(window, TargetOf(round, target, at) ? KeysTowards(round, at, true)
-                                                         : std::set<std::string>{"space"});
+            HoldOnly(window,
+                     TargetOf(round, target, at) ? KeysTowards(round, at, true) : std::set<std::string>{});
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             round = Now();
         }
@@ -132,4 +147,5 @@ protected:
     }
 
     std::set<std::string> m_held;
+    mutable RoundSave m_lastWhole;
 };
