@@ -991,8 +991,8 @@ function SetScreenSize(width, height)
     demo.height <- height
 }
 
-// Bars over the world: the dragon's strength bar and the knight's name,
-// added again at their places every step (bars do not move), and over each
+// Bars over the world: the dragon's strength bar, the knight's name and
+// the other player's name over their dragon, added again at their places every step (bars do not move), and over each
 // building a label and a flag that stay where they were put. A building's
 // label near the dragon is left out, so labels never stack over it.
 if (!("bars" in getroottable()))
@@ -1001,6 +1001,8 @@ if (!("hidden" in bars))
     bars.hidden <- false
 if (!("near" in bars))
     bars.near <- ""
+if (!("peerLabel" in bars))
+    bars.peerLabel <- -1
 local kLabelClearance = 60.0
 
 // The buildings' labels: where, what and in which colour.
@@ -1044,6 +1046,7 @@ function StartBars()
     BarsClear()
     bars.dragonBar = -1
     bars.dragonLabel = -1
+    bars.peerLabel = -1
     bars.font = BasicText("fonts/QuarnVinque20.fnt")
     if (bars.flag < 0)
         bars.flag = BarAddTextureToTexturePool("frontend/barflag.tga")
@@ -1065,8 +1068,10 @@ function RemoveDragonBars()
 {
     BarDestroyByIndex(BAR_TYPE_REGULAR, bars.dragonBar)
     BarDestroyByIndex(BAR_TYPE_STRING, bars.dragonLabel)
+    BarDestroyByIndex(BAR_TYPE_STRING, bars.peerLabel)
     bars.dragonBar = -1
     bars.dragonLabel = -1
+    bars.peerLabel = -1
 }
 
 // The dragon's strength over it and the knight's name over him, kept off
@@ -1089,6 +1094,10 @@ function StepBars(dt)
     local above = (dragon != null ? dragon.m__position : flight.position) + Vec3(0.0, 6.5, 0.0)
     bars.dragonBar = BarAdd(round.health, above, 5.0, 0.4, rgba8888(240, 192, 32, 255), rgba8888(30, 30, 30, 200),
                             true)
+    if (net.peerDragon != null)
+        bars.peerLabel = BarStringAdd("peerName" in net ? net.peerName : "Other player", bars.font,
+                                      net.peerDragon.m__position + Vec3(0.0, 9.0, 0.0), 0.2,
+                                      rgba8888(255, 200, 120, 255))
     if (fireDemo.knight != null && !NearTheDragon(fireDemo.knight.m__position))
         bars.dragonLabel = BarStringAdd("Knight", bars.font, fireDemo.knight.m__position + Vec3(0.0, 16.0, 0.0),
                                         0.2, rgba8888(170, 200, 255, 255))
@@ -1177,6 +1186,8 @@ function WriteSave(toCloud)
     text.AddToken("node", 0, ConnectionMaker_GetMyNetID().tostring(), 0)
     text.AddToken("left", 0, net.left ? "1" : "0", 0)
     text.AddToken("lobbies", 0, net.lobbies.tostring(), 0)
+    // 1 once the other player's dragon has flown here in this run.
+    text.AddToken("peer", 0, "peerSeen" in net ? "1" : "0", 0)
     foreach (pair in net.pairs)
         text.AddToken("pair", 0, pair[0] + " " + pair[1], 0)
     text.AddToken("end", 0, "1", 0)
@@ -1251,12 +1262,30 @@ function CanAnotherNodeJoin()
     return true
 }
 
+// A player's name as the storefront gives it, or a stand-in.
+function PlayerName(id)
+{
+    local name = MatchingService_GetNameFromNetID(id)
+    return name != null && name != "" ? name : "Player " + id
+}
+
 function NetworkNewNodeJoined(id)
 {
     // Both sides count steps from here.
     ConnectionMaker_SetStepDelta(kStepDelta, kStepDelta)
     net.records = {}
     net.lastStep = -1
+    net.peerName <- PlayerName(id)
+    Tell(net.peerName + " joined: their dragon flies with yours")
+}
+
+// The other player's dragon goes with them.
+function RemovePeerDragon()
+{
+    if (net.peerDragon != null)
+        InstanceDestroy(net.peerDragon)
+    net.peerDragon = null
+    net.peer = null
 }
 
 function SorryYouCanNotJoin()
@@ -1271,6 +1300,8 @@ function FailedJoiningGame()
 
 function NetworkNodeDisconnect(id)
 {
+    Tell(("peerName" in net ? net.peerName : PlayerName(id)) + " left the game")
+    RemovePeerDragon()
     if (id == 0 && !ConnectionMaker_IamParent())
     {
         net.left = true
@@ -1308,7 +1339,10 @@ function RememberDragon(step, info)
 function ShowPeerDragon(info)
 {
     if (net.peerDragon == null)
+    {
         net.peerDragon = InstanceCreate(PeerDragon, Vec3(info.posX, flight.position.y, info.posZ))
+        net.peerSeen <- true
+    }
     net.peerDragon.m__position = Vec3(info.posX, flight.position.y, info.posZ)
     net.peerDragon.FaceXZ(sin(info.angle), -cos(info.angle))
 }
