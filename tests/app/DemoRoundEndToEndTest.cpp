@@ -79,21 +79,23 @@ TEST_F(DemoRoundEndToEndTest, MenusAndScreensStopTheRoundsClock)
     XDoTool("mousemove --window " + window + " 2 2");
     ASSERT_GT(WaitForRound([](Round& r) { return r["time"] > 5; }).at("time"), 5);
 
-    ASSERT_TRUE(PressUntilTitle(window, "m", "Tolvan - menu"));
-    ExpectTheClockStands("the M menu");
-    ASSERT_TRUE(PressUntilPlaying(window, "Escape"));
-
-    ASSERT_TRUE(PressUntilTitle(window, "u", "Tolvan - upgrades 1"));
-    ExpectTheClockStands("the upgrade screens");
-    ASSERT_TRUE(PressUntilPlaying(window, "Escape"));
-
-    ASSERT_TRUE(PressUntilTitle(window, "p", "Tolvan - paused"));
-    ExpectTheClockStands("the pause");
-    ASSERT_TRUE(PressUntilPlaying(window, "Escape"));
-
-    ASSERT_TRUE(PressUntilTitle(window, "Escape", "Tolvan - quit?"));
-    ExpectTheClockStands("the question to quit");
-    ASSERT_TRUE(PressUntilPlaying(window, "Return"));
+    struct Stop
+    {
+        const char* what;
+        const char* key;
+        const char* title;
+        const char* back; // the key that plays on
+    };
+    const Stop stops[] = {{"the M menu", "m", "Tolvan - menu", "Escape"},
+                          {"the upgrade screens", "u", "Tolvan - upgrades 1", "Escape"},
+                          {"the pause", "p", "Tolvan - paused", "Escape"},
+                          {"the question to quit", "Escape", "Tolvan - quit?", "Return"}};
+    for (const Stop& stop : stops)
+    {
+        ASSERT_TRUE(PressUntilTitle(window, stop.key, stop.title)) << stop.what;
+        ExpectTheClockStands(stop.what);
+        ASSERT_TRUE(PressUntilPlaying(window, stop.back)) << stop.what;
+    }
     const int time = Now()["time"];
     EXPECT_GT(WaitForRound([&](Round& r) { return r["time"] > time; }).at("time"), time)
         << "the round did not go on";
