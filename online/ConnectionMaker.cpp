@@ -9,9 +9,11 @@
 #include "online/PeerLink.h"
 #include "online/PeerTable.h"
 #include "online/ScriptPacket.h"
+#include "online/storefront/SteamInterfaces.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -19,10 +21,27 @@ namespace
 constexpr int kMessageBytes = 512;
 constexpr int kNodeListEntryBytes = 12;
 constexpr int kMaxLostConnectionPasses = 100;
+constexpr const char* kLeftTheList = "the host no longer lists it";
 
 bool IsUsableDelta(float value)
 {
     return std::isfinite(value) && value >= 0.0f;
+}
+
+// One line per node that comes or goes, for whoever reads the log after a
+// game; the storefront's name says which player it was, when it has one.
+void LogNodeEvent(int32_t id, uint64_t peer, const char* event, const char* reason)
+{
+    const char* name = SteamFriends()->GetFriendPersonaName(peer);
+    char who[96];
+    if (name && name[0])
+        snprintf(who, sizeof who, "Node %d (%s)", id, name);
+    else
+        snprintf(who, sizeof who, "Node %d", id);
+    if (reason)
+        LogError("%s %s the game: %s\n", who, event, reason);
+    else
+        LogError("%s %s the game\n", who, event);
 }
 } // namespace
 
@@ -153,10 +172,10 @@ void ConnectionMaker::DropPendingConnectionsExcept(const std::vector<uint64_t>& 
     for (Connection* connection : pending)
     {
         const uint64_t peer = connection->Peer();
-        if (std::find(members.begin(), members.end(), peer) != members.end() || NodeOfConnection(connection) ||
-            connection == m_hostConnection)
+        if (std::find(members.begin(), members.end(), peer) != members.end() ||
+            NodeOfConnection(connection) || connection == m_hostConnection)
             continue;
-        Disconnect(connection);
+        Disconnect(connection, "it left the lobby");
     }
 }
 
@@ -443,6 +462,7 @@ void ConnectionMaker::DecideJoin(Connection* connection, int32_t version)
     // A node joining a running game needs the step deltas to take part.
     if (m_steps.stepDelta > 0.0f)
         SendStepDeltas(connection);
+    LogNodeEvent(id, connection->Peer(), "joined", nullptr);
     NetCallScriptInt("NetworkNewNodeJoined", id);
 }
 
@@ -479,9 +499,13 @@ void ConnectionMaker::ReceiveNodeList(DataPacker& message)
         if (!node || inFresh(node->id))
             continue;
         if (node->connection)
-            Disconnect(node->connection);
-        else
-            RetireNode(node);
+        {
+            Disconnect(node->connection, kLeftTheList);
+            continue;
+        }
+        if (node->id != m_myNodeId)
+            LogNodeEvent(node->id, node->peer, "left", kLeftTheList);
+        RetireNode(node);
     }
     const uint64_t self = GetPeerLink().LocalUser();
     for (auto& entry : fresh)
@@ -497,6 +521,7 @@ void ConnectionMaker::ReceiveNodeList(DataPacker& message)
         }
         else if (!current && entry->peer != self)
         {
+            LogNodeEvent(entry->id, entry->peer, "joined", nullptr);
             entry->connection = ConnectTo(entry->peer);
             if (entry->connection && !entry->connection->GetReceiver())
             {
@@ -569,7 +594,7 @@ void ConnectionMaker::ForgetConnection(const Connection* connection)
     }
 }
 
-void ConnectionMaker::Disconnect(Connection* connection)
+void ConnectionMaker::Disconnect(Connection* connection, const char* reason)
 {
     BusyScope busy(*this);
     int32_t id = -1;
@@ -578,6 +603,7 @@ void ConnectionMaker::Disconnect(Connection* connection)
         if (!node || node->connection != connection)
             continue;
         id = node->id;
+        LogNodeEvent(id, node->peer, "left", reason);
         RetireNode(node);
         break;
     }
@@ -598,8 +624,13 @@ void ConnectionMaker::Disconnect(Connection* connection)
 
 void ConnectionMaker::OnConnectionClosed(Connection* connection)
 {
+    CloseConnection(connection, "its connection closed");
+}
+
+void ConnectionMaker::CloseConnection(Connection* connection, const char* reason)
+{
     BusyScope busy(*this);
-    Disconnect(connection);
+    Disconnect(connection, reason);
     for (size_t i = 0; i < m_gameNodes.size(); ++i)
     {
         if (m_gameNodes[i])
@@ -614,12 +645,13 @@ bool ConnectionMaker::ServiceLostConnection()
 {
     BusyScope busy(*this);
     Connection* lost = nullptr;
+    NodeReceiver* lostReceiver = nullptr;
     for (const auto& node : m_gameNodes)
     {
         if (node && node->receiver && node->connection && node->receiver->IsLost() &&
             !node->receiver->IsLostHandled())
         {
-            node->receiver->SetLostHandled();
+            lostReceiver = node->receiver;
             lost = node->connection;
             break;
         }
@@ -629,13 +661,14 @@ bool ConnectionMaker::ServiceLostConnection()
         auto* receiver = static_cast<NodeReceiver*>(m_pendingConnections[i]->GetReceiver());
         if (receiver && receiver->IsLost() && !receiver->IsLostHandled())
         {
-            receiver->SetLostHandled();
+            lostReceiver = receiver;
             lost = m_pendingConnections[i];
         }
     }
     if (!lost)
         return false;
-    OnConnectionClosed(lost);
+    lostReceiver->SetLostHandled();
+    CloseConnection(lost, LostReasonText(lostReceiver->LostReason()));
     return true;
 }
 

@@ -129,7 +129,9 @@ private:
     void HandleScriptPayload(const NodeRecord& node, const uint8_t* bytes, int length);
     void DecideJoin(Connection* connection, int32_t version);
     void ReceiveNodeList(DataPacker& message);
-    void Disconnect(Connection* connection);
+    // The reason is for the log, when the connection was a node's.
+    void Disconnect(Connection* connection, const char* reason);
+    void CloseConnection(Connection* connection, const char* reason);
     bool AllNodesReported() const;
     void ClearNodes();
     void QuitNow();

@@ -17,6 +17,9 @@ enum LostReason
     kLostUndelivered = 6,
 };
 
+// Words for the log: why a connection was lost.
+const char* LostReasonText(int reason);
+
 class Receiver
 {
 public:

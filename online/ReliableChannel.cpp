@@ -54,6 +54,7 @@ bool TimerAbove(const RealTimer& timer, float seconds)
 {
     return timer.IsStarted() && timer.GetTime() > seconds;
 }
+} // namespace
 
 const char* LostReasonText(int reason)
 {
@@ -73,7 +74,6 @@ const char* LostReasonText(int reason)
         return "unknown reason";
     }
 }
-} // namespace
 
 ReliableChannel::ReliableChannel(Connection* handle, int connectionId, uint16_t localStamp, uint64_t peer)
     : m_handle(handle), m_localStamp(localStamp), m_connectionId(connectionId), m_peer(peer),
@@ -218,8 +218,8 @@ void ReliableChannel::ReportLost(int reason)
 {
     // Send failures report on every further failure; the log hears each reason once.
     if (reason != m_reportedReason)
-        LogError("Connection %d to peer %llu lost: %s\n", m_connectionId, static_cast<unsigned long long>(m_peer),
-                 LostReasonText(reason));
+        LogError("Connection %d to peer %llu lost: %s\n", m_connectionId,
+                 static_cast<unsigned long long>(m_peer), LostReasonText(reason));
     m_reportedReason = reason;
     if (m_receiver)
         m_receiver->OnConnectionLost(reason);
@@ -431,7 +431,8 @@ bool ReliableChannel::WantsConnection(const uint8_t* bytes, int length)
             return false;
         const uint8_t* packet = bytes + stream.ByteSize();
         const bool reliable = (packet[0] & kFlagReliable) != 0;
-        if ((reliable && ReadLittle32(packet + 8) == 1) || (!reliable && ((packet[0] >> 1) & 31) == kControlQuery))
+        if ((reliable && ReadLittle32(packet + 8) == 1) ||
+            (!reliable && ((packet[0] >> 1) & 31) == kControlQuery))
             return true;
         stream.SetBitPos((stream.ByteSize() + packetBytes) * 8);
     }

@@ -65,6 +65,25 @@ TEST_F(NodeClient, ANodeLeftOutOfTheListIsDisconnected)
     EXPECT_NE(maker.FindNodeByNetID(3), nullptr);
 }
 
+TEST_F(NodeClient, LogsEachNodeTheListsBringAndTakeOnce)
+{
+    LogCapture log;
+    FakePeer& host = JoinGranted();
+    SendNodeList(host, {{kHost, 0}, {kLocal, 1}, {kOther, 2}});
+    Frames(3);
+    EXPECT_EQ(CountLines(log, "Node 0 joined the game"), 1);
+    EXPECT_EQ(CountLines(log, "Node 2 joined the game"), 1);
+    EXPECT_EQ(CountLines(log, "Node 1 joined the game"), 0) << "our own node is not news";
+    SendNodeList(host, {{kHost, 0}, {kLocal, 1}});
+    Frames(3);
+    EXPECT_EQ(CountLines(log, "Node 2 left the game: the host no longer lists it"), 1);
+    host.connection.Reset();
+    Frames(6);
+    EXPECT_EQ(CountLines(log, "Node 0 left the game: its connection closed"), 1);
+    if (HasFailure())
+        log.Print();
+}
+
 TEST_F(NodeClient, DamagedNodeListsAreIgnored)
 {
     FakePeer& host = JoinGranted();

@@ -7,6 +7,8 @@
 #include "script/ScriptBinding.h"
 #include "script/ScriptHost.h"
 
+#include <algorithm>
+
 namespace
 {
 SQInteger RecordNative(HSQUIRRELVM vm)
@@ -175,4 +177,9 @@ bool NodeTest::HasEvent(const std::string& event) const
         if (recorded == event)
             return true;
     return false;
+}
+
+int NodeTest::CountLines(const LogCapture& log, const std::string& line)
+{
+    return static_cast<int>(std::count(log.Lines().begin(), log.Lines().end(), line + "\n"));
 }

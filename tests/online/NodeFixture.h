@@ -4,6 +4,7 @@
 // A script VM holds the game's callbacks, which record what they were told.
 
 #include "ChannelPair.h"
+#include "support/LogCapture.h"
 
 #include "online/ConnectionMaker.h"
 #include "online/DataPacker.h"
@@ -49,6 +50,8 @@ protected:
     static void SendGameMessage(FakePeer& peer, int type, const std::vector<int32_t>& fields);
     static void SendNodeList(FakePeer& peer, const std::vector<std::pair<uint64_t, int32_t>>& nodes);
     bool HasEvent(const std::string& event) const;
+    // How many reports were exactly this line.
+    static int CountLines(const LogCapture& log, const std::string& line);
 
     ConnectionMaker& maker = GetConnectionMaker();
     std::unique_ptr<ManualClock> clock;

@@ -168,6 +168,20 @@ TEST_F(NodeHost, LostNodesAreNotWaitedFor)
     EXPECT_GE(released, 9);
 }
 
+TEST_F(NodeHost, LogsEachJoinAndLeaveOnce)
+{
+    LogCapture log;
+    FakePeer& a = Join(101);
+    SendGameMessage(a, GCMT_I_REQUEST_JOIN_GAME, {GetMatchingService().NetVersionValue()});
+    Frames(5);
+    EXPECT_EQ(CountLines(log, "Node 1 joined the game"), 1);
+    a.connection.Reset();
+    Frames(10);
+    EXPECT_EQ(CountLines(log, "Node 1 left the game: its connection closed"), 1);
+    if (HasFailure())
+        log.Print();
+}
+
 TEST_F(NodeHost, ALateJoinerGetsTheDeltasAndIsNotAwaitedFirst)
 {
     FakePeer& a = Join(101);
