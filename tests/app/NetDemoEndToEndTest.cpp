@@ -16,7 +16,7 @@ struct DemoSave
     int node = -2;
     bool left = false;
     int lobbies = -1;
-    bool peer = false; // the other player's dragon flew here
+    bool peer = false;          // the other player's dragon flew here
     std::map<long, long> pairs; // step -> checksum
 };
 
@@ -101,6 +101,19 @@ PairMatch MatchPairs(const DemoSave& a, const DemoSave& b)
     return match;
 }
 
+// The lines of a log that start and end as given: the node layer's lines name
+// the player between the two.
+int CountLines(const std::string& log, const std::string& start, const std::string& end)
+{
+    std::istringstream lines(log);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line))
+        count += line.size() >= start.size() + end.size() && line.compare(0, start.size(), start) == 0 &&
+                 line.compare(line.size() - end.size(), end.size(), end) == 0;
+    return count;
+}
+
 // Engines start slowly under sanitizers on a loaded machine.
 constexpr std::chrono::seconds kNetPlayLimit(180);
 constexpr int kCommonSteps = 10;
@@ -150,7 +163,8 @@ TEST_F(NetDemoEndToEndTest, TwoEnginesAgreeStepByStepAndTheChildLeavesAKilledPar
     ASSERT_GT(child, 0);
 
     const bool played = SavesUntil(
-        [](const DemoSave& host, const DemoSave& guest) {
+        [](const DemoSave& host, const DemoSave& guest)
+        {
             return host.whole && guest.whole && guest.node == 1 && host.peer && guest.peer &&
                    MatchPairs(host, guest).common >= kCommonSteps;
         },
@@ -190,6 +204,13 @@ TEST_F(NetDemoEndToEndTest, TwoEnginesAgreeStepByStepAndTheChildLeavesAKilledPar
         const std::string log = ReadWhole(root / demo / "tolvan.log");
         EXPECT_EQ(log.find("Squirrel error"), std::string::npos) << demo << ":\n" << log;
     }
+    // Each engine logs the other's node joining once; the child, which saw
+    // the parent go (its save says so), logs that as well.
+    const std::string parentLog = ReadWhole(root / "demo" / "tolvan.log");
+    const std::string childLog = ReadWhole(root / "child" / "tolvan.log");
+    EXPECT_EQ(CountLines(parentLog, "Node 1 (child) ", "joined the game"), 1) << parentLog;
+    EXPECT_EQ(CountLines(childLog, "Node 0 (parent) ", "joined the game"), 1) << childLog;
+    EXPECT_EQ(CountLines(childLog, "Node 0 (parent) left the game: ", ""), left ? 1 : 0) << childLog;
     // The run count reached each user's cloud as well.
     EXPECT_EQ(ReadDemoSave(root / "platform" / "users" / "parent" / "cloud" / "demo.sav").runs, 1);
     EXPECT_EQ(ReadDemoSave(root / "platform" / "users" / "child" / "cloud" / "demo.sav").runs, 1);
@@ -251,9 +272,9 @@ TEST_F(NetDemoEndToEndTest, APlatformThatCannotStartIsToldInTheLogAndTheDemoRuns
         fs::remove(SavePath("demo"));
         const pid_t engine = StartAs("demo", "solo", "-netquickstartparent", c.platform);
         ASSERT_GT(engine, 0);
-        const bool saved = SavesUntil(
-            [](const DemoSave& save, const DemoSave&) { return save.whole && save.runs == 1; },
-            std::chrono::seconds(90));
+        const bool saved =
+            SavesUntil([](const DemoSave& save, const DemoSave&) { return save.whole && save.runs == 1; },
+                       std::chrono::seconds(90));
         const std::string log = ReadWhole(root / "demo" / "tolvan.log");
         Kill(engine);
         ASSERT_TRUE(saved) << ReadWhole(SavePath("demo"));
