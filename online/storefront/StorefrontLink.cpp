@@ -5,17 +5,15 @@
 #include "core/LogError.h"
 #include "online/storefront/SteamInterfaces.h"
 #include "online/storefront/Storefront.h"
-#include "online/storefront/StorefrontFiles.h"
-#include "online/storefront/StorefrontServer.h"
-#include "online/storefront/StorefrontServerUsers.h"
+#include "online/storefront/StorefrontStores.h"
 #include "online/storefront/StorefrontUser.h"
 
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <string>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -90,60 +88,35 @@ void PostConnectFail(Peer& peer)
     StorefrontPostCallback(P2PSessionConnectFail_t::k_iCallback, &fail, sizeof fail);
 }
 
-// The endpoint file: the port, then the address (loopback when missing).
-bool ReadFolderEndpoint(const char* name, in_addr& address, uint16_t& port)
-{
-    char path[512];
-    StorefrontUserFolder(name, path, sizeof path);
-    strncat(path, "/endpoint", sizeof path - strlen(path) - 1);
-    char text[64];
-    if (!StorefrontReadText(path, text, sizeof text))
-        return false;
-    char* end = nullptr;
-    const long number = strtol(text, &end, 10);
-    if (number <= 0 || number > 65535)
-        return false;
-    port = static_cast<uint16_t>(number);
-    char addressText[INET_ADDRSTRLEN] = {};
-    address.s_addr = htonl(INADDR_LOOPBACK);
-    return sscanf(end, "%15s", addressText) != 1 || inet_pton(AF_INET, addressText, &address) == 1;
-}
-
 // Looks the peer up again: its name, whether it lives, and where it is
 // reached. A server that cannot answer changes nothing: a game in progress
 // goes on with the peers it knows.
 void Resolve(Peer& peer)
 {
     peer.checkedAt = ClockNow();
-    if (StorefrontServerIsDown())
+    if (StorefrontStoreIsDown())
         return;
     char name[64];
     const bool wasLive = peer.live;
     peer.live = false;
     if (!StorefrontFindUserById(peer.id, name, sizeof name))
     {
-        peer.live = wasLive && StorefrontServerIsDown();
+        peer.live = wasLive && StorefrontStoreIsDown();
         return;
     }
     in_addr address = {};
-    uint16_t port = 0;
-    if (StorefrontOnServer())
+    UserEndpoint endpoint;
+    const EndpointAnswer answer = StorefrontUserStore().ReadEndpoint(name, endpoint);
+    if (answer == EndpointAnswer::Unreachable ||
+        (answer == EndpointAnswer::Gone && wasLive && StorefrontStoreJustBack()))
     {
-        std::string addressText;
-        const EndpointAnswer answer = ServerReadEndpoint(name, addressText, port);
-        if (answer == EndpointAnswer::Unreachable ||
-            (answer == EndpointAnswer::Gone && wasLive && StorefrontServerJustBack()))
-        {
-            peer.live = wasLive;
-            return;
-        }
-        if (answer != EndpointAnswer::Found || inet_pton(AF_INET, addressText.c_str(), &address) != 1)
-            return;
+        peer.live = wasLive;
+        return;
     }
-    else if (!StorefrontUserIsLive(name) || !ReadFolderEndpoint(name, address, port))
+    if (answer != EndpointAnswer::Found || inet_pton(AF_INET, endpoint.address.c_str(), &address) != 1)
         return;
     peer.name.Set(name);
-    peer.port = port;
+    peer.port = endpoint.port;
     peer.address = address;
     peer.live = true;
     peer.failPosted = false;
@@ -253,18 +226,18 @@ bool ChooseBindAddress(in_addr& address)
         LogError("Pendrel Platform: PENDREL_PLATFORM_ADDRESS \"%s\" is not an IPv4 address\n", chosen);
         return false;
     }
-    address.s_addr = htonl(StorefrontOnServer() ? INADDR_ANY : INADDR_LOOPBACK);
+    address.s_addr = htonl(StorefrontUserStore().DefaultBindAddress());
     return true;
 }
 
 // Peers reach the bound address; bound to every address, they reach the one
-// this machine uses towards the server.
+// this machine uses towards the store's server.
 void ChoosePublishedAddress(const in_addr& bound)
 {
     g_link.address = bound;
     if (bound.s_addr != htonl(INADDR_ANY))
         return;
-    const std::string towardsServer = StorefrontServer().LocalAddress();
+    const std::string towardsServer = StorefrontUserStore().AddressTowardsStore();
     if (towardsServer.empty() || inet_pton(AF_INET, towardsServer.c_str(), &g_link.address) != 1)
         g_link.address.s_addr = htonl(INADDR_LOOPBACK);
 }
@@ -273,14 +246,7 @@ bool WriteEndpoint()
 {
     char addressText[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &g_link.address, addressText, sizeof addressText);
-    if (StorefrontOnServer())
-        return ServerPublishEndpoint(StorefrontUserName(), addressText, g_link.port);
-    char path[512];
-    StorefrontUserFolder(StorefrontUserName(), path, sizeof path);
-    strncat(path, "/endpoint", sizeof path - strlen(path) - 1);
-    char text[48];
-    snprintf(text, sizeof text, "%u %s\n", g_link.port, addressText);
-    return StorefrontWriteTextAtomically(path, text);
+    return StorefrontUserStore().PublishEndpoint(StorefrontUserName(), {addressText, g_link.port});
 }
 } // namespace
 
