@@ -22,6 +22,7 @@ constexpr const char* kPresenceSeconds = "10";
 constexpr uint64_t kRenewMicroseconds = 2000000;
 constexpr size_t kMaxUsers = 4096;
 constexpr size_t kMaxNameBytes = 63;
+constexpr int kIdAttempts = 64;
 
 std::string NewToken()
 {
@@ -67,8 +68,28 @@ public:
         const RedisReply known = m_server.Run({"HGET", StorefrontKeys::UserRecord(name), "id"});
         if (!known)
             return false;
-        if (ParseUserId(known.get(), id) && id >= firstId)
+        if (known->type == REDIS_REPLY_NIL)
+            return TakeNewId(name, firstId, id);
+        if (!ParseUserId(known.get(), id) || id < firstId)
+        {
+            LogError("Pendrel Platform: the id in %s is not an id; the administrator can remove it\n",
+                     StorefrontKeys::UserRecord(name).c_str());
+            return false;
+        }
+        // The table's entry is claimed again when it went missing.
+        long long claimed = 0;
+        if (!RedisInteger(m_server.Run({"HSETNX", StorefrontKeys::Ids(), std::to_string(id), name}).get(),
+                          claimed))
+            return false;
+        std::string owner;
+        if (claimed == 1 || (NameOfId(id, owner) && owner == name))
             return true;
+        if (!m_server.IsUp())
+            return false;
+        // Taken before ids were checked: the id names another player, whose
+        // peers would get this player's datagrams.
+        LogError("Pendrel Platform: the id %s that %s held names another player; %s takes a new id\n",
+                 std::to_string(id).c_str(), name, name);
         return TakeNewId(name, firstId, id);
     }
 
@@ -118,10 +139,12 @@ public:
         return live;
     }
 
+    // Every player may claim an unclaimed id in the table: the id is the
+    // player's only when the player's own record, which only it writes, says so too.
     bool FindById(uint64_t id, std::string& name) override
     {
-        const RedisReply reply = m_server.Run({"HGET", StorefrontKeys::Ids(), std::to_string(id)});
-        return RedisText(reply.get(), kMaxNameBytes, name) && IsServerUserName(name.c_str());
+        uint64_t recorded = 0;
+        return NameOfId(id, name) && FindByName(name.c_str(), recorded) && recorded == id;
     }
 
     bool FindByName(const char* name, uint64_t& id) override
@@ -181,16 +204,34 @@ public:
     std::string AddressTowardsStore() const override { return m_server.LocalAddress(); }
 
 private:
+    bool NameOfId(uint64_t id, std::string& name)
+    {
+        const RedisReply reply = m_server.Run({"HGET", StorefrontKeys::Ids(), std::to_string(id)});
+        return RedisText(reply.get(), kMaxNameBytes, name) && IsServerUserName(name.c_str());
+    }
+
+    // An id is the player's only when its own claim made the table's entry:
+    // one another player claimed first is passed by.
     bool TakeNewId(const char* name, uint64_t firstId, uint64_t& id)
     {
-        const RedisReply counted = m_server.Run({"INCR", StorefrontKeys::NextUserId()});
-        long long count = 0;
-        if (!RedisInteger(counted.get(), count) || count <= 0)
-            return false;
-        id = firstId + static_cast<uint64_t>(count) - 1;
-        const std::string idText = std::to_string(id);
-        return m_server.Run({"HSETNX", StorefrontKeys::Ids(), idText, name}) &&
-               m_server.Run({"HSET", StorefrontKeys::UserRecord(name), "id", idText, "name", name});
+        for (int attempt = 0; attempt < kIdAttempts; ++attempt)
+        {
+            const RedisReply counted = m_server.Run({"INCR", StorefrontKeys::NextUserId()});
+            long long count = 0;
+            if (!RedisInteger(counted.get(), count) || count <= 0)
+                return false;
+            id = firstId + static_cast<uint64_t>(count) - 1;
+            const std::string idText = std::to_string(id);
+            long long claimed = 0;
+            if (!RedisInteger(m_server.Run({"HSETNX", StorefrontKeys::Ids(), idText, name}).get(), claimed))
+                return false;
+            if (claimed == 1)
+                return static_cast<bool>(
+                    m_server.Run({"HSET", StorefrontKeys::UserRecord(name), "id", idText, "name", name}));
+        }
+        LogError("Pendrel Platform: the next %d ids were all claimed by others; %s has none\n", kIdAttempts,
+                 name);
+        return false;
     }
 
     RedisConnection& m_server;

@@ -66,7 +66,7 @@ std::vector<LeaderboardEntry_t> Download(SteamLeaderboard_t board, ELeaderboardD
     std::vector<LeaderboardEntry_t> entries(static_cast<size_t>(downloaded.result.m_cEntryCount));
     for (int i = 0; i < downloaded.result.m_cEntryCount; ++i)
         SteamUserStats()->GetDownloadedLeaderboardEntry(downloaded.result.m_hSteamLeaderboardEntries, i,
-                                                         &entries[static_cast<size_t>(i)], nullptr, 0);
+                                                        &entries[static_cast<size_t>(i)], nullptr, 0);
     return entries;
 }
 
@@ -77,10 +77,12 @@ SteamLeaderboard_t FindBoard(const char* name, ELeaderboardSortMethod sort)
         .result.m_hSteamLeaderboard;
 }
 
-LeaderboardScoreUploaded_t Upload(SteamLeaderboard_t board, int32_t score,
-                                  ELeaderboardUploadScoreMethod method = k_ELeaderboardUploadScoreMethodKeepBest)
+LeaderboardScoreUploaded_t
+Upload(SteamLeaderboard_t board, int32_t score,
+       ELeaderboardUploadScoreMethod method = k_ELeaderboardUploadScoreMethodKeepBest)
 {
-    return Await<LeaderboardScoreUploaded_t>(SteamUserStats()->UploadLeaderboardScore(board, method, score, nullptr, 0))
+    return Await<LeaderboardScoreUploaded_t>(
+               SteamUserStats()->UploadLeaderboardScore(board, method, score, nullptr, 0))
         .result;
 }
 
@@ -227,7 +229,8 @@ TEST_F(StorefrontServerTest, LeaderboardsKeepTheBestAndAnswerTheThreeDownloads)
         EXPECT_EQ(Upload(board, uploads[i].score).m_bSuccess, 1);
     }
     // carol reached 300 after alice: alice keeps the better rank.
-    const LeaderboardScoreUploaded_t worse = Upload(FindBoard("laps", k_ELeaderboardSortMethodDescending), 100);
+    const LeaderboardScoreUploaded_t worse =
+        Upload(FindBoard("laps", k_ELeaderboardSortMethodDescending), 100);
     EXPECT_EQ(worse.m_bSuccess, 1);
     EXPECT_EQ(worse.m_bScoreChanged, 0);
     EXPECT_EQ(worse.m_nGlobalRankNew, 3);
@@ -246,7 +249,8 @@ TEST_F(StorefrontServerTest, LeaderboardsKeepTheBestAndAnswerTheThreeDownloads)
     EXPECT_EQ(global[0].m_nScore, 500);
     EXPECT_STREQ(SteamFriends()->GetFriendPersonaName(ids[1]), "bob");
 
-    const std::vector<LeaderboardEntry_t> around = Download(board, k_ELeaderboardDataRequestGlobalAroundUser, 0, 1);
+    const std::vector<LeaderboardEntry_t> around =
+        Download(board, k_ELeaderboardDataRequestGlobalAroundUser, 0, 1);
     ASSERT_EQ(around.size(), 2u);
     EXPECT_EQ(around[0].m_steamIDUser, ids[0]);
     EXPECT_EQ(around[0].m_nGlobalRank, 2);
@@ -268,7 +272,8 @@ TEST_F(StorefrontServerTest, CloudFilesAreEachPlayersOwn)
 {
     ASSERT_TRUE(SignIn("alice"));
     const std::string save = "alice's save";
-    EXPECT_TRUE(SteamRemoteStorage()->FileWrite("saves/slot1", save.data(), static_cast<int32_t>(save.size())));
+    EXPECT_TRUE(
+        SteamRemoteStorage()->FileWrite("saves/slot1", save.data(), static_cast<int32_t>(save.size())));
     EXPECT_FALSE(SteamRemoteStorage()->FileWrite("../escape", "x", 1));
     ASSERT_TRUE(SignIn("bob"));
     EXPECT_FALSE(SteamRemoteStorage()->FileExists("saves/slot1"));
@@ -276,7 +281,8 @@ TEST_F(StorefrontServerTest, CloudFilesAreEachPlayersOwn)
     ASSERT_TRUE(SignIn("alice"));
     char bytes[64] = {};
     EXPECT_EQ(SteamRemoteStorage()->GetFileSize("saves/slot1"), static_cast<int32_t>(save.size()));
-    EXPECT_EQ(SteamRemoteStorage()->FileRead("saves/slot1", bytes, sizeof bytes), static_cast<int32_t>(save.size()));
+    EXPECT_EQ(SteamRemoteStorage()->FileRead("saves/slot1", bytes, sizeof bytes),
+              static_cast<int32_t>(save.size()));
     EXPECT_EQ(std::string(bytes), save);
 }
 
@@ -288,7 +294,8 @@ TEST_F(StorefrontServerTest, AnAccountCannotWriteAnotherPlayersKeys)
     LogCapture log;
     RedisConnection bob;
     OpenAccount(bob, "bob");
-    for (const char* key : {"pendrel:user:alice:cloud", "pendrel:user:alice:stats", "pendrel:user:alice:record"})
+    for (const char* key :
+         {"pendrel:user:alice:cloud", "pendrel:user:alice:stats", "pendrel:user:alice:record"})
         EXPECT_EQ(bob.Run({"HSET", key, "slot", "bob's"}), nullptr) << key;
     EXPECT_EQ(bob.Run({"DEL", "pendrel:user:alice:cloud"}), nullptr);
     EXPECT_EQ(bob.Run({"HSET", "pendrel:ids", "76561197960265729", "bob"}), nullptr);
@@ -336,8 +343,8 @@ TEST_F(StorefrontServerTest, ALostServerFailsCallsAndKeepsWhatItAcknowledged)
     char bytes[8] = {};
     EXPECT_EQ(SteamRemoteStorage()->FileRead("slot", bytes, sizeof bytes), 4);
     EXPECT_STREQ(bytes, "kept");
-    const std::vector<LeaderboardEntry_t> global =
-        Download(FindBoard("laps", k_ELeaderboardSortMethodDescending), k_ELeaderboardDataRequestGlobal, 1, 10);
+    const std::vector<LeaderboardEntry_t> global = Download(
+        FindBoard("laps", k_ELeaderboardSortMethodDescending), k_ELeaderboardDataRequestGlobal, 1, 10);
     ASSERT_EQ(global.size(), 1u) << dir.ReadFile("redis.log");
     EXPECT_EQ(global[0].m_nScore, 40);
 }
@@ -380,12 +387,14 @@ TEST_P(LapsedLobbyTest, OnlyItsOwnerMakesItAgainAsItWas)
     RedisAddress address;
     ASSERT_TRUE(ParseRedisAddress(server.AdminUrl().c_str(), address));
     ASSERT_TRUE(admin.Open(address));
-    const auto text = [&] {
+    const auto text = [&]
+    {
         std::string found;
         return RedisText(admin.Run({"GET", key}).get(), 4096, found) ? found : std::string();
     };
     // 100 frames of 20 ms: twenty of the lobbies' pumps
-    const auto pumpUntil = [](const std::function<bool()>& done) {
+    const auto pumpUntil = [](const std::function<bool()>& done)
+    {
         for (int i = 0; i < 100 && !done(); ++i)
         {
             SteamAPI_RunCallbacks();
@@ -420,12 +429,14 @@ TEST_P(LapsedLobbyTest, OnlyItsOwnerMakesItAgainAsItWas)
     ASSERT_TRUE(pumpUntil([&] { return !text().empty(); }));
     EXPECT_EQ(text(), before);
     long long listed = 0;
-    EXPECT_TRUE(RedisInteger(admin.Run({"SISMEMBER", "pendrel:lobbies", std::to_string(lobby)}).get(), listed));
+    EXPECT_TRUE(
+        RedisInteger(admin.Run({"SISMEMBER", "pendrel:lobbies", std::to_string(lobby)}).get(), listed));
     EXPECT_EQ(listed, 1);
     long long seconds = 0;
     EXPECT_TRUE(RedisInteger(admin.Run({"TTL", key}).get(), seconds));
     EXPECT_GT(seconds, 0) << "it still lapses when nobody renews it";
-    EXPECT_NE(log.Text().find("made lobby " + std::to_string(lobby) + " again"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("made lobby " + std::to_string(lobby) + " again"), std::string::npos)
+        << log.Text();
     SteamAPI_RunCallbacks();
     EXPECT_TRUE(members.changes.empty()) << "the owner saw nobody leave";
 }
@@ -433,4 +444,63 @@ TEST_P(LapsedLobbyTest, OnlyItsOwnerMakesItAgainAsItWas)
 INSTANTIATE_TEST_SUITE_P(Lobbies, LapsedLobbyTest,
                          ::testing::Values(LapsedLobbyCase{"OwnedByThePlayer", false},
                                            LapsedLobbyCase{"OwnedByAnother", true}),
-                         [](const ::testing::TestParamInfo<LapsedLobbyCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LapsedLobbyCase>& info)
+                         { return info.param.name; });
+
+// Every account may claim unclaimed ids in the shared id table: a newcomer's
+// id is only one its own claim made, and an id whose claim and record name
+// different players resolves to nobody, so no peer sends there.
+TEST_F(StorefrontServerTest, AnIdAnotherPlayerClaimedIsNeverANewcomersIdentity)
+{
+    ASSERT_TRUE(SignIn("bob"));
+    const uint64_t bob = SteamUser()->GetSteamID();
+    PlatformShutdown();
+    RedisConnection squatter;
+    OpenAccount(squatter, "bob");
+    for (uint64_t id = bob + 1; id <= bob + 4; ++id)
+        ASSERT_NE(squatter.Run({"HSETNX", "pendrel:ids", std::to_string(id), "bob"}), nullptr);
+
+    ASSERT_TRUE(SignIn("alice"));
+    const uint64_t alice = SteamUser()->GetSteamID();
+    ASSERT_TRUE(SignIn("carol"));
+    EXPECT_STREQ(SteamFriends()->GetFriendPersonaName(alice), "alice");
+    EXPECT_STREQ(SteamFriends()->GetFriendPersonaName(bob + 1), "") << "bob's record does not hold that id";
+
+    // A record that holds an id claimed by another (as one taken before the
+    // claims were checked) gets a new id.
+    RedisConnection admin;
+    RedisAddress address;
+    ASSERT_TRUE(ParseRedisAddress(server.AdminUrl().c_str(), address));
+    ASSERT_TRUE(admin.Open(address));
+    PlatformShutdown();
+    ASSERT_NE(admin.Run({"HSET", "pendrel:user:alice:record", "id", std::to_string(bob + 2)}), nullptr);
+    LogCapture log;
+    ASSERT_TRUE(SignIn("alice"));
+    const uint64_t again = SteamUser()->GetSteamID();
+    EXPECT_NE(again, bob + 2);
+    EXPECT_NE(log.Text().find("names another player"), std::string::npos) << log.Text();
+    ASSERT_TRUE(SignIn("carol"));
+    EXPECT_STREQ(SteamFriends()->GetFriendPersonaName(again), "alice");
+    EXPECT_STREQ(SteamFriends()->GetFriendPersonaName(bob + 2), "");
+}
+
+// A record id that is not a number is the administrator's to mend: the
+// sign-in is refused with one line naming the key, and the record is kept.
+TEST_F(StorefrontServerTest, ARecordIdThatIsNoIdIsRefusedWithALine)
+{
+    ASSERT_TRUE(SignIn("alice"));
+    PlatformShutdown();
+    RedisConnection alice;
+    OpenAccount(alice, "alice");
+    for (const char* bad : {"abc", "-5", "12abc", "0"})
+    {
+        SCOPED_TRACE(bad);
+        ASSERT_NE(alice.Run({"HSET", "pendrel:user:alice:record", "id", bad}), nullptr);
+        LogCapture log;
+        EXPECT_FALSE(SignIn("alice"));
+        EXPECT_NE(log.Text().find("pendrel:user:alice:record is not an id"), std::string::npos) << log.Text();
+        std::string kept;
+        EXPECT_TRUE(RedisText(alice.Run({"HGET", "pendrel:user:alice:record", "id"}).get(), 16, kept));
+        EXPECT_EQ(kept, bad);
+    }
+}
