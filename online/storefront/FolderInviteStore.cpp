@@ -45,7 +45,9 @@ public:
             char text[32] = {};
             StorefrontReadText(path.c_str(), text, sizeof text);
             unlink(path.c_str());
-            invites.push_back({StorefrontParseId(lobby.c_str()), strtoull(text, nullptr, 10)});
+            std::string from = text;
+            from.erase(from.find_last_not_of('\n') + 1);
+            invites.push_back({StorefrontParseId(lobby), StorefrontParseId(from)});
         }
         return invites;
     }

@@ -11,6 +11,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -20,7 +21,7 @@ class FolderLobbyStore : public LobbyStore
 public:
     explicit FolderLobbyStore(const std::string& folder) : m_folder(folder + "/lobbies") {}
 
-    bool TakeId(uint64_t firstId, uint64_t& id) override
+    bool TakeId(uint64_t& id) override
     {
         if (!StorefrontMakeFolders(m_folder.c_str()))
             return false;
@@ -28,8 +29,8 @@ public:
         FileLock lock(path.c_str());
         char text[32] = {};
         uint64_t next = StorefrontReadText(path.c_str(), text, sizeof text) ? strtoull(text, nullptr, 10) : 0;
-        if (next < firstId)
-            next = firstId;
+        if (next < kFirstLobbyId)
+            next = kFirstLobbyId;
         id = next;
         snprintf(text, sizeof text, "%" PRIu64 "\n", next + 1);
         return lock.IsHeld() && StorefrontWriteTextAtomically(path.c_str(), text);
@@ -38,13 +39,16 @@ public:
     bool Create(uint64_t id, const std::string& text) override { return Write(id, text); }
     bool Remake(uint64_t, const std::string&) override { return false; }
 
-    bool Read(uint64_t id, std::string& text) override
+    LobbyAnswer Read(uint64_t id, std::string& text) override
     {
+        struct stat info;
+        if (stat(Path(id).c_str(), &info) != 0)
+            return LobbyAnswer::Missing;
         std::vector<uint8_t> bytes;
         if (!ReadWholeFile(Path(id).c_str(), bytes, kMaxLobbyBytes))
-            return false;
+            return LobbyAnswer::Refused;
         text.assign(bytes.begin(), bytes.end());
-        return true;
+        return LobbyAnswer::Found;
     }
 
     bool Change(uint64_t id, const LobbyEditor& edit) override
@@ -52,7 +56,7 @@ public:
         const std::string path = Path(id);
         FileLock lock(path.c_str());
         std::string before, after;
-        if (!lock.IsHeld() || !Read(id, before))
+        if (!lock.IsHeld() || Read(id, before) != LobbyAnswer::Found)
             return false;
         switch (edit(before, after))
         {
@@ -69,12 +73,17 @@ public:
         return Write(id, after);
     }
 
-    std::vector<std::pair<uint64_t, std::string>> All() override
+    std::vector<ListedLobby> List() override
     {
-        std::vector<std::pair<uint64_t, std::string>> lobbies;
+        std::vector<ListedLobby> lobbies;
         for (uint64_t id : Ids())
-            if (std::string text; Read(id, text))
-                lobbies.emplace_back(id, std::move(text));
+        {
+            ListedLobby lobby;
+            lobby.id = id;
+            lobby.answer = Read(id, lobby.text);
+            if (lobby.answer == LobbyAnswer::Found || lobby.answer == LobbyAnswer::Refused)
+                lobbies.push_back(std::move(lobby));
+        }
         return lobbies;
     }
 
@@ -91,7 +100,7 @@ private:
         return ReplaceFileAtomically(Path(id).c_str(), text.data(), text.size());
     }
 
-    // The lobby ids of the folder, in id order.
+    // The lobby ids of the folder, newest first.
     std::vector<uint64_t> Ids() const
     {
         std::vector<uint64_t> ids;
@@ -102,7 +111,7 @@ private:
             if (const uint64_t id = StorefrontParseId(entry->d_name))
                 ids.push_back(id);
         closedir(listing);
-        std::sort(ids.begin(), ids.end());
+        std::sort(ids.rbegin(), ids.rend());
         return ids;
     }
 

@@ -18,6 +18,7 @@ public:
     virtual ~InviteStore() = default;
 
     virtual bool Invite(const char* invitee, uint64_t lobby, uint64_t from) = 0;
-    // The invitations waiting for the player, taken away, oldest first.
+    // The invitations waiting for the player, taken away, oldest first; one
+    // that is unreadable has lobby 0.
     virtual std::vector<Invitation> Take(const char* name) = 0;
 };

@@ -38,15 +38,15 @@ public:
             return invites;
         for (size_t i = 0; i < replies[0]->elements; ++i)
         {
+            // What is not "LOBBY FROM" is handed on as lobby 0, for the caller to refuse.
             std::string text;
-            if (!RedisText(replies[0]->element[i], 48, text))
-                continue;
+            const bool read = RedisText(replies[0]->element[i], 48, text);
             const size_t space = text.find(' ');
-            if (space == std::string::npos)
-                continue;
-            const uint64_t lobby = StorefrontParseId(text.substr(0, space));
-            if (lobby != 0)
-                invites.push_back({lobby, StorefrontParseId(text.substr(space + 1))});
+            if (!read || space == std::string::npos)
+                invites.push_back({0, 0});
+            else
+                invites.push_back(
+                    {StorefrontParseId(text.substr(0, space)), StorefrontParseId(text.substr(space + 1))});
         }
         return invites;
     }

@@ -1,22 +1,24 @@
 // The lobbies on the storefront's server: each lobby's text under its key,
 // living ten seconds unless its owner renews it, so the lobby of an owner
-// that vanished goes by itself; a shared set names them for listing. A
-// change reads, edits and writes a lobby in one transaction that starts over
-// when another player changed it in between.
+// that vanished goes by itself. A shared sorted set indexes them by the
+// server's time of their last renewal: a listing reads the newest few, so
+// ids any player may add there cost it a bounded read, and it drops those
+// that name no lobby. A change reads, edits and writes a lobby in one
+// transaction that starts over when another player changed it in between.
 
+#include "core/LogError.h"
 #include "online/storefront/RedisConnection.h"
 #include "online/storefront/StorefrontFiles.h"
 #include "online/storefront/StorefrontKeys.h"
 #include "online/storefront/StorefrontStoreMakers.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 namespace
 {
 constexpr const char* kLobbySeconds = "10";
-constexpr size_t kMaxLobbies = 100000;
-constexpr size_t kReadBatch = 1000;
+// A lobby is renewed every two seconds and lapses after ten: an index entry
+// older than this names no lobby, and none is renewed in the future.
+constexpr long long kIndexSlackMilliseconds = 30000;
+constexpr size_t kMaxListed = 256;
 constexpr int kChangeAttempts = 16;
 
 class RedisLobbyStore : public LobbyStore
@@ -24,37 +26,44 @@ class RedisLobbyStore : public LobbyStore
 public:
     explicit RedisLobbyStore(RedisConnection& server) : m_server(server) {}
 
-    bool TakeId(uint64_t firstId, uint64_t& id) override
+    bool TakeId(uint64_t& id) override
     {
         long long count = 0;
         const RedisReply reply = m_server.Run({"INCR", StorefrontKeys::NextLobbyId()});
         if (!RedisInteger(reply.get(), count) || count <= 0)
             return false;
-        id = firstId + static_cast<uint64_t>(count) - 1;
+        id = kFirstLobbyId + static_cast<uint64_t>(count) - 1;
         return true;
     }
 
     bool Create(uint64_t id, const std::string& text) override
     {
-        return !m_server
+        std::string now;
+        return ServerTime(now) &&
+               !m_server
                     .RunAtomically({{"SET", StorefrontKeys::Lobby(id), text, "EX", kLobbySeconds},
-                                    {"SADD", StorefrontKeys::Lobbies(), std::to_string(id)}})
+                                    {"ZADD", StorefrontKeys::Lobbies(), now, std::to_string(id)}})
                     .empty();
     }
 
     bool Remake(uint64_t id, const std::string& text) override
     {
+        std::string now;
+        if (!ServerTime(now))
+            return false;
         const std::vector<RedisReply> replies =
             m_server.RunAtomically({{"SET", StorefrontKeys::Lobby(id), text, "EX", kLobbySeconds, "NX"},
-                                    {"SADD", StorefrontKeys::Lobbies(), std::to_string(id)}});
+                                    {"ZADD", StorefrontKeys::Lobbies(), now, std::to_string(id)}});
         // a SET that NX refused answers nil
         return !replies.empty() && replies[0]->type == REDIS_REPLY_STATUS;
     }
 
-    bool Read(uint64_t id, std::string& text) override
+    // The length first: a value larger than a lobby is never read whole.
+    LobbyAnswer Read(uint64_t id, std::string& text) override
     {
-        const RedisReply reply = m_server.Run({"GET", StorefrontKeys::Lobby(id)});
-        return RedisText(reply.get(), kMaxLobbyBytes, text);
+        const std::vector<RedisReply> replies = m_server.RunAll(ReadCommands(id));
+        return replies.size() == 2 ? Answer(replies[0].get(), replies[1].get(), text)
+                                   : LobbyAnswer::Unreachable;
     }
 
     bool Change(uint64_t id, const LobbyEditor& edit) override
@@ -63,7 +72,7 @@ public:
         for (int attempt = 0; attempt < kChangeAttempts; ++attempt)
         {
             std::string before, after;
-            if (!m_server.Run({"WATCH", key}) || !Read(id, before))
+            if (!m_server.Run({"WATCH", key}) || Read(id, before) != LobbyAnswer::Found)
             {
                 m_server.Run({"UNWATCH"});
                 return false;
@@ -76,7 +85,7 @@ public:
             }
             std::vector<RedisCommand> commands = {{"SET", key, after, "KEEPTTL"}};
             if (change == LobbyEdit::Remove)
-                commands = {{"DEL", key}, {"SREM", StorefrontKeys::Lobbies(), std::to_string(id)}};
+                commands = {{"DEL", key}, {"ZREM", StorefrontKeys::Lobbies(), std::to_string(id)}};
             bool aborted = false;
             if (!m_server.RunAtomically(commands, &aborted).empty())
                 return true;
@@ -86,65 +95,149 @@ public:
         return false;
     }
 
-    std::vector<std::pair<uint64_t, std::string>> All() override
+    std::vector<ListedLobby> List() override
     {
-        std::vector<std::pair<uint64_t, std::string>> lobbies;
-        const RedisReply members = m_server.Run({"SMEMBERS", StorefrontKeys::Lobbies()});
-        if (!RedisIsArray(members.get(), kMaxLobbies))
+        std::vector<ListedLobby> lobbies;
+        long long junk = 0;
+        std::vector<std::string> ids;
+        if (!NewestIds(ids, junk))
             return lobbies;
-        std::vector<uint64_t> ids;
-        for (size_t i = 0; i < members->elements; ++i)
+        if (!ReadIssuedCount())
+            return lobbies;
+        std::vector<RedisCommand> reads;
+        for (const std::string& id : ids)
+            for (RedisCommand& command : ReadCommands(StorefrontParseId(id)))
+                reads.push_back(std::move(command));
+        const std::vector<RedisReply> replies = m_server.RunAll(reads);
+        if (replies.size() != reads.size())
+            return lobbies;
+        // A lobby that lapsed leaves its entry for a while: it goes without a
+        // word, while an id that was never given out is junk.
+        RedisCommand forget = {"ZREM", StorefrontKeys::Lobbies()};
+        for (size_t i = 0; i < ids.size(); ++i)
         {
-            std::string text;
-            if (RedisText(members->element[i], 24, text))
-                if (const uint64_t id = StorefrontParseId(text))
-                    ids.push_back(id);
+            ListedLobby lobby;
+            lobby.id = StorefrontParseId(ids[i]);
+            lobby.answer = Answer(replies[2 * i].get(), replies[2 * i + 1].get(), lobby.text);
+            if (lobby.answer != LobbyAnswer::Missing)
+            {
+                lobbies.push_back(std::move(lobby));
+                continue;
+            }
+            forget.push_back(ids[i]);
+            junk += WasGivenOut(lobby.id) ? 0 : 1;
         }
-        std::sort(ids.begin(), ids.end());
-        std::vector<uint64_t> gone;
-        for (size_t start = 0; start < ids.size(); start += kReadBatch)
-        {
-            const std::vector<uint64_t> batch(
-                ids.begin() + static_cast<long>(start),
-                ids.begin() + static_cast<long>(std::min(ids.size(), start + kReadBatch)));
-            if (!ReadBatch(batch, lobbies, gone))
-                return {};
-        }
-        if (!gone.empty())
-        {
-            RedisCommand forget = {"SREM", StorefrontKeys::Lobbies()};
-            for (uint64_t id : gone)
-                forget.push_back(std::to_string(id));
+        if (forget.size() > 2)
             m_server.Run(forget);
-        }
+        if (junk > 0)
+            LogError("Pendrel Platform dropped %lld ids that named no lobby from %s\n", junk,
+                     StorefrontKeys::Lobbies().c_str());
         return lobbies;
     }
 
-    void Renew(uint64_t id) override { m_server.Run({"EXPIRE", StorefrontKeys::Lobby(id), kLobbySeconds}); }
+    void Renew(uint64_t id) override
+    {
+        std::string now;
+        if (ServerTime(now))
+            m_server.RunAll({{"EXPIRE", StorefrontKeys::Lobby(id), kLobbySeconds},
+                             {"ZADD", StorefrontKeys::Lobbies(), now, std::to_string(id)}});
+    }
 
 private:
-    // Reads one batch of lobbies; missing ones are noted for removal from the set.
-    bool ReadBatch(const std::vector<uint64_t>& ids, std::vector<std::pair<uint64_t, std::string>>& out,
-                   std::vector<uint64_t>& gone)
+    bool ReadIssuedCount()
     {
-        RedisCommand get = {"MGET"};
-        for (uint64_t id : ids)
-            get.push_back(StorefrontKeys::Lobby(id));
-        const RedisReply reply = m_server.Run(get);
-        if (!RedisIsArray(reply.get(), ids.size()) || reply->elements != ids.size())
+        const RedisReply reply = m_server.Run({"GET", StorefrontKeys::NextLobbyId()});
+        if (!reply)
             return false;
-        for (size_t i = 0; i < ids.size(); ++i)
-        {
-            std::string text;
-            if (RedisText(reply->element[i], kMaxLobbyBytes, text))
-                out.emplace_back(ids[i], std::move(text));
-            else if (reply->element[i]->type == REDIS_REPLY_NIL)
-                gone.push_back(ids[i]);
-        }
+        long long count = 0;
+        m_issued = RedisInteger(reply.get(), count) && count > 0 ? static_cast<uint64_t>(count) : 0;
         return true;
     }
 
+    bool WasGivenOut(uint64_t id) const { return id >= kFirstLobbyId && id - kFirstLobbyId < m_issued; }
+
+    static std::vector<RedisCommand> ReadCommands(uint64_t id)
+    {
+        const std::string key = StorefrontKeys::Lobby(id);
+        return {{"STRLEN", key}, {"GETRANGE", key, "0", std::to_string(kMaxLobbyBytes - 1)}};
+    }
+
+    static LobbyAnswer Answer(const redisReply* length, const redisReply* range, std::string& text)
+    {
+        long long bytes = 0;
+        if (!RedisInteger(length, bytes))
+            return LobbyAnswer::Refused;
+        if (bytes == 0)
+            return LobbyAnswer::Missing;
+        if (bytes > static_cast<long long>(kMaxLobbyBytes) || !RedisText(range, kMaxLobbyBytes, text))
+            return LobbyAnswer::Refused;
+        return LobbyAnswer::Found;
+    }
+
+    // The server's clock in milliseconds, which every player's renewals share.
+    bool ServerTime(std::string& milliseconds)
+    {
+        LeaveOldIndex();
+        const RedisReply reply = m_server.Run({"TIME"});
+        long long seconds = 0, micros = 0;
+        if (!RedisIsArray(reply.get(), 2) || reply->elements != 2 ||
+            !RedisInteger(reply->element[0], seconds) || !RedisInteger(reply->element[1], micros))
+            return false;
+        milliseconds = std::to_string(seconds * 1000 + micros / 1000);
+        return true;
+    }
+
+    // The ids renewed last, newest first; the entries too old or in the
+    // future are dropped first (counted as junk when in the future).
+    bool NewestIds(std::vector<std::string>& ids, long long& junk)
+    {
+        std::string now;
+        if (!ServerTime(now))
+            return false;
+        const long long at = std::stoll(now);
+        const std::string oldest = std::to_string(at - kIndexSlackMilliseconds);
+        const std::string newest = std::to_string(at + kIndexSlackMilliseconds);
+        const std::string key = StorefrontKeys::Lobbies();
+        const std::vector<RedisReply> replies = m_server.RunAll(
+            {{"ZREMRANGEBYSCORE", key, "-inf", "(" + oldest},
+             {"ZREMRANGEBYSCORE", key, "(" + newest, "+inf"},
+             {"ZREVRANGEBYSCORE", key, newest, oldest, "LIMIT", "0", std::to_string(kMaxListed)}});
+        if (replies.size() != 3 || !RedisInteger(replies[1].get(), junk) ||
+            !RedisIsArray(replies[2].get(), kMaxListed))
+            return false;
+        RedisCommand forget = {"ZREM", key};
+        for (size_t i = 0; i < replies[2]->elements; ++i)
+        {
+            std::string id;
+            if (RedisText(replies[2]->element[i], 24, id) && StorefrontParseId(id) != 0)
+                ids.push_back(id);
+            else if (RedisText(replies[2]->element[i], kMaxLobbyBytes, id))
+                forget.push_back(id);
+        }
+        junk += static_cast<long long>(forget.size() - 2);
+        if (forget.size() > 2)
+            m_server.Run(forget);
+        return true;
+    }
+
+    // Before lobbies were indexed by time the index was a plain set: it goes,
+    // and each lobby's owner adds its lobby again at its next renewal.
+    void LeaveOldIndex()
+    {
+        if (m_indexChecked)
+            return;
+        std::string type;
+        const RedisReply reply = m_server.Run({"TYPE", StorefrontKeys::Lobbies()});
+        if (!RedisText(reply.get(), 16, type))
+            return;
+        m_indexChecked = true;
+        if (type == "set")
+            m_server.Run({"DEL", StorefrontKeys::Lobbies()});
+    }
+
     RedisConnection& m_server;
+    bool m_indexChecked = false;
+    uint64_t m_issued = 0; // how many lobby ids the counter had given out at the last listing
 };
 } // namespace
 

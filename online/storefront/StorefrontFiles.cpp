@@ -63,6 +63,9 @@ bool StringIsDots(const char* name)
 
 uint64_t StorefrontParseId(const std::string& text)
 {
+    // Digits only: strtoull would take a sign, and "-1" would be the largest id.
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
     errno = 0;
     char* end = nullptr;
     const uint64_t id = strtoull(text.c_str(), &end, 10);

@@ -13,7 +13,7 @@ bool StorefrontMakeFolders(const char* path);
 bool StorefrontReadText(const char* path, char* text, int size);
 bool StorefrontWriteTextAtomically(const char* path, const char* text);
 bool StringIsDots(const char* name);
-// The decimal id the whole text spells; 0 when it spells none.
+// The decimal id the whole text spells, digits only; 0 when it spells none.
 uint64_t StorefrontParseId(const std::string& text);
 // FOLDER/users/NAME, or FOLDER/users/NAME/PART: where a user's files are.
 std::string StorefrontUserPath(const std::string& folder, const char* name, const char* part = nullptr);

@@ -12,20 +12,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace
 {
-// Lobby ids look like the platform's chat-room ids.
-constexpr uint64_t kFirstLobbyId = 109775240917663744ull;
 constexpr uint64_t kPumpMicroseconds = 100000;
 // An owner renews its lobbies on a server well inside their ten seconds.
 constexpr uint64_t kRenewMicroseconds = 2000000;
 constexpr size_t kMaxKeyLength = 255;
 constexpr size_t kMaxValueLength = 8192;
 constexpr int kMaxMembers = 250;
+constexpr size_t kMaxRefusedKept = 1024;
 
 struct LobbyMember
 {
@@ -61,6 +61,7 @@ struct Lobbies
     std::string dataAnswer;
     // While a listing runs on a server: who of the members seen is signed in.
     std::map<std::string, bool> liveKnown;
+    std::set<uint64_t> refused; // the lobbies reported as refused
 };
 
 Lobbies g_lobbies;
@@ -78,39 +79,66 @@ bool IsDataText(const char* text, size_t maxLength)
     return text && strlen(text) <= maxLength && !strpbrk(text, "\t\n\r");
 }
 
-void ReadLobbyLine(const std::vector<std::string>& fields, LobbyFile& file)
+// False for a line that is not one a lobby holds.
+bool ReadLobbyLine(const std::vector<std::string>& fields, LobbyFile& file)
 {
-    if (fields.size() == 2 && fields[0] == "type")
-        file.type = atoi(fields[1].c_str());
-    else if (fields.size() == 2 && fields[0] == "joinable")
+    const uint64_t number = fields.size() >= 2 ? StorefrontParseId(fields[1]) : 0;
+    const bool isNumber = fields.size() >= 2 && (number != 0 || fields[1] == "0");
+    if (fields.size() == 2 && fields[0] == "type" && isNumber)
+        file.type = static_cast<int>(std::min<uint64_t>(number, INT32_MAX));
+    else if (fields.size() == 2 && fields[0] == "joinable" && (fields[1] == "0" || fields[1] == "1"))
         file.joinable = fields[1] == "1";
-    else if (fields.size() == 2 && fields[0] == "limit")
-        file.limit = std::clamp(atoi(fields[1].c_str()), 0, kMaxMembers);
-    else if (fields.size() == 2 && fields[0] == "owner")
-        file.owner = StorefrontParseId(fields[1]);
-    else if (fields.size() == 3 && fields[0] == "member" && StorefrontParseId(fields[1]) != 0 &&
+    else if (fields.size() == 2 && fields[0] == "limit" && isNumber)
+        file.limit = static_cast<int>(std::min<uint64_t>(number, kMaxMembers));
+    else if (fields.size() == 2 && fields[0] == "owner" && number != 0)
+        file.owner = number;
+    else if (fields.size() == 3 && fields[0] == "member" && number != 0 &&
              file.members.size() < static_cast<size_t>(kMaxMembers))
-        file.members.push_back({StorefrontParseId(fields[1]), fields[2]});
+        file.members.push_back({number, fields[2]});
     else if (fields.size() == 3 && fields[0] == "key")
         file.keys.emplace_back(fields[1], fields[2]);
+    else
+        return fields.size() == 1 && fields[0].empty();
+    return true;
 }
 
-void ParseLobby(const std::string& text, LobbyFile& file)
+// False for a text that is not a lobby: a line no lobby holds. An empty one
+// (a file a stopped machine left) is a lobby without members.
+bool ParseLobby(const std::string& text, LobbyFile& file)
 {
     file = LobbyFile();
-    StorefrontParseFieldLines(text, [&file](const std::vector<std::string>& fields)
-                              { ReadLobbyLine(fields, file); });
+    bool whole = true;
+    StorefrontParseFieldLines(text, [&file, &whole](const std::vector<std::string>& fields)
+                              { whole = ReadLobbyLine(fields, file) && whole; });
+    return whole;
 }
 
-// A checked read; lines it does not know are skipped.
-bool LobbyRead(uint64_t lobby, LobbyFile& file)
+// Says once per lobby that it is not read: a player may write anything in a
+// shared lobby, and a listing meets it again and again.
+void ReportRefused(uint64_t lobby, const char* why)
+{
+    if (g_lobbies.refused.size() >= kMaxRefusedKept)
+        g_lobbies.refused.clear();
+    if (g_lobbies.refused.insert(lobby).second)
+        LogError("Pendrel Platform refused lobby %" PRIu64 ": it is %s\n", lobby, why);
+}
+
+// A checked read: a lobby too large or not a lobby is refused (reported once).
+LobbyAnswer LobbyRead(uint64_t lobby, LobbyFile& file)
 {
     file = LobbyFile();
     std::string text;
-    if (!StorefrontLobbyStore().Read(lobby, text))
-        return false;
-    ParseLobby(text, file);
-    return true;
+    LobbyAnswer answer = StorefrontLobbyStore().Read(lobby, text);
+    if (answer == LobbyAnswer::Found && !ParseLobby(text, file))
+        answer = LobbyAnswer::Refused;
+    if (answer == LobbyAnswer::Refused)
+        ReportRefused(lobby, text.empty() ? "larger than a lobby can be" : "not a lobby");
+    return answer;
+}
+
+bool LobbyFound(uint64_t lobby, LobbyFile& file)
+{
+    return LobbyRead(lobby, file) == LobbyAnswer::Found;
 }
 
 std::string LobbyText(const LobbyFile& file)
@@ -171,7 +199,8 @@ template <class Change> bool ChangeLobby(uint64_t lobby, Change change)
         [&change, &ownText](const std::string& before, std::string& after)
         {
             LobbyFile file;
-            ParseLobby(before, file);
+            if (!ParseLobby(before, file))
+                return LobbyEdit::Refuse;
             const LobbyEdit edit = EditLobby(file, change, after);
             ownText = edit != LobbyEdit::Remove && IsOwnedByMe(file) ? after : std::string();
             return edit;
@@ -213,15 +242,23 @@ std::vector<std::pair<uint64_t, LobbyFile>> ReadAllLobbies()
 {
     std::vector<std::pair<uint64_t, LobbyFile>> lobbies;
     std::vector<std::string> names;
-    for (const auto& [lobby, text] : StorefrontLobbyStore().All())
+    for (const ListedLobby& listed : StorefrontLobbyStore().List())
     {
-        if (lobby < kFirstLobbyId)
+        LobbyFile file;
+        if (listed.id < kFirstLobbyId)
             continue;
-        lobbies.emplace_back(lobby, LobbyFile());
-        ParseLobby(text, lobbies.back().second);
-        for (const LobbyMember& member : lobbies.back().second.members)
+        if (listed.answer != LobbyAnswer::Found || !ParseLobby(listed.text, file))
+        {
+            ReportRefused(listed.id,
+                          listed.answer == LobbyAnswer::Found ? "not a lobby" : "larger than a lobby can be");
+            continue;
+        }
+        for (const LobbyMember& member : file.members)
             names.push_back(member.name);
+        lobbies.emplace_back(listed.id, std::move(file));
     }
+    // The game finds the lobbies in id order.
+    std::sort(lobbies.begin(), lobbies.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     const std::vector<bool> live = StorefrontUserStore().AreLive(names);
@@ -234,7 +271,7 @@ std::vector<uint64_t> LiveMemberIds(uint64_t lobby)
 {
     std::vector<uint64_t> ids;
     LobbyFile file;
-    if (LobbyRead(lobby, file))
+    if (LobbyFound(lobby, file))
         for (const LobbyMember& member : LiveMembers(file))
             ids.push_back(member.id);
     return ids;
@@ -286,10 +323,12 @@ bool KeepIfOwned(JoinedLobby& joined, bool found, LobbyFile& file)
 void PumpJoined(JoinedLobby& joined)
 {
     LobbyFile file;
-    bool found = LobbyRead(joined.id, file);
-    // A server that cannot answer says nothing about who left.
-    if (StorefrontStoreIsDown())
+    const LobbyAnswer answer = LobbyRead(joined.id, file);
+    // A server that cannot answer, or a lobby some player overwrote, says
+    // nothing about who left.
+    if (StorefrontStoreIsDown() || answer == LobbyAnswer::Refused || answer == LobbyAnswer::Unreachable)
         return;
+    bool found = answer == LobbyAnswer::Found;
     found = KeepIfOwned(joined, found, file) || found;
     std::vector<uint64_t> now;
     if (found)
@@ -313,10 +352,30 @@ void PostInvite(uint64_t lobby, uint64_t from)
     StorefrontPostCallback(GameLobbyJoinRequested_t::k_iCallback, &request, sizeof request);
 }
 
+// Any player may leave an invitation: it counts only to a lobby that exists,
+// from one of its members.
+bool IsGenuine(const Invitation& invite)
+{
+    LobbyFile file;
+    return invite.lobby != 0 && invite.from != 0 && LobbyFound(invite.lobby, file) &&
+           std::any_of(file.members.begin(), file.members.end(),
+                       [&invite](const LobbyMember& member) { return member.id == invite.from; });
+}
+
 void PumpInvites()
 {
+    size_t refused = 0;
     for (const Invitation& invite : StorefrontInviteStore().Take(StorefrontUserName()))
-        PostInvite(invite.lobby, invite.from);
+    {
+        if (IsGenuine(invite))
+            PostInvite(invite.lobby, invite.from);
+        else
+            ++refused;
+    }
+    if (refused > 0)
+        LogError(
+            "Pendrel Platform refused %zu invitations that were not to a lobby from one of its members\n",
+            refused);
 }
 } // namespace
 
@@ -327,7 +386,7 @@ SteamAPICall_t ISteamMatchmaking::CreateLobby(ELobbyType type, int maxMembers)
     const SteamAPICall_t call = StorefrontNewCall();
     LobbyCreated_t created{k_EResultFail, 0};
     uint64_t id = 0;
-    if (StorefrontLobbyStore().TakeId(kFirstLobbyId, id))
+    if (StorefrontLobbyStore().TakeId(id))
     {
         LobbyFile file;
         file.type = type;
@@ -450,14 +509,14 @@ CSteamID ISteamMatchmaking::GetLobbyMemberByIndex(CSteamID lobby, int index)
 CSteamID ISteamMatchmaking::GetLobbyOwner(CSteamID lobby)
 {
     LobbyFile file;
-    return StorefrontSignedIn() && LobbyRead(lobby, file) ? file.owner : 0;
+    return StorefrontSignedIn() && LobbyFound(lobby, file) ? file.owner : 0;
 }
 
 const char* ISteamMatchmaking::GetLobbyData(CSteamID lobby, const char* key)
 {
     g_lobbies.dataAnswer.clear();
     LobbyFile file;
-    if (StorefrontSignedIn() && key && LobbyRead(lobby, file))
+    if (StorefrontSignedIn() && key && LobbyFound(lobby, file))
         for (const auto& [name, value] : file.keys)
             if (name == key)
                 g_lobbies.dataAnswer = value;
@@ -497,7 +556,7 @@ bool ISteamMatchmaking::SetLobbyMemberLimit(CSteamID lobby, int limit)
 int ISteamMatchmaking::GetLobbyMemberLimit(CSteamID lobby)
 {
     LobbyFile file;
-    return StorefrontSignedIn() && LobbyRead(lobby, file) ? file.limit : 0;
+    return StorefrontSignedIn() && LobbyFound(lobby, file) ? file.limit : 0;
 }
 
 bool ISteamMatchmaking::SetLobbyType(CSteamID lobby, ELobbyType type)

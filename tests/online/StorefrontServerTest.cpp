@@ -504,3 +504,162 @@ TEST_F(StorefrontServerTest, ARecordIdThatIsNoIdIsRefusedWithALine)
         EXPECT_EQ(kept, bad);
     }
 }
+
+namespace
+{
+// Lobbies other players' engines keep, written straight to the server with
+// the administrator's account, and junk any account may add beside them.
+class SharedLobbiesTest : public StorefrontServerTest
+{
+protected:
+    void SetUp() override
+    {
+        StorefrontServerTest::SetUp();
+        RedisAddress address;
+        ASSERT_TRUE(ParseRedisAddress(server.AdminUrl().c_str(), address));
+        ASSERT_TRUE(admin.Open(address));
+        // The lobby index is of the engine's own kind: one lobby made and left shows it.
+        ASSERT_TRUE(SignIn("carol"));
+        carol = SteamUser()->GetSteamID();
+        const auto created = Await<LobbyCreated_t>(SteamMatchmaking()->CreateLobby(k_ELobbyTypePublic, 4));
+        ASSERT_EQ(created.result.m_eResult, k_EResultOK);
+        RedisText(admin.Run({"TYPE", "pendrel:lobbies"}).get(), 16, indexType);
+        PlatformShutdown();
+        ASSERT_TRUE(indexType == "set" || indexType == "zset") << indexType;
+    }
+
+    // Adds ids to the index as a player would, the sorted set's at the
+    // given age in milliseconds.
+    void Index(RedisConnection& account, const std::vector<std::string>& ids, long long ageMilliseconds = 0)
+    {
+        const RedisReply time = admin.Run({"TIME"});
+        long long seconds = 0, micros = 0;
+        ASSERT_TRUE(RedisIsArray(time.get(), 2));
+        ASSERT_TRUE(RedisInteger(time->element[0], seconds) && RedisInteger(time->element[1], micros));
+        const std::string score = std::to_string(seconds * 1000 + micros / 1000 - ageMilliseconds);
+        for (size_t start = 0; start < ids.size(); start += 1000)
+        {
+            RedisCommand add = {indexType == "set" ? "SADD" : "ZADD", "pendrel:lobbies"};
+            for (size_t i = start; i < ids.size() && i < start + 1000; ++i)
+            {
+                if (indexType == "zset")
+                    add.push_back(score);
+                add.push_back(ids[i]);
+            }
+            ASSERT_NE(account.Run(add), nullptr);
+        }
+    }
+
+    // carol's open public lobby, as her running engine keeps it.
+    std::string MakeCarolsLobby(uint64_t lobby)
+    {
+        const std::string id = std::to_string(lobby), member = std::to_string(carol);
+        const std::string text =
+            "type\t2\njoinable\t1\nlimit\t4\nowner\t" + member + "\nmember\t" + member + "\tcarol\n";
+        EXPECT_NE(admin.Run({"SET", "pendrel:lobby:" + id, text, "EX", "60"}), nullptr);
+        EXPECT_NE(admin.Run({"SET", "pendrel:user:carol:live", "x", "EX", "60"}), nullptr);
+        Index(admin, {id});
+        return id;
+    }
+
+    std::vector<uint64_t> List()
+    {
+        std::vector<uint64_t> found;
+        const auto listed = Await<LobbyMatchList_t>(SteamMatchmaking()->RequestLobbyList());
+        EXPECT_TRUE(listed.done);
+        for (uint32_t i = 0; i < listed.result.m_nLobbiesMatching; ++i)
+            found.push_back(SteamMatchmaking()->GetLobbyByIndex(static_cast<int>(i)));
+        return found;
+    }
+
+    static size_t Count(const std::string& text, const std::string& part)
+    {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+
+    static constexpr uint64_t kFirstLobby = 109775240917663744ull;
+    RedisConnection admin;
+    std::string indexType;
+    uint64_t carol = 0;
+};
+
+// Catches the invitations the storefront accepts.
+struct InviteListener
+{
+    InviteListener() : requested(this, &InviteListener::OnRequest) {}
+    void OnRequest(GameLobbyJoinRequested_t* value) { lobbies.push_back(value->m_steamIDLobby); }
+    std::vector<uint64_t> lobbies;
+    CCallback<InviteListener, GameLobbyJoinRequested_t> requested;
+};
+} // namespace
+
+// 101,000 ids that name no lobby, added by a player: the listing still finds
+// the open lobby, drops junk as it reads it, and says so in one line.
+TEST_F(SharedLobbiesTest, JunkIdsInTheIndexHideNoLobby)
+{
+    const std::string lobby = MakeCarolsLobby(kFirstLobby + 7);
+    RedisConnection bob;
+    OpenAccount(bob, "bob");
+    std::vector<std::string> junk;
+    for (uint64_t i = 0; i < 101000; ++i)
+        junk.push_back(std::to_string(kFirstLobby + 1000000000ull + i));
+    Index(bob, junk, 3000);
+    ASSERT_TRUE(SignIn("alice"));
+    LogCapture log;
+    EXPECT_EQ(List(), std::vector<uint64_t>{std::stoull(lobby)});
+    EXPECT_EQ(List(), std::vector<uint64_t>{std::stoull(lobby)});
+    long long left = 0;
+    EXPECT_TRUE(
+        RedisInteger(admin.Run({indexType == "set" ? "SCARD" : "ZCARD", "pendrel:lobbies"}).get(), left));
+    EXPECT_LT(left, 101000) << "the junk read is dropped";
+    EXPECT_GE(Count(log.Text(), "named no lobby from pendrel:lobbies"), 1u) << log.Text();
+    EXPECT_LE(Count(log.Text(), "named no lobby from pendrel:lobbies"), 2u) << "one line a listing";
+}
+
+// A player may overwrite a shared lobby with anything: garbage and a 10 MB
+// value are each refused with one line however often they are met, and are
+// not listed.
+TEST_F(SharedLobbiesTest, GarbageAndHugeLobbiesAreRefusedOnceAndNotListed)
+{
+    const std::string good = MakeCarolsLobby(kFirstLobby + 1);
+    const std::string garbage = MakeCarolsLobby(kFirstLobby + 2), huge = MakeCarolsLobby(kFirstLobby + 3);
+    RedisConnection bob;
+    OpenAccount(bob, "bob");
+    ASSERT_NE(bob.Run({"SET", "pendrel:lobby:" + garbage, std::string("\x01\xff garbage\nmember\tx\n", 20)}),
+              nullptr);
+    ASSERT_NE(bob.Run({"SET", "pendrel:lobby:" + huge, std::string(10 * 1024 * 1024, 'm')}), nullptr);
+    ASSERT_TRUE(SignIn("alice"));
+    LogCapture log;
+    for (int listing = 0; listing < 3; ++listing)
+        EXPECT_EQ(List(), std::vector<uint64_t>{std::stoull(good)});
+    EXPECT_EQ(Count(log.Text(), "refused lobby " + garbage), 1u) << log.Text();
+    EXPECT_EQ(Count(log.Text(), "refused lobby " + huge), 1u) << log.Text();
+    EXPECT_EQ(SteamMatchmaking()->GetNumLobbyMembers(std::stoull(huge)), 0);
+}
+
+// Any player may push invitations: only one to a lobby that exists, from
+// one of its members, is taken; the rest are refused with a line.
+TEST_F(SharedLobbiesTest, OnlyAnInvitationFromAMemberOfALiveLobbyCounts)
+{
+    const std::string lobby = MakeCarolsLobby(kFirstLobby + 4);
+    ASSERT_TRUE(SignIn("bob"));
+    const std::string bob = std::to_string(SteamUser()->GetSteamID());
+    PlatformShutdown();
+    RedisConnection account;
+    OpenAccount(account, "bob");
+    const std::string carolId = std::to_string(carol);
+    for (const std::string& invite : std::vector<std::string>{
+             "-1 " + carolId, "abc def", std::to_string(kFirstLobby + 99) + " " + carolId, lobby + " " + bob,
+             lobby + " -" + carolId, lobby + " " + carolId})
+        ASSERT_NE(account.Run({"RPUSH", "pendrel:invite:alice", invite}), nullptr);
+    LogCapture log;
+    ASSERT_TRUE(SignIn("alice"));
+    InviteListener listener;
+    SteamAPI_RunCallbacks();
+    SteamAPI_RunCallbacks();
+    EXPECT_EQ(listener.lobbies, std::vector<uint64_t>{std::stoull(lobby)});
+    EXPECT_NE(log.Text().find("refused 5 invitations"), std::string::npos) << log.Text();
+}
