@@ -23,7 +23,15 @@ public:
 
     bool Read(const char* user, const char* file, int32_t maxBytes, std::vector<uint8_t>& bytes) override
     {
-        const RedisReply reply = m_server.Run({"HGET", StorefrontKeys::UserCloud(user), file});
+        // The length first: a file larger than allowed is never read whole.
+        if (Ask("HSTRLEN", user, file) > maxBytes)
+        {
+            LogError("Pendrel Platform refused the cloud file \"%s\" of %s: larger than allowed\n", file,
+                     StorefrontKeys::UserCloud(user).c_str());
+            return false;
+        }
+        const RedisReply reply =
+            m_server.Run({"HGET", StorefrontKeys::UserCloud(user), file}, static_cast<size_t>(maxBytes));
         std::string text;
         if (!RedisText(reply.get(), static_cast<size_t>(maxBytes), text))
         {

@@ -34,6 +34,10 @@ public:
         const std::vector<RedisReply> replies =
             m_server.RunAtomically({{"LRANGE", key, "0", std::to_string(kMaxInvites - 1)},
                                     {"LTRIM", key, std::to_string(kMaxInvites), "-1"}});
+        // A list holding a value no invitation can be would be refused at every
+        // look: the player's invitations go (they last a minute anyway).
+        if (replies.empty() && m_server.RefusedLast())
+            m_server.Run({"DEL", key});
         if (replies.empty() || !RedisIsArray(replies[0].get(), kMaxInvites))
             return invites;
         for (size_t i = 0; i < replies[0]->elements; ++i)

@@ -206,7 +206,9 @@ public:
 private:
     bool NameOfId(uint64_t id, std::string& name)
     {
-        const RedisReply reply = m_server.Run({"HGET", StorefrontKeys::Ids(), std::to_string(id)});
+        // Any player may claim an id with a value of any size: a name is short.
+        const RedisReply reply =
+            m_server.Run({"HGET", StorefrontKeys::Ids(), std::to_string(id)}, kMaxNameBytes);
         return RedisText(reply.get(), kMaxNameBytes, name) && IsServerUserName(name.c_str());
     }
 

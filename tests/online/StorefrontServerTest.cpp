@@ -429,9 +429,9 @@ TEST_P(LapsedLobbyTest, OnlyItsOwnerMakesItAgainAsItWas)
     ASSERT_TRUE(pumpUntil([&] { return !text().empty(); }));
     EXPECT_EQ(text(), before);
     long long listed = 0;
-    EXPECT_TRUE(
-        RedisInteger(admin.Run({"SISMEMBER", "pendrel:lobbies", std::to_string(lobby)}).get(), listed));
-    EXPECT_EQ(listed, 1);
+    // the lobby index holds each lobby with the time it was renewed
+    EXPECT_TRUE(RedisInteger(admin.Run({"ZSCORE", "pendrel:lobbies", std::to_string(lobby)}).get(), listed));
+    EXPECT_GT(listed, 0);
     long long seconds = 0;
     EXPECT_TRUE(RedisInteger(admin.Run({"TTL", key}).get(), seconds));
     EXPECT_GT(seconds, 0) << "it still lapses when nobody renews it";
@@ -662,4 +662,46 @@ TEST_F(SharedLobbiesTest, OnlyAnInvitationFromAMemberOfALiveLobbyCounts)
     SteamAPI_RunCallbacks();
     EXPECT_EQ(listener.lobbies, std::vector<uint64_t>{std::stoull(lobby)});
     EXPECT_NE(log.Text().find("refused 5 invitations"), std::string::npos) << log.Text();
+}
+
+// Values of 100 MB in lobbies, and of megabytes in an invitation and an id
+// claim (keys any player writes), are refused before they are read whole, each with a line naming
+// its key, and the server is never taken as lost.
+TEST_F(SharedLobbiesTest, HundredMegabyteValuesAreRefusedWithoutLosingTheServer)
+{
+    const std::string good = MakeCarolsLobby(kFirstLobby + 1);
+    RedisConnection bob;
+    OpenAccount(bob, "bob");
+    // The server grows a lobby to 100 MB from a short command.
+    std::vector<std::string> hugeLobbies;
+    for (uint64_t i = 2; i <= 5; ++i)
+    {
+        hugeLobbies.push_back(MakeCarolsLobby(kFirstLobby + i));
+        // A loaded machine may take longer than the connection waits: the
+        // server grows the value all the same, and the next try finds it grown.
+        const RedisCommand grow = {"SETRANGE", "pendrel:lobby:" + hugeLobbies.back(),
+                                   std::to_string(100 << 20), "h"};
+        bool grown = false;
+        for (int attempt = 0; attempt < 5 && !grown; ++attempt, bob.RetryNow())
+            grown = bob.Run(grow) != nullptr;
+        ASSERT_TRUE(grown);
+    }
+    const std::string large(8 << 20, 'h');
+    const std::string squatted = std::to_string(carol + 1000);
+    ASSERT_NE(bob.Run({"HSETNX", "pendrel:ids", squatted, large}), nullptr);
+    ASSERT_NE(bob.Run({"RPUSH", "pendrel:invite:alice", large}), nullptr);
+    ASSERT_TRUE(SignIn("alice"));
+    LogCapture log;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        EXPECT_EQ(List(), std::vector<uint64_t>{std::stoull(good)});
+        SteamAPI_RunCallbacks();
+    }
+    EXPECT_STREQ(SteamFriends()->GetFriendPersonaName(std::stoull(squatted)), "");
+    for (const std::string& lobby : hugeLobbies)
+        EXPECT_EQ(Count(log.Text(), "refused lobby " + lobby), 1u) << log.Text();
+    EXPECT_NE(log.Text().find("pendrel:ids"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("pendrel:invite:alice"), std::string::npos) << log.Text();
+    EXPECT_EQ(log.Text().find("lost its server"), std::string::npos) << log.Text();
+    EXPECT_STREQ(SteamFriends()->GetFriendPersonaName(carol), "carol") << "the server still answers";
 }
