@@ -21,6 +21,9 @@
 
 namespace
 {
+constexpr int kLockAttempts = 5;
+constexpr useconds_t kLockRetryMicroseconds = 20000;
+
 class FolderUserStore : public UserStore
 {
 public:
@@ -183,7 +186,15 @@ private:
         const int fd = open((userFolder + "/online").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0)
             return false;
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        // Another process asking whether the user is live holds a shared lock
+        // for a moment: a few tries tell that from a process of the user.
+        bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        for (int attempt = 0; attempt < kLockAttempts && !locked; ++attempt)
+        {
+            usleep(kLockRetryMicroseconds);
+            locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        }
+        if (!locked)
         {
             close(fd);
             return false;

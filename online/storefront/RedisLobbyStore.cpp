@@ -18,7 +18,7 @@ constexpr const char* kLobbySeconds = "10";
 // A lobby is renewed every two seconds and lapses after ten: an index entry
 // older than this names no lobby, and none is renewed in the future.
 constexpr long long kIndexSlackMilliseconds = 30000;
-constexpr size_t kMaxListed = 256;
+constexpr size_t kMaxListed = 1000;
 constexpr int kChangeAttempts = 16;
 
 class RedisLobbyStore : public LobbyStore
@@ -104,12 +104,9 @@ public:
             return lobbies;
         if (!ReadIssuedCount())
             return lobbies;
-        std::vector<RedisCommand> reads;
-        for (const std::string& id : ids)
-            for (RedisCommand& command : ReadCommands(StorefrontParseId(id)))
-                reads.push_back(std::move(command));
-        const std::vector<RedisReply> replies = m_server.RunAll(reads);
-        if (replies.size() != reads.size())
+        std::vector<LobbyAnswer> answers;
+        std::vector<std::string> texts;
+        if (!ReadListed(ids, answers, texts))
             return lobbies;
         // A lobby that lapsed leaves its entry for a while: it goes without a
         // word, while an id that was never given out is junk.
@@ -118,7 +115,8 @@ public:
         {
             ListedLobby lobby;
             lobby.id = StorefrontParseId(ids[i]);
-            lobby.answer = Answer(replies[2 * i].get(), replies[2 * i + 1].get(), lobby.text);
+            lobby.answer = answers[i];
+            lobby.text = std::move(texts[i]);
             if (lobby.answer != LobbyAnswer::Missing)
             {
                 lobbies.push_back(std::move(lobby));
@@ -144,6 +142,42 @@ public:
     }
 
 private:
+    // The lengths of all, then the texts of those no larger than a lobby: a
+    // listing never reads what it would refuse.
+    bool ReadListed(const std::vector<std::string>& ids, std::vector<LobbyAnswer>& answers,
+                    std::vector<std::string>& texts)
+    {
+        std::vector<RedisCommand> lengths;
+        for (const std::string& id : ids)
+            lengths.push_back({"STRLEN", StorefrontKeys::Lobby(StorefrontParseId(id))});
+        const std::vector<RedisReply> sizes = m_server.RunAll(lengths);
+        if (sizes.size() != lengths.size())
+            return false;
+        answers.assign(ids.size(), LobbyAnswer::Refused);
+        texts.assign(ids.size(), std::string());
+        std::vector<RedisCommand> reads;
+        std::vector<size_t> read;
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            long long bytes = 0;
+            if (!RedisInteger(sizes[i].get(), bytes) || bytes > static_cast<long long>(kMaxLobbyBytes))
+                continue;
+            answers[i] = bytes == 0 ? LobbyAnswer::Missing : LobbyAnswer::Found;
+            if (bytes > 0)
+            {
+                reads.push_back(ReadCommands(StorefrontParseId(ids[i]))[1]);
+                read.push_back(i);
+            }
+        }
+        const std::vector<RedisReply> replies = m_server.RunAll(reads);
+        if (replies.size() != reads.size())
+            return false;
+        for (size_t k = 0; k < read.size(); ++k)
+            if (!RedisText(replies[k].get(), kMaxLobbyBytes, texts[read[k]]))
+                answers[read[k]] = LobbyAnswer::Refused;
+        return true;
+    }
+
     bool ReadIssuedCount()
     {
         const RedisReply reply = m_server.Run({"GET", StorefrontKeys::NextLobbyId()});
