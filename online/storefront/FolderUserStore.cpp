@@ -104,15 +104,17 @@ public:
 
     bool PublishEndpoint(const char* name, const UserEndpoint& endpoint) override
     {
-        char text[48];
-        snprintf(text, sizeof text, "%u %s\n", endpoint.port, endpoint.address.c_str());
+        char text[160];
+        snprintf(text, sizeof text, "%u %s %.64s\n", endpoint.port, endpoint.address.c_str(),
+                 endpoint.key.c_str());
         return StorefrontWriteTextAtomically(StorefrontUserPath(m_folder, name, "endpoint").c_str(), text);
     }
 
-    // The endpoint file: the port, then the address (loopback when missing).
+    // The endpoint file: the port, then the address (loopback when missing),
+    // then the run's public key.
     EndpointAnswer ReadEndpoint(const char* name, UserEndpoint& endpoint) override
     {
-        char text[64];
+        char text[160];
         if (!IsLive(name) ||
             !StorefrontReadText(StorefrontUserPath(m_folder, name, "endpoint").c_str(), text, sizeof text))
             return EndpointAnswer::Gone;
@@ -122,9 +124,11 @@ public:
             return EndpointAnswer::Gone;
         endpoint.port = static_cast<uint16_t>(number);
         char addressText[INET_ADDRSTRLEN] = {};
+        char keyText[65] = {};
         in_addr address = {};
-        if (sscanf(end, "%15s", addressText) != 1)
+        if (sscanf(end, "%15s %64s", addressText, keyText) < 1)
             snprintf(addressText, sizeof addressText, "127.0.0.1");
+        endpoint.key = keyText;
         if (inet_pton(AF_INET, addressText, &address) != 1)
             return EndpointAnswer::Gone;
         endpoint.address = addressText;

@@ -22,6 +22,7 @@ constexpr const char* kPresenceSeconds = "10";
 constexpr uint64_t kRenewMicroseconds = 2000000;
 constexpr size_t kMaxUsers = 4096;
 constexpr size_t kMaxNameBytes = 63;
+constexpr size_t kMaxKeyTextBytes = 64;
 constexpr int kIdAttempts = 64;
 
 std::string NewToken()
@@ -177,24 +178,26 @@ public:
 
     bool PublishEndpoint(const char* name, const UserEndpoint& endpoint) override
     {
-        return static_cast<bool>(m_server.Run({"HSET", StorefrontKeys::UserRecord(name), "address",
-                                               endpoint.address, "port", std::to_string(endpoint.port)}));
+        return static_cast<bool>(
+            m_server.Run({"HSET", StorefrontKeys::UserRecord(name), "address", endpoint.address, "port",
+                          std::to_string(endpoint.port), "key", endpoint.key}));
     }
 
     EndpointAnswer ReadEndpoint(const char* name, UserEndpoint& endpoint) override
     {
         const std::vector<RedisReply> replies =
             m_server.RunAll({{"EXISTS", StorefrontKeys::UserLive(name)},
-                             {"HMGET", StorefrontKeys::UserRecord(name), "address", "port"}});
+                             {"HMGET", StorefrontKeys::UserRecord(name), "address", "port", "key"}});
         if (replies.empty())
             return EndpointAnswer::Unreachable;
         long long live = 0, number = 0;
         const redisReply* fields = replies[1].get();
         in_addr parsed = {};
-        if (!RedisInteger(replies[0].get(), live) || live != 1 || !RedisIsArray(fields, 2) ||
-            fields->elements != 2 || !RedisText(fields->element[0], INET_ADDRSTRLEN, endpoint.address) ||
+        if (!RedisInteger(replies[0].get(), live) || live != 1 || !RedisIsArray(fields, 3) ||
+            fields->elements != 3 || !RedisText(fields->element[0], INET_ADDRSTRLEN, endpoint.address) ||
             inet_pton(AF_INET, endpoint.address.c_str(), &parsed) != 1 ||
-            !RedisInteger(fields->element[1], number) || number <= 0 || number > 65535)
+            !RedisInteger(fields->element[1], number) || number <= 0 || number > 65535 ||
+            !RedisText(fields->element[2], kMaxKeyTextBytes, endpoint.key))
             return EndpointAnswer::Gone;
         endpoint.port = static_cast<uint16_t>(number);
         return EndpointAnswer::Found;

@@ -1,8 +1,8 @@
 #pragma once
-// Where the storefront keeps its players: each player's record (id, name and
-// the endpoint its datagrams reach), its presence while a process of it runs,
-// and the table from ids to names. A folder of this machine or a Redis server
-// keeps them (StorefrontStores.h).
+// Where the storefront keeps its players: each player's record (id, name,
+// the endpoint its datagrams reach and the key that authenticates them), its presence while a process of it
+// runs, and the table from ids to names. A folder of this machine or a Redis server keeps them
+// (StorefrontStores.h).
 
 #include <cstdint>
 #include <string>
@@ -14,12 +14,13 @@ struct UserEndpoint
 {
     std::string address; // dotted IPv4
     uint16_t port = 0;
+    std::string key; // the run's public key that authenticates its datagrams, as text
 };
 
 enum class EndpointAnswer
 {
     Found,
-    Gone,        // the player is not signed in, or has no endpoint
+    Gone,        // the player is not signed in, or has no endpoint or key
     Unreachable, // the store did not answer: what was known still holds
 };
 

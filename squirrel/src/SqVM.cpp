@@ -189,13 +189,14 @@ void SQVM::LeaveFrame()
 
 namespace
 {
-// "integer|float" for a parameter type mask, as the parameter check reports it.
+// "integer|float" for a parameter type mask, as the parameter check reports it. Squirrel 3.0 names only the
+// types of the mask's low 16 bits, so a weak reference (bit 16) never shows: a mask of only 'r' reads ''.
 std::string TypeMaskNames(SQInteger mask)
 {
     static const SQObjectType kTypes[] = {OT_NULL,    OT_INTEGER,       OT_FLOAT,     OT_BOOL,
                                           OT_STRING,  OT_TABLE,         OT_ARRAY,     OT_USERDATA,
                                           OT_CLOSURE, OT_NATIVECLOSURE, OT_GENERATOR, OT_USERPOINTER,
-                                          OT_THREAD,  OT_CLASS,         OT_INSTANCE,  OT_WEAKREF};
+                                          OT_THREAD,  OT_CLASS,         OT_INSTANCE};
     std::string names;
     for (SQObjectType t : kTypes)
     {
@@ -408,7 +409,13 @@ bool SQVM::Call(const Value& fn, SQInteger argBase, SQInteger nargs, Value& ret)
         bool entered;
         Value gen;
         if (!EnterFrame(fn.Closure(), argBase, nargs, -1, true, entered, gen))
+        {
+            // No loop runs to report a refused first frame (a thread called with the wrong number of
+            // arguments): with no frame below it, the handler hears of it here, as in 3.0.
+            if (calls.empty() && raiseErrors)
+                NotifyError();
             return false;
+        }
         if (!entered)
         {
             ret = gen;

@@ -990,10 +990,11 @@ bool SQVM::ForeachStep(Value* regs, bool& done)
             done = true;
             return true;
         }
+        // an index the object cannot read fails the walk with one text, whatever the lookup raised
         Value v;
         bool failed = false;
         if (!GetNoError(container, next, v, failed))
-            return failed ? false : Raise("_nexti returned an invalid idx");
+            return Raise("_nexti returned an invalid idx");
         regs[2] = next;
         regs[3] = v;
         iter = next;
