@@ -54,7 +54,8 @@ TEST_F(EndToEndTest, ScriptErrorsAreReportedInTheLogAndTheEngineRunsOn)
     EXPECT_NE(text.find("Script compile 'syntax.nut' failed.\n"), std::string::npos) << text;
     EXPECT_NE(text.find("----------------\nSquirrel error : "), std::string::npos) << text;
     EXPECT_NE(text.find("        CALLSTACK:\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("data/broken.nut(3) : "), std::string::npos) << text;
+    // the failing assignment is the script's last instruction: 3.0 names the line where the script ends
+    EXPECT_NE(text.find("data/broken.nut(4) : "), std::string::npos) << text;
     EXPECT_LT(text.find("compile error:"), text.find("Squirrel error : "));
 }
 
