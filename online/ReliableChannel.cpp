@@ -218,8 +218,8 @@ void ReliableChannel::ReportLost(int reason)
 {
     // Send failures report on every further failure; the log hears each reason once.
     if (reason != m_reportedReason)
-        LogError("Connection %d to peer %llu lost: %s\n", m_connectionId, static_cast<unsigned long long>(m_peer),
-                 LostReasonText(reason));
+        LogError("Connection %d to peer %llu lost: %s\n", m_connectionId,
+                 static_cast<unsigned long long>(m_peer), LostReasonText(reason));
     m_reportedReason = reason;
     if (m_receiver)
         m_receiver->OnConnectionLost(reason);
@@ -431,7 +431,8 @@ bool ReliableChannel::WantsConnection(const uint8_t* bytes, int length)
             return false;
         const uint8_t* packet = bytes + stream.ByteSize();
         const bool reliable = (packet[0] & kFlagReliable) != 0;
-        if ((reliable && ReadLittle32(packet + 8) == 1) || (!reliable && ((packet[0] >> 1) & 31) == kControlQuery))
+        if ((reliable && ReadLittle32(packet + 8) == 1) ||
+            (!reliable && ((packet[0] >> 1) & 31) == kControlQuery))
             return true;
         stream.SetBitPos((stream.ByteSize() + packetBytes) * 8);
     }
@@ -617,7 +618,9 @@ void ReliableChannel::AcknowledgeOne(int32_t sequence)
 {
     for (ChannelRecord* record = m_reliableSend.Head(); record; record = record->next)
     {
-        if (record->sequence == sequence)
+        // What never went cannot have arrived: the acknowledgement was meant for an earlier
+        // connection's packet of that number (acknowledgements carry only the peer's stamp).
+        if (record->sequence == sequence && record->sendCount > 0)
         {
             m_pacer.OnDelivered(WireBytes(*record));
             m_reliableSend.Free(record);
@@ -629,10 +632,11 @@ void ReliableChannel::AcknowledgeOne(int32_t sequence)
 
 void ReliableChannel::AcknowledgeUpTo(int32_t sequence)
 {
-    // The send list is in sequence order: records are only ever appended.
+    // The send list is in sequence order (records are only ever appended) and first sends go
+    // oldest first, so the first record never sent ends what may be acknowledged.
     while (ChannelRecord* record = m_reliableSend.Head())
     {
-        if (record->sequence > sequence)
+        if (record->sequence > sequence || record->sendCount == 0)
             break;
         m_pacer.OnDelivered(WireBytes(*record));
         m_reliableSend.Free(record);
