@@ -414,17 +414,18 @@ private:
     }
 
     // A far connection that reported a loss or closed goes as a node layer lets it go, its reset
-    // sent, and the far peer's next one takes its place.
-    void RenewIfLost(size_t index)
+    // sent. The far peer's next one comes when it sends, or when a datagram asks for one.
+    void EndIfLost(size_t index)
     {
         Far& far = m_far[index];
-        if (!far.receiver->lost && far.connection->Channel().IsLive())
+        if (!far.connection || (!far.receiver->lost && far.connection->Channel().IsLive()))
             return;
         m_link.speaking = kFarPeers[index];
         far.connection->Reset();
         far.connection->Channel().FlushControls();
         m_link.speaking = 0;
-        StartFar(index);
+        far.connection.reset();
+        far.receiver.reset();
     }
 
     uint8_t Next() { return m_at < m_size ? m_data[m_at++] : 0; }
@@ -446,16 +447,26 @@ private:
     // Runs a far peer's call with its sends going to this side.
     template <typename Call> void AsFar(size_t index, Call call)
     {
+        if (!m_far[index].connection)
+            StartFar(index);
         m_link.speaking = kFarPeers[index];
         call(*m_far[index].connection);
         m_link.speaking = 0;
-        RenewIfLost(index);
+        EndIfLost(index);
+    }
+
+    void FarTicks(size_t index)
+    {
+        if (m_far[index].connection)
+            AsFar(index, [](Connection& far) { far.Channel().Tick(); });
     }
 
     void FarSends(size_t index, const DataPacker& message, bool reliable)
     {
         if (message.IsOverrun())
             return;
+        if (!m_far[index].connection)
+            StartFar(index);
         Far& far = m_far[index];
         m_link.speaking = kFarPeers[index];
         const bool sent = far.connection->Send(message.Buffer(), message.ByteSize(), reliable);
@@ -473,7 +484,10 @@ private:
     void FarReceives(const SessionLink::Datagram& datagram)
     {
         const int far = FarOf(datagram.peer);
-        if (far >= 0)
+        const auto* bytes = reinterpret_cast<const uint8_t*>(datagram.bytes.data());
+        // As a peer's connection manager, which opens a connection only for what a live peer sends.
+        if (far >= 0 &&
+            (m_far[far].connection || ReliableChannel::WantsConnection(bytes, int(datagram.bytes.size()))))
             AsFar(size_t(far),
                   [&datagram](Connection& connection) {
                       connection.Receive(reinterpret_cast<const uint8_t*>(datagram.bytes.data()),
@@ -499,7 +513,7 @@ private:
                 FarReceives(datagram);
             }
             for (size_t far = 0; far < 3; ++far)
-                AsFar(far, [](Connection& connection) { connection.Channel().Tick(); });
+                FarTicks(far);
         }
     }
 
@@ -509,8 +523,8 @@ private:
             return false;
         for (size_t index = 0; index < 3; ++index)
         {
-            Connection& far = *m_far[index].connection;
-            if (far.Channel().IsLive() && far.Channel().ReliableWaiting() > 0)
+            Connection* far = m_far[index].connection.get();
+            if (far && far->Channel().IsLive() && far->Channel().ReliableWaiting() > 0)
                 return false;
             Connection* near = GetConnectionManager().Find(kFarPeers[index]);
             if (near && near->Channel().IsLive() && near->Channel().ReliableWaiting() > 0)
@@ -535,7 +549,8 @@ private:
         {
             const Far& far = m_far[index];
             Connection* near = UnbrokenNear(kFarPeers[index]);
-            if (!near || far.spokeRaw || far.receiver->lost || !far.connection->Channel().IsLive())
+            if (!near || !far.connection || far.spokeRaw || far.receiver->lost ||
+                !far.connection->Channel().IsLive())
                 continue;
             const ReliableChannel& farChannel = far.connection->Channel();
             // The far peer's messages, all acknowledged, all delivered.
@@ -641,7 +656,7 @@ private:
             break;
         }
         case 5:
-            AsFar(FarIndex(), [](Connection& far) { far.Channel().Tick(); });
+            FarTicks(FarIndex());
             break;
         case 6:
         {
@@ -692,8 +707,12 @@ private:
             break;
         }
         case 10:
-            AsFar(FarIndex(), [](Connection& far) { far.Reset(); });
+        {
+            const size_t far = FarIndex();
+            if (m_far[far].connection)
+                AsFar(far, [](Connection& connection) { connection.Reset(); });
             break;
+        }
         case 11:
         {
             m_maker.ServiceLostConnection();
