@@ -117,6 +117,12 @@ void SQVM::CloseOuters(SQInteger fromSlot)
     }
 }
 
+void SQVM::DropFrameTraps()
+{
+    while (!traps.empty() && traps.back().callDepth == SQInteger(calls.size()))
+        traps.pop_back();
+}
+
 bool SQVM::EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQInteger target, bool root,
                       bool& entered, Value& generator)
 {
@@ -171,20 +177,11 @@ bool SQVM::EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQIntege
 
 void SQVM::LeaveFrame()
 {
-    SQCallInfo& ci = calls.back();
-    if (openOuters && openOuters->index >= ci.base)
-        CloseOuters(ci.base);
-    while (!traps.empty() && traps.back().callDepth == SQInteger(calls.size()))
-        traps.pop_back();
+    const SQCallInfo& ci = calls.back();
     if (ci.generator && ci.generator->state == SQGenerator::Running)
         ci.generator->state = SQGenerator::Dead;
-    // highest slot first, as 3.0 clears a frame, so release hooks run last-declared first; a generator's
-    // frame also lets go of the slot below it that holds the generator
-    for (SQInteger i = top, low = ci.generator ? ci.base - 1 : ci.base; i-- > low;)
-        stack[i].Null();
-    top = ci.prevTop;
-    stackBase = ci.prevStackBase;
-    calls.pop_back();
+    // a generator's frame also lets go of the slot below it that holds the generator
+    PopFrame(ci, stack + (ci.generator ? ci.base - 1 : ci.base));
 }
 
 namespace
@@ -256,7 +253,8 @@ bool SQVM::RaiseArgType(SQInteger index, const Value& arg, SQInteger mask)
 // Every call of a built-in method comes through here, so the common case (no outers, no bound environment,
 // stack room at hand) takes no call out of line. The closure is held for the whole call, so its caller need
 // not hold it: the native may drop every other reference to itself.
-bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, Value& ret, Value* suspendValue)
+bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, Value& ret,
+                      Value* suspendValue)
 {
     const Value fnHold(OT_NATIVECLOSURE, nc);
     if (ss->nestedCalls >= MAX_NESTED_CALLS)
@@ -298,7 +296,8 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, V
     const SQInteger r = nc->func(this);
     nativeDepth--;
     ss->nestedCalls--;
-    // the result leaves its slot, which the frame's clearing below would null anyway
+    // the result leaves its slot, which the frame's clearing would null anyway; a native's frame has no
+    // outers
     if (r > 0)
     {
         if (top > stackBase)
@@ -319,15 +318,7 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, V
             out.Null();
         suspended = true;
     }
-    // highest slot first, as a script frame is cleared
-    for (Value *slot = stack + top, *low = stack + argBase; slot-- > low;)
-        slot->Null();
-    const SQCallInfo& done = calls.back();
-    top = done.prevTop;
-    stackBase = done.prevStackBase;
-    while (!traps.empty() && traps.back().callDepth == SQInteger(calls.size()))
-        traps.pop_back();
-    calls.pop_back();
+    PopFrame(calls.back(), stack + argBase);
     return r >= 0 || r == SQ_SUSPEND_FLAG;
 }
 
@@ -894,9 +885,9 @@ bool SQVM::Execute(Value& ret)
                 LOAD_FRAME();
                 NEXT();
             }
-            // A native's result goes straight to the callee's register: the native holds itself while it runs,
-            // and the stack never moves. A failed call leaves the register as it was, and so does a suspension,
-            // whose value leaves this loop.
+            // A native's result goes straight to the callee's register: the native holds itself while it
+            // runs, and the stack never moves. A failed call leaves the register as it was, and so does a
+            // suspension, whose value leaves this loop.
             if (fn._type == OT_NATIVECLOSURE)
             {
                 const bool ok = CallNative(fn.Native(), argBase, i.b, fn, &ret);
@@ -945,23 +936,12 @@ bool SQVM::Execute(Value& ret)
         }
         L_OP_RETURN:
         {
-            if (!ci->generator && (traps.empty() || traps.back().callDepth != SQInteger(calls.size())) &&
-                debugHook._type == OT_NULL)
+            if (!ci->generator && debugHook._type == OT_NULL)
             {
-                // outers close before the result moves out: one that captured the result's register keeps it
-                if (openOuters && openOuters->index >= ci->base)
-                    CloseOuters(ci->base);
-                Value& dst = ci->root ? ret : stack[ci->target];
-                if (i.x)
-                    dst = std::move(stk[i.a]);
-                else
-                    dst.Null();
-                for (Value* slot = stack + top; slot-- > stk;) // highest first, as LeaveFrame
-                    slot->Null();
-                top = ci->prevTop;
-                stackBase = ci->prevStackBase;
                 const bool root = ci->root;
-                calls.pop_back();
+                // the loop's registers are taken by value, as taking their addresses would keep them in
+                // memory
+                PopFrame(*ci, stk, &ret, i.x != 0, stk + i.a);
                 if (root)
                     return true;
                 LOAD_FRAME();

@@ -220,10 +220,11 @@ struct SQVM : SQCollectable
     // Prepares a script frame; sets 'ret' (and returns true without a frame) when the call makes a generator.
     bool EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQInteger target, bool root,
                     bool& entered, Value& generator);
+    // Leaves the top frame whatever its kind, marking a generator that ran in it dead.
     void LeaveFrame();
     // Leaves a generator's frame that has just yielded: the exchange left its slots null, and its outers and
-    // traps went with the generator, so only the frame itself remains (unless values sit above it). Every
-    // yield runs it, so it sits in the interpreter loop.
+    // traps went with the generator, so only the slot below it that holds the generator is left to clear
+    // (unless values sit above the frame). Every yield runs it, so it sits in the interpreter loop.
     SQ_ALWAYS_INLINE void LeaveSuspendedFrame(SQInteger frameSize)
     {
         const SQCallInfo& ci = calls.back();
@@ -232,11 +233,36 @@ struct SQVM : SQCollectable
             LeaveFrame(); // slots above the frame still hold values
             return;
         }
-        const SQInteger holder = ci.base - 1;
+        top = ci.base; // the frame's own slots are null already
+        PopFrame<true>(ci, stack + ci.base - 1);
+    }
+    // The one way every frame ends (a return, an error unwinding it, a native's return, a yield): the outers
+    // still open over its slots close, keeping the values they hold (a yield has closed them and taken the
+    // traps already: outersAndTrapsGone); the traps it set go; when out is given, the result (null without
+    // one) moves to the frame's target slot, or to out for a root frame, after the outers close so that an
+    // outer over the result's register keeps it; the slots from the top down to low are cleared highest
+    // first, so release hooks run last-declared first; and the caller's top and base come back.
+    template <bool outersAndTrapsGone = false>
+    SQ_ALWAYS_INLINE void PopFrame(const SQCallInfo& ci, Value* low, Value* out = nullptr,
+                                   bool hasResult = false, Value* result = nullptr)
+    {
+        if (!outersAndTrapsGone && openOuters && openOuters->index >= ci.base)
+            CloseOuters(ci.base);
+        if (!outersAndTrapsGone && !traps.empty() && traps.back().callDepth == SQInteger(calls.size()))
+            DropFrameTraps();
+        if (out)
+        {
+            Value& dst = ci.root ? *out : stack[ci.target];
+            if (hasResult)
+                dst = std::move(*result);
+            else
+                dst.Null();
+        }
+        for (Value* slot = stack + top; slot-- > low;)
+            slot->Null();
         top = ci.prevTop;
         stackBase = ci.prevStackBase;
         calls.pop_back();
-        stack[holder].Null(); // last, as it may free the generator
     }
     // The frame of a script function whose arguments are in place; the caller has checked the stack room.
     SQ_ALWAYS_INLINE void PushScriptFrame(SQClosure* c, SQFunctionProto* p, SQInteger argBase,
@@ -257,6 +283,8 @@ struct SQVM : SQCollectable
         top = argBase + p->maxStack;
     }
     void CloseOuters(SQInteger fromSlot);
+    // Drops the traps the top frame set.
+    [[gnu::noinline, gnu::cold]] void DropFrameTraps();
     SQOuter* FindOuter(SQInteger slot);
     bool CreateClassInstance(SQClass* c, SQInteger argBase, SQInteger nargs, Value& ret);
     // Puts a new instance in resultSlot and enters the class's script constructor as a frame of the
