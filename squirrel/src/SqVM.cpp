@@ -10,12 +10,12 @@
 
 SQVM::SQVM(SQSharedState* s, SQInteger size) : SQCollectable(s)
 {
-    stackRoom = size;
+    stackRoom = size > MAX_STACK_SLOTS ? size : MAX_STACK_SLOTS;
     stackSize = 0;
-    stack = static_cast<Value*>(malloc(sizeof(Value) * size_t(size)));
+    stack = static_cast<Value*>(SQReserveBlock(sizeof(Value) * size_t(stackRoom)));
     if (!stack)
         throw std::bad_alloc();
-    ExtendStack(size < FIRST_STACK_SLOTS ? size - 1 : FIRST_STACK_SLOTS - 1);
+    ExtendStack(FIRST_STACK_SLOTS - 1);
     calls.Reserve(64);
 }
 
@@ -51,7 +51,7 @@ SQVM::~SQVM()
     CloseOuters(0); // closures that escaped this thread keep their values
     for (SQInteger i = 0; i < stackSize; i++)
         stack[i].~Value();
-    free(stack);
+    SQReleaseBlock(stack, sizeof(Value) * size_t(stackRoom));
 }
 
 void SQVM::Traverse(void (*fn)(const SQObject&, void*), void* ctx)
@@ -257,7 +257,7 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, V
                       Value* suspendValue)
 {
     const Value fnHold(OT_NATIVECLOSURE, nc);
-    if (ss->nestedCalls >= MAX_NESTED_CALLS)
+    if (NestedTooDeep())
         return Raise("Native stack overflow");
     const SQInteger expected = nc->nparamscheck;
     if (expected > 0 ? nargs != expected : nargs < -expected)
@@ -380,7 +380,7 @@ bool SQVM::EnterConstructorFrame(SQClass* c, SQInteger argBase, SQInteger nargs,
 bool SQVM::Call(const Value& fn, SQInteger argBase, SQInteger nargs, Value& ret)
 {
     // Each nested interpreter loop (metamethods, callbacks from natives, other threads) uses the C stack.
-    if (ss->nestedCalls >= MAX_NESTED_CALLS)
+    if (NestedTooDeep())
         return Raise("Native stack overflow");
     switch (fn._type)
     {

@@ -73,10 +73,15 @@ inline SQInteger FloatOrder(const Value& a, const Value& b)
 }
 
 constexpr SQInteger MIN_STACK_OVERHEAD = 20;
-constexpr SQInteger MAX_NESTED_CALLS = 200;
-constexpr SQInteger MAIN_STACK_SIZE = 1 << 16;
-constexpr SQInteger THREAD_STACK_SIZE = 1 << 13;
-constexpr SQInteger FIRST_STACK_SLOTS = 1024; // slots a new thread makes at once
+// Interpreter loops and native calls nest on the C stack: at most this many in one thread, as Squirrel 3.0
+// counts them, and twice that across threads that call one another.
+constexpr SQInteger MAX_NATIVE_CALLS = 100;
+constexpr SQInteger MAX_NESTED_CALLS = 2 * MAX_NATIVE_CALLS;
+// A thread's stack grows to this many slots; a deeper recursion fails with "stack overflow" rather than
+// taking all the memory there is.
+constexpr SQInteger MAX_STACK_SLOTS = 1 << 20;
+constexpr SQInteger THREAD_STACK_SIZE = 1 << 13; // what a script's newthread asks for; it still grows
+constexpr SQInteger FIRST_STACK_SLOTS = 1024;    // slots a new thread makes at once
 
 struct SQVM : SQCollectable
 {
@@ -84,9 +89,10 @@ struct SQVM : SQCollectable
     SQVM(SQSharedState* ss, SQInteger stackSize);
     ~SQVM() override;
 
-    // The stack never moves, so references into it stay valid across calls. Its block has room for
-    // stackRoom slots from the start, but only the first stackSize are made: slots are made as calls reach
-    // them, so a thread that stays shallow never touches (or pages in) the rest of its block.
+    // The stack never moves, so references into it stay valid across calls. Its block reserves address space
+    // for stackRoom slots from the start (at least MAX_STACK_SLOTS), but only the first stackSize are made:
+    // slots are made as calls reach them, so a thread that stays shallow never touches (or pages in) the rest
+    // of its block, and the stack grows as 3.0's does without ever moving.
     Value* stack;
     SQInteger stackSize;
     SQInteger stackRoom;
@@ -104,8 +110,13 @@ struct SQVM : SQCollectable
     SQDEBUGHOOK nativeDebugHook = nullptr; // called through a native closure held in debugHook
     SQUserPointer foreignPtr = nullptr;
     SQInteger state = SQ_VMSTATE_IDLE;
-    SQInteger nativeDepth = 0;    // nested C calls; a thread cannot suspend across them
-    SQInteger executeDepth = 0;   // nested interpreter loops (metamethods, callbacks)
+    SQInteger nativeDepth = 0;  // nested C calls; a thread cannot suspend across them
+    SQInteger executeDepth = 0; // nested interpreter loops (metamethods, callbacks)
+    // Whether one more interpreter loop or native call would nest too deep on the C stack.
+    bool NestedTooDeep() const
+    {
+        return nativeDepth + executeDepth >= MAX_NATIVE_CALLS || ss->nestedCalls >= MAX_NESTED_CALLS;
+    }
     SQInteger suspendTarget = -1; // slot receiving the wake-up value
     bool suspended = false;
     bool throwOnResume = false; // sq_wakeupvm asked to resume by raising lastError
@@ -119,8 +130,7 @@ struct SQVM : SQCollectable
     void CallDebugHook(SQInteger event, SQInteger line);
 
     // API stack helpers (indexes relative to stackBase, negative from top).
-    // The stack has a fixed size; a push past its end is dropped and reported rather than written out of
-    // bounds.
+    // A push past the stack's largest size is dropped and reported rather than written out of bounds.
     void Push(const Value& v)
     {
         if (top < stackSize || ExtendStack(top))
