@@ -375,6 +375,24 @@ bool ScriptDebugger::LoadSerializer()
     return true;
 }
 
+// No window opens while the game waits for its client: the terminal and the
+// log both say where to connect.
+void ScriptDebugger::TellWhereItWaits() const
+{
+    sockaddr_in where = {};
+    socklen_t size = sizeof where;
+    char address[INET_ADDRSTRLEN] = "?";
+    if (getsockname(m_listener, reinterpret_cast<sockaddr*>(&where), &size) == 0)
+        inet_ntop(AF_INET, &where.sin_addr, address, sizeof address);
+    char line[200];
+    snprintf(line, sizeof line,
+             "Script debugger waiting for a client on %s port %d; the game starts when it sends \"rd\".\n",
+             address, int(ntohs(where.sin_port)));
+    fputs(line, stderr);
+    fflush(stderr);
+    LogError("%s", line);
+}
+
 int ScriptDebugger::WaitForConnections()
 {
     if (!LoadSerializer())
@@ -385,6 +403,7 @@ int ScriptDebugger::WaitForConnections()
         SetLastError(m_vm, "error on listen(socket)");
         return -1;
     }
+    TellWhereItWaits();
     for (;;)
     {
         pollfd waiting = {m_listener, POLLIN, 0};

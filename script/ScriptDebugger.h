@@ -88,6 +88,8 @@ public:
     // 0, or negative (the VM's last error says why) when the client leaves,
     // the shell is asked to quit, or the socket fails.
     int WaitForConnections();
+    // One line on standard error and in the log: the address and port waited on.
+    void TellWhereItWaits() const;
     // Sends what waits, reads what the client sent without waiting (up to
     // kDebuggerReadPerUpdate) and handles whole lines: 0, or negative after
     // "socket error", "disconnected" or a drop for replies left unread.

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/FixedString.h"
 #include "core/LogError.h"
+#include "online/storefront/PeerSeal.h"
 #include "online/storefront/SteamInterfaces.h"
 #include "online/storefront/Storefront.h"
 #include "online/storefront/StorefrontFiles.h"
@@ -11,11 +12,13 @@
 #include "online/storefront/StorefrontUser.h"
 
 #include <arpa/inet.h>
+#include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <string>
+#include <memory>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -28,6 +31,16 @@ constexpr size_t kMaxHeldDatagrams = 256;
 // Anyone on loopback can write any sender id: unknown senders waiting for the
 // game to accept them are capped, so made-up ids cannot grow the table.
 constexpr size_t kMaxWaitingPeers = 32;
+// A datagram that fails its check makes the link read its sender's key
+// again (the sender may have restarted), at most this often per sender.
+constexpr uint64_t kKeyRereadMicroseconds = kLivenessCheckMicroseconds;
+// Senders not yet known are looked up at most this many a second, and the
+// same one at most once a second, so made-up ids cannot keep the link busy.
+constexpr size_t kMaxLookupsPerSecond = 2 * kMaxWaitingPeers;
+constexpr uint64_t kLookupWindowMicroseconds = 1000000;
+// A refused datagram is reported once per sender in this long.
+constexpr uint64_t kRefusedReportMicroseconds = 10000000;
+constexpr size_t kWireBytes = kStorefrontWireHeaderBytes + ISteamNetworking::kMaxPacketBytes + kPeerSealBytes;
 
 struct Datagram
 {
@@ -46,6 +59,15 @@ struct Peer
     bool requestPosted = false;
     bool failPosted = false;
     uint64_t checkedAt = 0;
+    PeerSeal seal;
+    uint64_t refusedReportedAt = 0;
+    bool refusedReported = false;
+};
+
+struct Lookup
+{
+    CSteamID id;
+    uint64_t at;
 };
 
 struct Link
@@ -59,6 +81,10 @@ struct Link
     std::deque<Datagram> held;
     uint64_t lastLivenessCheck = 0;
     bool waitingFullReported = false;
+    std::unique_ptr<PeerKeyPair> keys;
+    std::deque<Lookup> lookups; // of senders not yet known, in the last second
+    uint64_t unknownReportedAt = 0;
+    bool unknownReported = false;
 };
 
 Link g_link;
@@ -90,13 +116,14 @@ void PostConnectFail(Peer& peer)
     StorefrontPostCallback(P2PSessionConnectFail_t::k_iCallback, &fail, sizeof fail);
 }
 
-// The endpoint file: the port, then the address (loopback when missing).
-bool ReadFolderEndpoint(const char* name, in_addr& address, uint16_t& port)
+// The endpoint file: the port, then the address (loopback when missing),
+// then the run's public key.
+bool ReadFolderEndpoint(const char* name, in_addr& address, uint16_t& port, std::string& key)
 {
     char path[512];
     StorefrontUserFolder(name, path, sizeof path);
     strncat(path, "/endpoint", sizeof path - strlen(path) - 1);
-    char text[64];
+    char text[128];
     if (!StorefrontReadText(path, text, sizeof text))
         return false;
     char* end = nullptr;
@@ -105,13 +132,17 @@ bool ReadFolderEndpoint(const char* name, in_addr& address, uint16_t& port)
         return false;
     port = static_cast<uint16_t>(number);
     char addressText[INET_ADDRSTRLEN] = {};
+    char keyText[2 * kPeerKeyBytes + 1] = {};
     address.s_addr = htonl(INADDR_LOOPBACK);
-    return sscanf(end, "%15s", addressText) != 1 || inet_pton(AF_INET, addressText, &address) == 1;
+    const int fields = sscanf(end, "%15s %64s", addressText, keyText);
+    key = keyText;
+    return fields < 1 || inet_pton(AF_INET, addressText, &address) == 1;
 }
 
-// Looks the peer up again: its name, whether it lives, and where it is
-// reached. A server that cannot answer changes nothing: a game in progress
-// goes on with the peers it knows.
+// Looks the peer up again: its name, whether it lives, where it is reached
+// and its key. A server that cannot answer changes nothing: a game in
+// progress goes on with the peers it knows. A peer without a usable key
+// cannot be reached: nothing it sends could be told from a forgery.
 void Resolve(Peer& peer)
 {
     peer.checkedAt = ClockNow();
@@ -127,10 +158,11 @@ void Resolve(Peer& peer)
     }
     in_addr address = {};
     uint16_t port = 0;
+    std::string keyText;
     if (StorefrontOnServer())
     {
         std::string addressText;
-        const EndpointAnswer answer = ServerReadEndpoint(name, addressText, port);
+        const EndpointAnswer answer = ServerReadEndpoint(name, addressText, port, keyText);
         if (answer == EndpointAnswer::Unreachable ||
             (answer == EndpointAnswer::Gone && wasLive && StorefrontServerJustBack()))
         {
@@ -140,7 +172,11 @@ void Resolve(Peer& peer)
         if (answer != EndpointAnswer::Found || inet_pton(AF_INET, addressText.c_str(), &address) != 1)
             return;
     }
-    else if (!StorefrontUserIsLive(name) || !ReadFolderEndpoint(name, address, port))
+    else if (!StorefrontUserIsLive(name) || !ReadFolderEndpoint(name, address, port, keyText))
+        return;
+    uint8_t key[kPeerKeyBytes];
+    if (!g_link.keys || !PeerKeyFromText(keyText, key) ||
+        (!peer.seal.HasPeerKey(key) && !peer.seal.Start(*g_link.keys, key)))
         return;
     peer.name.Set(name);
     peer.port = port;
@@ -207,7 +243,7 @@ void ReadSocket()
 {
     if (g_link.socket < 0)
         return;
-    uint8_t buffer[kStorefrontWireHeaderBytes + ISteamNetworking::kMaxPacketBytes];
+    uint8_t buffer[kWireBytes];
     for (size_t i = 0; i < kMaxQueuedDatagrams; ++i)
     {
         const ssize_t got = recv(g_link.socket, buffer, sizeof buffer, 0);
@@ -217,6 +253,15 @@ void ReadSocket()
     }
 }
 
+// Resolves a peer in session again; the game hears once when it is gone.
+void Recheck(Peer& peer)
+{
+    const bool wasLive = peer.live;
+    Resolve(peer);
+    if (peer.accepted && wasLive && !peer.live)
+        PostConnectFail(peer);
+}
+
 void CheckLiveness()
 {
     const uint64_t now = ClockNow();
@@ -224,14 +269,68 @@ void CheckLiveness()
         return;
     g_link.lastLivenessCheck = now;
     for (Peer& peer : g_link.peers)
+        if (peer.accepted)
+            Recheck(peer);
+}
+
+// True when a sender not yet known may be looked up now (see kMaxLookupsPerSecond).
+bool MayLookUp(CSteamID sender)
+{
+    const uint64_t now = ClockNow();
+    while (!g_link.lookups.empty() && now - g_link.lookups.front().at >= kLookupWindowMicroseconds)
+        g_link.lookups.pop_front();
+    if (g_link.lookups.size() >= kMaxLookupsPerSecond)
+        return false;
+    for (const Lookup& lookup : g_link.lookups)
+        if (lookup.id == sender)
+            return false;
+    g_link.lookups.push_back({sender, now});
+    return true;
+}
+
+// One line per sender (one for all senders not known) in kRefusedReportMicroseconds.
+void ReportRefused(CSteamID sender, uint64_t& reportedAt, bool& reported)
+{
+    const uint64_t now = ClockNow();
+    if (reported && now - reportedAt < kRefusedReportMicroseconds)
+        return;
+    reported = true;
+    reportedAt = now;
+    LogError("Pendrel Platform dropped a datagram that claims to come from %" PRIu64
+             " but does not carry that player's key (forged, altered or sent again)\n",
+             static_cast<uint64_t>(sender));
+}
+
+// True when the game's bytes and their seal came from the peer the datagram
+// names. A datagram that fails is dropped as one that never arrived; before
+// that, the peer's key is read again, as a peer that restarted has a new one.
+bool IsAuthentic(CSteamID sender, const uint8_t* body, size_t size)
+{
+    if (Peer* peer = FindPeer(sender))
     {
-        if (!peer.accepted)
-            continue;
-        const bool wasLive = peer.live;
-        Resolve(peer);
-        if (wasLive && !peer.live)
-            PostConnectFail(peer);
+        if (peer->seal.Open(sender, body, size))
+            return true;
+        if (ClockNow() - peer->checkedAt >= kKeyRereadMicroseconds)
+        {
+            Recheck(*peer);
+            if (peer->seal.Open(sender, body, size))
+                return true;
+        }
+        ReportRefused(sender, peer->refusedReportedAt, peer->refusedReported);
+        return false;
     }
+    if (sender == StorefrontUserId() || !HasRoomFor(sender) || !MayLookUp(sender))
+        return false;
+    Peer candidate;
+    candidate.id = sender;
+    Resolve(candidate);
+    if (!candidate.seal.Open(sender, body, size))
+    {
+        ReportRefused(sender, g_link.unknownReportedAt, g_link.unknownReported);
+        return false;
+    }
+    g_link.peers.push_back(candidate);
+    return true;
 }
 
 uint16_t RelayPort()
@@ -273,13 +372,14 @@ bool WriteEndpoint()
 {
     char addressText[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &g_link.address, addressText, sizeof addressText);
+    const std::string key = g_link.keys->PublicText();
     if (StorefrontOnServer())
-        return ServerPublishEndpoint(StorefrontUserName(), addressText, g_link.port);
+        return ServerPublishEndpoint(StorefrontUserName(), addressText, g_link.port, key);
     char path[512];
     StorefrontUserFolder(StorefrontUserName(), path, sizeof path);
     strncat(path, "/endpoint", sizeof path - strlen(path) - 1);
-    char text[48];
-    snprintf(text, sizeof text, "%u %s\n", g_link.port, addressText);
+    char text[128];
+    snprintf(text, sizeof text, "%u %s %s\n", g_link.port, addressText, key.c_str());
     return StorefrontWriteTextAtomically(path, text);
 }
 } // namespace
@@ -304,6 +404,13 @@ bool StorefrontLinkOpen()
     g_link.port = ntohs(address.sin_port);
     ChoosePublishedAddress(address.sin_addr);
     g_link.relayPort = RelayPort();
+    g_link.keys = std::make_unique<PeerKeyPair>();
+    if (!g_link.keys->Make())
+    {
+        LogError("Pendrel Platform could not make the key pair that authenticates its datagrams\n");
+        StorefrontLinkClose();
+        return false;
+    }
     if (!WriteEndpoint())
     {
         LogError("Pendrel Platform could not publish its endpoint\n");
@@ -329,12 +436,14 @@ void StorefrontLinkPump()
 void StorefrontLinkTakeWire(const uint8_t* bytes, size_t size)
 {
     Datagram datagram;
-    const uint8_t* payload = nullptr;
-    size_t payloadSize = 0;
-    if (size > kStorefrontWireHeaderBytes + ISteamNetworking::kMaxPacketBytes ||
-        !StorefrontWireOpen(bytes, size, datagram.sender, payload, payloadSize))
+    const uint8_t* body = nullptr;
+    size_t bodySize = 0;
+    // Damage in flight fails the checksum and is dropped without a word;
+    // a datagram that passes it but not its seal was made to pass it.
+    if (size > kWireBytes || !StorefrontWireOpen(bytes, size, datagram.sender, body, bodySize) ||
+        bodySize < kPeerSealBytes || !IsAuthentic(datagram.sender, body, bodySize))
         return;
-    datagram.bytes.assign(payload, payload + payloadSize);
+    datagram.bytes.assign(body, body + bodySize - kPeerSealBytes);
     Admit(std::move(datagram));
 }
 
@@ -351,8 +460,12 @@ bool ISteamNetworking::SendP2PPacket(CSteamID remote, const void* data, uint32_t
         PostConnectFail(peer);
         return false;
     }
-    uint8_t buffer[kStorefrontWireHeaderBytes + kMaxPacketBytes];
-    const size_t framed = StorefrontWireFrame(StorefrontUserId(), peer.port, data, size, buffer);
+    uint8_t body[kMaxPacketBytes + kPeerSealBytes];
+    if (size > 0)
+        memcpy(body, data, size);
+    const size_t sealed = peer.seal.Seal(StorefrontUserId(), body, size);
+    uint8_t buffer[kWireBytes];
+    const size_t framed = StorefrontWireFrame(StorefrontUserId(), peer.port, body, sealed, buffer);
     return SendTo(peer, buffer, framed);
 }
 

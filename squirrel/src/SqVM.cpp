@@ -68,6 +68,8 @@ void SQVM::Traverse(void (*fn)(const SQObject&, void*), void* ctx)
     }
     for (SQInteger i = top; i < limit && i < stackSize; i++)
         fn(stack[i], ctx);
+    for (const SQTailHold& h : tailHolds)
+        fn(h.callee, ctx);
     fn(roottable, ctx);
     fn(lastError, ctx);
     fn(errorHandler, ctx);
@@ -86,6 +88,7 @@ void SQVM::Finalize()
         stack[i].Null();
     calls.clear();
     traps.clear();
+    tailHolds.clear();
     top = 0;
     stackBase = 0;
 }
@@ -175,6 +178,63 @@ bool SQVM::EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQIntege
     return true;
 }
 
+void SQVM::HoldTailCallee(const Value& callee)
+{
+    // a frame at this depth or above has left: its hold goes
+    const SQInteger depth = SQInteger(calls.size());
+    while (!tailHolds.empty() && tailHolds.back().depth >= depth)
+        tailHolds.pop_back();
+    tailHolds.push_back({depth, callee});
+}
+
+bool SQVM::TailCall(SQInteger fnReg, SQInteger nargs)
+{
+    SQCallInfo& ci = calls.back();
+    const SQInteger base = ci.base;
+    const Value fn = stack[base + fnReg]; // holds the callee while its register is cleared
+    SQClosure* c = fn.Closure();
+    SQFunctionProto* p = c->Proto();
+    const SQInteger np = p->nparams;
+    if (nargs > np ? !p->varParams : np - nargs > p->ndefaults)
+        return Raise("wrong number of parameters");
+    if (!ExtendStack(base + std::max(p->maxStack, nargs) + MIN_STACK_OVERHEAD))
+        return Raise("stack overflow");
+    // a frame the script called from a register keeps its function in that register, the call's target
+    if (!ci.root && ci.target == base - 1)
+        stack[ci.target] = fn;
+    else
+        HoldTailCallee(fn);
+    // the bound environment is taken before the caller's registers go, which may hold the only reference
+    Value env;
+    if (c->env._type == OT_WEAKREF)
+        env = Value(c->env.WeakRef()->obj);
+    if (openOuters && openOuters->index >= base)
+        CloseOuters(base);
+    for (SQInteger n = 0; n < nargs; n++)
+        stack[base + n] = std::move(stack[base + fnReg + 1 + n]);
+    for (Value *slot = stack + top, *low = stack + base + nargs; slot-- > low;)
+        slot->Null();
+    for (SQInteger n = nargs; n < np; n++)
+        stack[base + n] = c->defaults[size_t(p->ndefaults - (np - n))];
+    if (p->varParams)
+    {
+        Value va = SQArray::Create(ss);
+        for (SQInteger n = np; n < nargs; n++)
+        {
+            va.Array()->Append(std::move(stack[base + n]));
+            stack[base + n].Null();
+        }
+        stack[base + np] = std::move(va);
+    }
+    if (c->env._type == OT_WEAKREF)
+        stack[base] = std::move(env);
+    ci.pc = p->code.data();
+    ci.closure = c;
+    ci.literals = p->literals.data();
+    top = base + p->maxStack;
+    return true;
+}
+
 void SQVM::LeaveFrame()
 {
     const SQCallInfo& ci = calls.back();
@@ -186,13 +246,14 @@ void SQVM::LeaveFrame()
 
 namespace
 {
-// "integer|float" for a parameter type mask, as the parameter check reports it.
+// "integer|float" for a parameter type mask, as the parameter check reports it. Squirrel 3.0 names only the
+// types of the mask's low 16 bits, so a weak reference (bit 16) never shows: a mask of only 'r' reads ''.
 std::string TypeMaskNames(SQInteger mask)
 {
     static const SQObjectType kTypes[] = {OT_NULL,    OT_INTEGER,       OT_FLOAT,     OT_BOOL,
                                           OT_STRING,  OT_TABLE,         OT_ARRAY,     OT_USERDATA,
                                           OT_CLOSURE, OT_NATIVECLOSURE, OT_GENERATOR, OT_USERPOINTER,
-                                          OT_THREAD,  OT_CLASS,         OT_INSTANCE,  OT_WEAKREF};
+                                          OT_THREAD,  OT_CLASS,         OT_INSTANCE};
     std::string names;
     for (SQObjectType t : kTypes)
     {
@@ -399,7 +460,13 @@ bool SQVM::Call(const Value& fn, SQInteger argBase, SQInteger nargs, Value& ret)
         bool entered;
         Value gen;
         if (!EnterFrame(fn.Closure(), argBase, nargs, -1, true, entered, gen))
+        {
+            // No loop runs to report a refused first frame (a thread called with the wrong number of
+            // arguments): with no frame below it, the handler hears of it here, as in 3.0.
+            if (calls.empty() && raiseErrors)
+                NotifyError();
             return false;
+        }
         if (!entered)
         {
             ret = gen;
@@ -534,6 +601,16 @@ struct DepthGuard
     explicit DepthGuard(SQInteger& d) : depth(d) { depth++; }
     ~DepthGuard() { depth--; }
 };
+// When a loop ends, the callees its frames held for their tail calls go with the frames.
+struct TailHoldRelease
+{
+    SQVM& vm;
+    ~TailHoldRelease()
+    {
+        if (!vm.tailHolds.empty())
+            vm.ReleaseTailHolds();
+    }
+};
 // Sets a flag for a scope and puts the old value back when the scope ends.
 struct FlagRestore
 {
@@ -547,6 +624,7 @@ struct FlagRestore
 bool SQVM::Execute(Value& ret)
 {
     DepthGuard guard(executeDepth);
+    TailHoldRelease releaseHolds{*this};
     DepthGuard shared(ss->nestedCalls);
     // Only the loop a host call starts raises errors; loops it nests (metamethods, callbacks) start quiet.
     const bool raiseHere = raiseErrors;
@@ -823,13 +901,14 @@ bool SQVM::Execute(Value& ret)
         L_OP_TAILCALL:
         {
             Value& fn = stk[i.a];
-            // a debug hook sees the caller return and the callee called, so the frame is not reused
-            if (fn._type == OT_CLOSURE && !ci->root && !ci->generator && debugHook._type == OT_NULL)
+            // 3.0 reuses the frame for any script function but a generator, whatever entered the frame; a
+            // debug hook sees the caller return and the callee called, so then the frame is not reused
+            if (fn._type == OT_CLOSURE && !ci->generator && debugHook._type == OT_NULL)
             {
                 SQClosure* c = fn.Closure();
                 SQFunctionProto* p = c->Proto();
-                if (i.b == p->nparams && p->simpleCall && c->env._type == OT_NULL &&
-                    ci->base + p->maxStack + MIN_STACK_OVERHEAD < stackSize)
+                if (i.b == p->nparams && p->simpleCall && c->env._type == OT_NULL && !ci->root &&
+                    ci->target == ci->base - 1 && ci->base + p->maxStack + MIN_STACK_OVERHEAD < stackSize)
                 {
                     if (openOuters && openOuters->index >= ci->base)
                         CloseOuters(ci->base);
@@ -845,6 +924,15 @@ bool SQVM::Execute(Value& ret)
                     top = ci->base + p->maxStack;
                     LOAD_FRAME();
                     DISPATCH();
+                }
+                // a trap left by loaded bytecode belongs to this frame's code, so that frame stays
+                if (!p->generator && (traps.empty() || traps.back().callDepth != SQInteger(calls.size())))
+                {
+                    SAVE_PC();
+                    if (!TailCall(i.a, i.b))
+                        FAIL();
+                    LOAD_FRAME();
+                    NEXT();
                 }
             }
             goto L_OP_CALL;
@@ -939,8 +1027,6 @@ bool SQVM::Execute(Value& ret)
             if (!ci->generator && debugHook._type == OT_NULL)
             {
                 const bool root = ci->root;
-                // the loop's registers are taken by value, as taking their addresses would keep them in
-                // memory
                 PopFrame(*ci, stk, &ret, i.x != 0, stk + i.a);
                 if (root)
                     return true;
@@ -954,7 +1040,7 @@ bool SQVM::Execute(Value& ret)
             {
                 SAVE_PC();
                 CallDebugHook(
-                    'r', ci->closure->Proto()->LineAt(SQInteger(pc - ci->closure->Proto()->code.data()) - 1));
+                    'r', ci->closure->Proto()->LineAt(SQInteger(pc - ci->closure->Proto()->code.data())));
                 REFRESH();
             }
             bool root = ci->root;

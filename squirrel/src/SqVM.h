@@ -83,6 +83,14 @@ constexpr SQInteger MAX_STACK_SLOTS = 1 << 20;
 constexpr SQInteger THREAD_STACK_SIZE = 1 << 13; // what a script's newthread asks for; it still grows
 constexpr SQInteger FIRST_STACK_SLOTS = 1024;    // slots a new thread makes at once
 
+// The callee of a tail call made by a frame whose caller keeps no register for the frame's function (a
+// frame a native entered, or a constructor's): it is held here, by the frame's depth, while the frame runs.
+struct SQTailHold
+{
+    SQInteger depth;
+    Value callee;
+};
+
 struct SQVM : SQCollectable
 {
     SQObjectType ObjectType() const override { return OT_THREAD; }
@@ -102,6 +110,7 @@ struct SQVM : SQCollectable
     SQInteger stackBase = 0;
     SQCallStack calls;
     std::vector<SQExceptionTrap> traps;
+    std::vector<SQTailHold> tailHolds; // by depth, lowest first; an entry above the frames is stale
     SQOuter* openOuters = nullptr;
     Value roottable;
     Value lastError;
@@ -230,6 +239,16 @@ struct SQVM : SQCollectable
     // Prepares a script frame; sets 'ret' (and returns true without a frame) when the call makes a generator.
     bool EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQInteger target, bool root,
                     bool& entered, Value& generator);
+    // Turns the top frame into a frame of the script function in register fnReg, with the nargs values
+    // after it as arguments, as a call that the frame returns at once. The function is no generator.
+    [[gnu::noinline]] bool TailCall(SQInteger fnReg, SQInteger nargs);
+    void HoldTailCallee(const Value& callee);
+    // Drops the holds of frames that have left.
+    void ReleaseTailHolds()
+    {
+        while (!tailHolds.empty() && tailHolds.back().depth > SQInteger(calls.size()))
+            tailHolds.pop_back();
+    }
     // Leaves the top frame whatever its kind, marking a generator that ran in it dead.
     void LeaveFrame();
     // Leaves a generator's frame that has just yielded: the exchange left its slots null, and its outers and
@@ -314,7 +333,6 @@ inline Value& SQOuter::Get()
     return vm ? vm->stack[index] : closed;
 }
 
-std::string FloatToString(SQFloat f);
 std::string ValueForMessage(const Value& v);
 // The value at idx when it has the type asked for; otherwise null, with the API's wrong-argument error set.
 const Value* Typed(SQVM* v, SQInteger idx, SQObjectType type);

@@ -1,11 +1,15 @@
 // Two reliable channels over a link the input drives: each byte is one step
-// (send, tick, deliver, drop, duplicate, reorder, damage, clock step). After
+// (send, tick, deliver, drop, duplicate, reorder, damage, tamper or forge, clock step). After
 // the input the link turns honest, and the channels are stepped until all is
 // delivered or a loss is reported. Every reliable payload must arrive once,
 // in order and unchanged; with no loss reported, every one must arrive. An
 // input of odd length ends over a dead link instead: a side that heard its
 // peer and still waits on reliable packets must report the loss.
-// Damaged datagrams pass the storefront's framing check or are dropped there.
+// Every datagram goes as the storefront sends it, sealed with the sender's
+// session key and framed, and passes its checks or is dropped before the
+// channel. The link may also change the game's bytes and make the checksum
+// right again, or forge a datagram under the sender's id with another key:
+// those must never reach a channel.
 #include "FuzzTarget.h"
 
 #include "core/Clock.h"
@@ -13,6 +17,7 @@
 #include "online/Connection.h"
 #include "online/PeerLink.h"
 #include "online/Receiver.h"
+#include "online/storefront/PeerSeal.h"
 #include "online/storefront/StorefrontWire.h"
 
 #include <cstdlib>
@@ -83,25 +88,102 @@ private:
     uint8_t m_peerSide;
 };
 
+// The key pairs of the two sides and of a third party, made once: a fresh
+// session per input is what matters, and making keys is slow for a fuzzer.
+struct Keys
+{
+    Keys() { Check(a.Make() && b.Make() && forger.Make()); }
+    PeerKeyPair a;
+    PeerKeyPair b;
+    PeerKeyPair forger;
+};
+
+const Keys& TheKeys()
+{
+    static const Keys keys;
+    return keys;
+}
+
+// The game's bytes sealed by `seal` as `sender` and framed, as the storefront's link sends them.
+std::vector<uint8_t> Wire(PeerSeal& seal, uint64_t sender, const uint8_t* bytes, size_t length)
+{
+    std::vector<uint8_t> body(bytes, bytes + length);
+    body.resize(length + kPeerSealBytes);
+    body.resize(seal.Seal(sender, body.data(), length));
+    std::vector<uint8_t> wire(kStorefrontWireHeaderBytes + body.size());
+    StorefrontWireFrame(sender, 0, body.data(), body.size(), wire.data());
+    return wire;
+}
+
 class DrivenLink : public PeerLink
 {
 public:
+    DrivenLink()
+    {
+        const Keys& keys = TheKeys();
+        Check(sealAToB.Start(keys.a, keys.b.Public()) && sealBFromA.Start(keys.b, keys.a.Public()));
+        Check(sealBToA.Start(keys.b, keys.a.Public()) && sealAFromB.Start(keys.a, keys.b.Public()));
+        Check(forgerToA.Start(keys.forger, keys.a.Public()) && forgerToB.Start(keys.forger, keys.b.Public()));
+    }
+
+    // Side 1 sends to peer 2 and side 2 to peer 1; the sender's id goes in the frame and the seal.
     bool Send(uint64_t peer, const void* bytes, int length) override
     {
         const uint8_t* begin = static_cast<const uint8_t*>(bytes);
-        (peer == 2 ? toB : toA).emplace_back(begin, begin + length);
+        if (peer == 2)
+            toB.push_back(Wire(sealAToB, 1, begin, size_t(length)));
+        else
+            toA.push_back(Wire(sealBToA, 2, begin, size_t(length)));
         return true;
+    }
+
+    // The game's bytes of a datagram for the side `to` when it passes the storefront's checks.
+    bool Open(uint8_t to, const std::vector<uint8_t>& wire, std::vector<uint8_t>& game)
+    {
+        uint64_t sender = 0;
+        const uint8_t* body = nullptr;
+        size_t size = 0;
+        if (!StorefrontWireOpen(wire.data(), wire.size(), sender, body, size) ||
+            sender != (to == 1 ? 2u : 1u) || !(to == 1 ? sealAFromB : sealBFromA).Open(sender, body, size))
+            return false;
+        game.assign(body, body + size - kPeerSealBytes);
+        return true;
+    }
+
+    // What a relay that knows the framing can make: the game's bytes changed with the checksum made
+    // right, or a datagram of the same game bytes sealed with a key that is not the sender's.
+    std::vector<uint8_t> Altered(uint8_t to, const std::vector<uint8_t>& wire, uint8_t at, uint8_t flip)
+    {
+        uint64_t sender = 0;
+        const uint8_t* body = nullptr;
+        size_t size = 0;
+        if (!StorefrontWireOpen(wire.data(), wire.size(), sender, body, size) || size < kPeerSealBytes)
+            return wire;
+        std::vector<uint8_t> game(body, body + size);
+        if (flip & 0x80)
+            return Wire(to == 1 ? forgerToA : forgerToB, sender, game.data(), size - kPeerSealBytes);
+        game[at % game.size()] ^= static_cast<uint8_t>(flip | 1);
+        std::vector<uint8_t> out(wire.size());
+        StorefrontWireFrame(sender, 0, game.data(), game.size(), out.data());
+        return out;
     }
     bool Read(void*, int, int&, uint64_t&) override { return false; }
     uint64_t LocalUser() const override { return 1; }
 
     std::deque<std::vector<uint8_t>> toA;
     std::deque<std::vector<uint8_t>> toB;
+
+private:
+    PeerSeal sealAToB, sealBFromA, sealBToA, sealAFromB, forgerToA, forgerToB;
 };
 
 struct Side
 {
-    Side(uint8_t id, uint64_t peer) : receiver(id == 1 ? 2 : 1), connection(id, static_cast<uint16_t>(id * 0x1111), peer, &receiver), id(id) {}
+    Side(uint8_t id, uint64_t peer)
+        : receiver(id == 1 ? 2 : 1), connection(id, static_cast<uint16_t>(id * 0x1111), peer, &receiver),
+          id(id)
+    {
+    }
 
     CheckingReceiver receiver;
     Connection connection;
@@ -109,21 +191,6 @@ struct Side
     uint32_t sent = 0;
     int heard = 0;
 };
-
-// The damaged datagram as the storefront's framing check lets it through, if it does.
-bool ThroughDamagedFrame(std::vector<uint8_t>& datagram, uint8_t at, uint8_t flip)
-{
-    std::vector<uint8_t> wire(kStorefrontWireHeaderBytes + datagram.size());
-    StorefrontWireFrame(1, 0, datagram.data(), datagram.size(), wire.data());
-    wire[at % wire.size()] ^= static_cast<uint8_t>(flip | 1);
-    uint64_t sender = 0;
-    const uint8_t* payload = nullptr;
-    size_t size = 0;
-    if (!StorefrontWireOpen(wire.data(), wire.size(), sender, payload, size))
-        return false;
-    datagram.assign(payload, payload + size);
-    return true;
-}
 
 class Run
 {
@@ -175,18 +242,25 @@ public:
             }
             break;
         case 10:
+            // Damage in flight, anywhere in the datagram.
             if (!queue.empty() && at + 1 < size)
             {
-                std::vector<uint8_t> datagram = std::move(queue.front());
-                queue.pop_front();
-                if (ThroughDamagedFrame(datagram, data[at], data[at + 1]))
-                    queue.push_front(std::move(datagram));
+                std::vector<uint8_t>& datagram = queue.front();
+                datagram[data[at] % datagram.size()] ^= static_cast<uint8_t>(data[at + 1] | 1);
                 at += 2;
             }
             break;
         case 11:
             g_now += static_cast<int64_t>(arg) * 20000;
             ++at;
+            break;
+        case 12:
+            // A made datagram beside the real one, which still goes on.
+            if (!queue.empty() && at + 1 < size)
+            {
+                queue.push_front(m_link.Altered(side.id == 1 ? 2 : 1, queue.front(), data[at], data[at + 1]));
+                at += 2;
+            }
             break;
         default:
             g_now += kTickMicroseconds;
@@ -241,12 +315,15 @@ private:
             ++side.sent;
     }
 
-    static void Deliver(std::deque<std::vector<uint8_t>>& queue, Side& to)
+    void Deliver(std::deque<std::vector<uint8_t>>& queue, Side& to)
     {
         if (queue.empty())
             return;
-        const std::vector<uint8_t> datagram = std::move(queue.front());
+        const std::vector<uint8_t> wire = std::move(queue.front());
         queue.pop_front();
+        std::vector<uint8_t> datagram;
+        if (!m_link.Open(to.id, wire, datagram))
+            return;
         ++to.heard;
         to.connection.Receive(datagram.data(), static_cast<int>(datagram.size()));
     }

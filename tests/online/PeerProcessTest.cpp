@@ -5,19 +5,23 @@
 // machine and they send to each other directly.
 
 #include "online/storefront/RedisConnection.h"
+#include "online/storefront/StorefrontWire.h"
 
 #include "support/LossyRelay.h"
 #include "support/PeerSpawn.h"
 #include "support/RedisServer.h"
 #include "support/TempDir.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <netinet/in.h>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +29,14 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
+
+std::vector<int> Consecutive(int first, int last)
+{
+    std::vector<int> steps;
+    for (int step = first; step <= last; ++step)
+        steps.push_back(step);
+    return steps;
+}
 
 struct Child
 {
@@ -55,7 +67,8 @@ protected:
     {
         Child child;
         child.name = name;
-        child.pid = SpawnPeer(PENDREL_BINARY_DIR, arguments, PlatformEnvironment(name), dir.PathOf(name + ".err"));
+        child.pid =
+            SpawnPeer(PENDREL_BINARY_DIR, arguments, PlatformEnvironment(name), dir.PathOf(name + ".err"));
         EXPECT_GT(child.pid, 0) << name;
         children.push_back(child);
         return children.back();
@@ -192,6 +205,61 @@ protected:
         return text.str();
     }
 
+    // A host and one client play to release 120 over the relay as it is set: every node
+    // releases every step with every input, and nothing parts them before the end.
+    void ExpectTwoNodesPlayToTheEnd()
+    {
+        Start("host", {"host", LogPath("host"), "--clients", "c1", "--start-at", "2", "--last-release", "120",
+                       "--seconds", "150"});
+        Start("c1", {"client", LogPath("c1"), "--host", "host", "--last-release", "120", "--seconds", "150"});
+        ASSERT_TRUE(RunUntil([&] { return AllExited(); }, std::chrono::seconds(160)))
+            << Stalled("host") << Stalled("c1");
+        for (const Child& child : children)
+        {
+            EXPECT_EQ(child.status, 0) << child.name << "\n" << Errors(child.name);
+        }
+        const std::vector<int> all = Consecutive(-1, 120);
+        for (const std::string name : {"host", "c1"})
+        {
+            EXPECT_EQ(Releases(name), all) << Explain(name, all);
+        }
+        for (const std::string name : {"host", "c1"})
+        {
+            const std::map<int, std::vector<int>> inputs = Inputs(name);
+            const int sender = name == "host" ? 1 : 0;
+            ASSERT_TRUE(inputs.count(sender)) << name;
+            EXPECT_EQ(inputs.at(sender).front(), -1) << name;
+            EXPECT_GE(inputs.at(sender).back(), 119) << name;
+            // Only the other's end of the game, after the last release, may part them.
+            bool released = false;
+            for (const std::string& line : Lines(name))
+            {
+                released = released || line == "release 120";
+                EXPECT_TRUE(released || line.rfind("leave ", 0) != 0) << name << ": " << line;
+            }
+        }
+    }
+
+    // Both play on for `steps` more releases, none leaves, and neither channel reports a loss.
+    void ExpectTheGameGoesOn(int steps)
+    {
+        const int from = Releases("host").back();
+        const auto beyond = [&]
+        {
+            return !Releases("host").empty() && Releases("host").back() >= from + steps &&
+                   !Releases("c1").empty() && Releases("c1").back() >= from + steps;
+        };
+        EXPECT_TRUE(RunUntil(beyond, std::chrono::seconds(60))) << Stalled("host") << Stalled("c1");
+        for (const std::string name : {"host", "c1"})
+        {
+            for (const std::string& line : Lines(name))
+                EXPECT_NE(line.rfind("leave ", 0), 0u) << name << ": " << line << "\n" << Errors(name);
+            EXPECT_EQ(Errors(name).find("lost:"), std::string::npos) << name << "\n" << Errors(name);
+            EXPECT_EQ(Errors(name).find("closed by the peer"), std::string::npos) << name << "\n"
+                                                                                  << Errors(name);
+        }
+    }
+
     int GrantedId(const std::string& name) const
     {
         for (const std::string& line : Lines(name))
@@ -205,12 +273,62 @@ protected:
     std::vector<Child> children;
 };
 
-std::vector<int> Consecutive(int first, int last)
+// What a peer sends first after a restart: one reliable packet, sequence 1, under a new stamp. Framed
+// with a checksum that holds, claiming the sender's id, and followed by 24 bytes where a seal would go.
+std::vector<uint8_t> ForgedRestart(uint64_t claimedSender, uint16_t port)
 {
-    std::vector<int> steps;
-    for (int step = first; step <= last; ++step)
-        steps.push_back(step);
-    return steps;
+    const uint8_t game[] = {1, 0, 0, 0, 12, 0, 0, 0, 1, 0, 0, 0, 0x34, 0x12, 0, 0, 1, 0, 0, 0, 0, 0,
+                            0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> wire(kStorefrontWireHeaderBytes + sizeof game);
+    StorefrontWireFrame(claimedSender, port, game, sizeof game, wire.data());
+    return wire;
+}
+
+// Sent from this process, which is no peer, straight to the port.
+void SendFromElsewhere(const std::string& address, uint16_t port, const std::vector<uint8_t>& bytes)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+    to.sin_port = htons(port);
+    sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    close(fd);
+}
+
+// What a relay that knows the framing can change in the game's bytes (a datagram count, a length,
+// then the first packet's flags, stamp and sequence) before it makes the checksum right again.
+enum class Tamper
+{
+    FlagsByte,
+    SequenceField,
+    AnyGameByte,
+};
+
+void TamperGameBytes(Tamper tamper, uint8_t* bytes, size_t size, uint32_t draw)
+{
+    uint64_t sender = 0;
+    const uint8_t* body = nullptr;
+    size_t bodySize = 0;
+    if (!StorefrontWireOpen(bytes, size, sender, body, bodySize) || bodySize < 20)
+        return;
+    std::vector<uint8_t> game(body, body + bodySize);
+    switch (tamper)
+    {
+    case Tamper::FlagsByte:
+        game[8] ^= 1;
+        break;
+    case Tamper::SequenceField:
+        // A reliable packet's number moved on (2 becomes 5): the place of one not yet arrived.
+        if (game[8] & 1)
+            game[16] = static_cast<uint8_t>(game[16] + 3);
+        break;
+    case Tamper::AnyGameByte:
+        game[draw % game.size()] ^= static_cast<uint8_t>(1 + (draw >> 8) % 255);
+        break;
+    }
+    StorefrontWireFrame(sender, static_cast<uint16_t>(bytes[12] | bytes[13] << 8), game.data(), game.size(),
+                        bytes);
 }
 } // namespace
 
@@ -363,14 +481,16 @@ protected:
 TEST_F(ServerPeerProcessTest, PeersOnThreeAddressesKeepStepThroughALostServer)
 {
     const std::vector<std::string> common = {"--last-release", "100000", "--seconds", "90"};
-    auto arguments = [&common](std::vector<std::string> words) {
+    auto arguments = [&common](std::vector<std::string> words)
+    {
         words.insert(words.end(), common.begin(), common.end());
         return words;
     };
     Start("host", arguments({"host", LogPath("host"), "--clients", "c1,c2", "--start-at", "3"}));
     Start("c1", arguments({"client", LogPath("c1"), "--host", "host"}));
     Start("c2", arguments({"client", LogPath("c2"), "--host", "host"}));
-    ASSERT_TRUE(RunUntil([&] { return Logged("host", "release 60"); }, std::chrono::seconds(30))) << Errors("host");
+    ASSERT_TRUE(RunUntil([&] { return Logged("host", "release 60"); }, std::chrono::seconds(30)))
+        << Errors("host");
     EXPECT_EQ(RecordField("c1", "address"), "127.0.0.3");
     const std::string hostId = RecordField("host", "id");
     server.Kill();
@@ -388,13 +508,14 @@ TEST_F(ServerPeerProcessTest, PeersOnThreeAddressesKeepStepThroughALostServer)
                 return false;
         return true;
     };
-    EXPECT_TRUE(RunUntil([&] { return releasedBeyond(atRestart + 150) || AllExited(); },
-                         std::chrono::seconds(45)));
+    EXPECT_TRUE(
+        RunUntil([&] { return releasedBeyond(atRestart + 150) || AllExited(); }, std::chrono::seconds(45)));
     for (const std::string name : {"host", "c1", "c2"})
     {
         const std::vector<int> released = Releases(name);
         ASSERT_FALSE(released.empty()) << name;
-        EXPECT_EQ(released, Consecutive(-1, released.back())) << Explain(name, Consecutive(-1, released.back()));
+        EXPECT_EQ(released, Consecutive(-1, released.back()))
+            << Explain(name, Consecutive(-1, released.back()));
         EXPECT_GE(released.back(), atRestart + 150) << Explain(name, Consecutive(-1, atRestart + 150));
         const std::map<int, std::vector<int>> inputs = Inputs(name);
         EXPECT_EQ(inputs.size(), 2u) << name << " hears both other peers";
@@ -426,34 +547,7 @@ TEST_P(LossyPeerProcessTest, EveryNodeKeepsStepWithEveryInput)
 {
     relay.SetLossPercent(GetParam().lossPercent);
     relay.SetCorruptPercent(GetParam().corruptPercent);
-    Start("host", {"host", LogPath("host"), "--clients", "c1", "--start-at", "2", "--last-release", "120",
-                   "--seconds", "150"});
-    Start("c1", {"client", LogPath("c1"), "--host", "host", "--last-release", "120", "--seconds", "150"});
-    ASSERT_TRUE(RunUntil([&] { return AllExited(); }, std::chrono::seconds(160))) << Errors("host");
-    for (const Child& child : children)
-    {
-        EXPECT_EQ(child.status, 0) << child.name << "\n" << Errors(child.name);
-    }
-    const std::vector<int> all = Consecutive(-1, 120);
-    for (const std::string name : {"host", "c1"})
-    {
-        EXPECT_EQ(Releases(name), all) << Explain(name, all);
-    }
-    for (const std::string name : {"host", "c1"})
-    {
-        const std::map<int, std::vector<int>> inputs = Inputs(name);
-        const int sender = name == "host" ? 1 : 0;
-        ASSERT_TRUE(inputs.count(sender)) << name;
-        EXPECT_EQ(inputs.at(sender).front(), -1) << name;
-        EXPECT_GE(inputs.at(sender).back(), 119) << name;
-        // Only the other's end of the game, after the last release, may part them.
-        bool released = false;
-        for (const std::string& line : Lines(name))
-        {
-            released = released || line == "release 120";
-            EXPECT_TRUE(released || line.rfind("leave ", 0) != 0) << name << ": " << line;
-        }
-    }
+    ExpectTwoNodesPlayToTheEnd();
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LossyPeerProcessTest,
@@ -470,7 +564,8 @@ TEST_F(PeerProcessTest, ALinkThatCorruptsEverythingIsReportedAndLeftOnBothSides)
     Start("host", {"host", LogPath("host"), "--clients", "c1", "--start-at", "2", "--last-release", "100000",
                    "--seconds", "90"});
     Start("c1", {"client", LogPath("c1"), "--host", "host", "--last-release", "100000", "--seconds", "90"});
-    ASSERT_TRUE(RunUntil([&] { return Logged("c1", "release 30"); }, std::chrono::seconds(60))) << Errors("host");
+    ASSERT_TRUE(RunUntil([&] { return Logged("c1", "release 30"); }, std::chrono::seconds(60)))
+        << Errors("host");
     relay.SetCorruptPercent(100);
     const auto broken = Clock::now();
     ASSERT_TRUE(RunUntil([&] { return Logged("host", "leave 1") && Logged("c1", "leave 0"); },
@@ -487,7 +582,9 @@ TEST_F(PeerProcessTest, ALinkThatCorruptsEverythingIsReportedAndLeftOnBothSides)
                errors.find("lost: the platform cannot reach the peer") != std::string::npos;
     };
     EXPECT_TRUE(RunUntil([&] { return reported("host") && reported("c1"); }, std::chrono::seconds(5)))
-        << "host:\n" << Errors("host") << "c1:\n" << Errors("c1");
+        << "host:\n"
+        << Errors("host") << "c1:\n"
+        << Errors("c1");
     for (const std::string name : {"host", "c1"})
     {
         const std::string errors = Errors(name);
@@ -495,3 +592,66 @@ TEST_F(PeerProcessTest, ALinkThatCorruptsEverythingIsReportedAndLeftOnBothSides)
         EXPECT_EQ(errors.find("lost:", first + 1), std::string::npos) << name << " reports once\n" << errors;
     }
 }
+
+// One datagram from a process that is no peer, claiming the other peer's id
+// as its restart would, with a checksum that holds: each side drops it as a
+// datagram that never arrived, and the game goes on.
+TEST_F(PeerProcessTest, AForgedRestartDatagramFromAnotherProcessDoesNotEndTheGame)
+{
+    Start("host", {"host", LogPath("host"), "--clients", "c1", "--start-at", "2", "--last-release", "100000",
+                   "--seconds", "90"});
+    Start("c1", {"client", LogPath("c1"), "--host", "host", "--last-release", "100000", "--seconds", "90"});
+    ASSERT_TRUE(RunUntil([&] { return Logged("c1", "release 30"); }, std::chrono::seconds(60)))
+        << Stalled("host") << Stalled("c1");
+    const auto port = [&](const std::string& name)
+    { return static_cast<uint16_t>(std::stoi(dir.ReadFile("platform/users/" + name + "/endpoint"))); };
+    const auto id = [&](const std::string& name)
+    { return std::stoull(dir.ReadFile("platform/users/" + name + "/id")); };
+    for (int copy = 0; copy < 3; ++copy)
+    {
+        SendFromElsewhere("127.0.0.1", port("c1"), ForgedRestart(id("host"), port("c1")));
+        SendFromElsewhere("127.0.0.1", port("host"), ForgedRestart(id("c1"), port("host")));
+        relay.Pump(20);
+    }
+    ExpectTheGameGoesOn(60);
+    for (const std::string name : {"host", "c1"})
+    {
+        const std::string errors = Errors(name);
+        const size_t first = errors.find("does not carry that player's key");
+        EXPECT_NE(first, std::string::npos) << name << "\n" << errors;
+        EXPECT_EQ(errors.find("does not carry", first + 1), std::string::npos) << name << " reports once\n"
+                                                                               << errors;
+    }
+}
+
+namespace
+{
+struct TamperCase
+{
+    const char* name;
+    Tamper tamper;
+    int percent;
+};
+
+class TamperedPeerProcessTest : public PeerProcessTest, public ::testing::WithParamInterface<TamperCase>
+{
+};
+} // namespace
+
+// A relay on the way changes the game's bytes and makes the checksum right
+// again: the changed datagrams are dropped as lost ones, the channel sends
+// again, and both nodes play to the end with every input.
+TEST_P(TamperedPeerProcessTest, EveryNodeKeepsStepWithEveryInput)
+{
+    const Tamper tamper = GetParam().tamper;
+    relay.SetAlteration([tamper](uint8_t* bytes, size_t size, uint32_t draw)
+                        { TamperGameBytes(tamper, bytes, size, draw); },
+                        GetParam().percent);
+    ExpectTwoNodesPlayToTheEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Relays, TamperedPeerProcessTest,
+                         ::testing::Values(TamperCase{"FlagsByteOfATwentieth", Tamper::FlagsByte, 5},
+                                           TamperCase{"SequenceOfATenth", Tamper::SequenceField, 10},
+                                           TamperCase{"AnyByteOfAFifth", Tamper::AnyGameByte, 20}),
+                         [](const ::testing::TestParamInfo<TamperCase>& info) { return info.param.name; });

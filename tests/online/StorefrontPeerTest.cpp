@@ -6,7 +6,9 @@
 #include "online/storefront/SteamInterfaces.h"
 #include "online/storefront/StorefrontLink.h"
 #include "online/storefront/StorefrontWire.h"
+#include "support/FolderPlayer.h"
 #include "support/LogCapture.h"
+#include "support/ManualClock.h"
 #include "support/TempDir.h"
 
 #include <arpa/inet.h>
@@ -14,6 +16,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
 #include <netinet/in.h>
 #include <string>
 #include <sys/file.h>
@@ -57,12 +61,22 @@ protected:
 
     std::string Read(const std::string& relative) const { return dir.ReadFile(relative); }
 
-    // A datagram framed as a peer frames it, from a made-up sender.
-    std::vector<uint8_t> Framed(CSteamID sender, const std::string& payload) const
+    // A live player of the folder with that id, made on first use (signed in after alice).
+    FolderPlayer& Player(CSteamID id)
     {
-        std::vector<uint8_t> bytes(kStorefrontWireHeaderBytes + payload.size());
-        bytes.resize(StorefrontWireFrame(sender, Port(), payload.data(), payload.size(), bytes.data()));
-        return bytes;
+        std::unique_ptr<FolderPlayer>& player = players[id];
+        if (!player)
+        {
+            player = std::make_unique<FolderPlayer>(dir.Path(), "p" + std::to_string(id), id);
+            EXPECT_TRUE(player->Meet(Read("users/alice/endpoint")));
+        }
+        return *player;
+    }
+
+    // A datagram sealed and framed as that player's engine sends it to alice.
+    std::vector<uint8_t> Framed(CSteamID sender, const std::string& payload)
+    {
+        return Player(sender).Framed(payload);
     }
 
     uint16_t Port() const { return static_cast<uint16_t>(std::stoi(Read("users/alice/endpoint"))); }
@@ -91,8 +105,36 @@ protected:
         return false;
     }
 
+    // The next datagram queued for the game, as text; empty when none waits.
+    std::string NextDatagram(CSteamID& sender)
+    {
+        uint32_t size = 0;
+        char text[600] = {};
+        if (!SteamNetworking()->IsP2PPacketAvailable(&size) ||
+            !SteamNetworking()->ReadP2PPacket(text, sizeof text, &size, &sender))
+            return "";
+        return std::string(text, size);
+    }
+
     TempDir dir;
+    std::map<CSteamID, std::unique_ptr<FolderPlayer>> players;
 };
+
+// The framed datagram with its game bytes (before the seal) changed and the checksum made right again,
+// as a relay on the way could.
+std::vector<uint8_t> Tampered(const std::vector<uint8_t>& wire, size_t gameByte, uint8_t change)
+{
+    uint64_t sender = 0;
+    const uint8_t* body = nullptr;
+    size_t size = 0;
+    EXPECT_TRUE(StorefrontWireOpen(wire.data(), wire.size(), sender, body, size));
+    std::vector<uint8_t> altered(body, body + size);
+    altered[gameByte] ^= change;
+    std::vector<uint8_t> out(wire.size());
+    StorefrontWireFrame(sender, static_cast<uint16_t>(wire[12] | wire[13] << 8), altered.data(),
+                        altered.size(), out.data());
+    return out;
+}
 } // namespace
 
 TEST_F(StorefrontPeer, SignInGivesAStableIdAndPublishesTheEndpoint)
@@ -180,6 +222,7 @@ TEST_F(StorefrontPeer, ANewSendersDatagramsWaitUntilTheSessionIsAccepted)
 TEST_F(StorefrontPeer, ADatagramDamagedInFlightIsDroppedAndAnIntactOneDelivered)
 {
     ASSERT_TRUE(PlatformInit());
+    Player(5);
     ASSERT_TRUE(SteamNetworking()->AcceptP2PSessionWithUser(5));
     const std::string payload = "\x02\x00\x00\x00lock-step input 42";
     const std::vector<uint8_t> intact = Framed(5, payload);
@@ -211,6 +254,7 @@ TEST_F(StorefrontPeer, MadeUpSendersBeyondTheWaitingRoomAreDroppedWhileKnownOnes
 {
     ASSERT_TRUE(PlatformInit());
     SessionWatcher watcher;
+    Player(5);
     ASSERT_TRUE(SteamNetworking()->AcceptP2PSessionWithUser(5));
     uint32_t size = 0;
     {
@@ -294,4 +338,102 @@ TEST_F(StorefrontPeer, ACallbackDestroyedBeforeThePumpIsNotReached)
     }
     PlatformRunCallbacks(); // would reach freed memory if still registered
     SUCCEED();
+}
+
+// Anyone on the machine can send to the engine's port, claim a peer's id and
+// make the checksum right: only what carries that peer's key gets through,
+// each datagram once, and the refusals make one report.
+TEST_F(StorefrontPeer, ForgedAlteredAndReplayedDatagramsNeverReachTheGame)
+{
+    ASSERT_TRUE(PlatformInit());
+    FolderPlayer& bob = Player(5);
+    ASSERT_TRUE(SteamNetworking()->AcceptP2PSessionWithUser(5));
+    // A reliable packet, sequence 1, under a new stamp: what a peer's restart looks like.
+    const std::string restart(
+        "\x01\x00\x00\x00\x0c\x00\x00\x00\x01\x00\x00\x00\x34\x12\x00\x00\x01\x00\x00\x00", 20);
+    const std::vector<uint8_t> intact = bob.Framed(restart);
+
+    PeerKeyPair forgerKeys;
+    ASSERT_TRUE(forgerKeys.Make());
+    FolderPlayer forger(dir.Path() + "/elsewhere", "mallory", 6);
+    ASSERT_TRUE(forger.Meet(Read("users/alice/endpoint")));
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> wire;
+    };
+    const Case cases[] = {
+        {"forged with another key", forger.FramedAs(5, restart)},
+        {"flags byte changed", Tampered(intact, 8, 0x01)},
+        {"sequence changed", Tampered(intact, 16, 0x07)},
+        {"packet count changed", Tampered(intact, 0, 0x02)},
+        {"seal's counter changed", Tampered(intact, restart.size(), 0x01)},
+    };
+    LogCapture log;
+    for (const Case& forged : cases)
+    {
+        StorefrontLinkTakeWire(forged.wire.data(), forged.wire.size());
+        uint32_t size = 0;
+        EXPECT_FALSE(SteamNetworking()->IsP2PPacketAvailable(&size)) << forged.what;
+    }
+    StorefrontLinkTakeWire(intact.data(), intact.size());
+    StorefrontLinkTakeWire(intact.data(), intact.size());
+    CSteamID sender = 0;
+    EXPECT_EQ(NextDatagram(sender), restart);
+    EXPECT_EQ(sender, 5u);
+    EXPECT_EQ(NextDatagram(sender), "") << "the same datagram again is a replay";
+    ASSERT_EQ(log.Lines().size(), 1u) << log.Text();
+    EXPECT_NE(log.Lines()[0].find("claims to come from 5"), std::string::npos) << log.Text();
+}
+
+// Made-up senders are looked up a bounded number of times a second and never
+// take a place among the peers waiting to be accepted.
+TEST_F(StorefrontPeer, DatagramsFromMadeUpSendersAreDroppedWithOneReportAndTakeNoRoom)
+{
+    ManualClock clock;
+    ASSERT_TRUE(PlatformInit());
+    SessionWatcher watcher;
+    FolderPlayer stranger(dir.Path() + "/elsewhere", "stranger", 1);
+    ASSERT_TRUE(stranger.Meet(Read("users/alice/endpoint")));
+    LogCapture log;
+    for (CSteamID sender = 1000; sender < 1200; ++sender)
+    {
+        const std::vector<uint8_t> wire = stranger.FramedAs(sender, "x");
+        StorefrontLinkTakeWire(wire.data(), wire.size());
+    }
+    clock.Advance(1000000);
+    SendRaw(7, "real");
+    uint32_t size = 0;
+    EXPECT_FALSE(Available(size)) << "waits for the session to be accepted";
+    PlatformRunCallbacks();
+    EXPECT_EQ(watcher.requests, std::vector<CSteamID>{7}) << "only the real player asks for a session";
+    CSteamID sender = 0;
+    EXPECT_EQ(NextDatagram(sender), "real");
+    EXPECT_EQ(log.Lines().size(), 1u) << log.Text();
+}
+
+// A peer that restarted publishes a new key; its first datagram fails the
+// old session's check, so the key is read again and the datagram delivered,
+// and the game's channel meets the restart as it always did.
+TEST_F(StorefrontPeer, ARestartedPeersDatagramIsCheckedAgainstItsNewKey)
+{
+    ManualClock clock;
+    ASSERT_TRUE(PlatformInit());
+    Player(5);
+    ASSERT_TRUE(SteamNetworking()->AcceptP2PSessionWithUser(5));
+    const std::vector<uint8_t> before = Framed(5, "before");
+    StorefrontLinkTakeWire(before.data(), before.size());
+    CSteamID sender = 0;
+    ASSERT_EQ(NextDatagram(sender), "before");
+
+    players[5].reset();
+    FolderPlayer& restarted = Player(5);
+    const std::vector<uint8_t> after = restarted.Framed("after");
+    LogCapture log;
+    clock.Advance(300000);
+    StorefrontLinkTakeWire(after.data(), after.size());
+    EXPECT_EQ(NextDatagram(sender), "after");
+    EXPECT_TRUE(log.Empty()) << log.Text();
+    StorefrontLinkTakeWire(before.data(), before.size());
+    EXPECT_EQ(NextDatagram(sender), "") << "the old run's datagram";
 }

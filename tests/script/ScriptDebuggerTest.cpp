@@ -423,7 +423,8 @@ TEST_F(ScriptDebuggerTest, ARunTimeErrorBreaksWithItsEscapedText)
     ASSERT_TRUE(m_client->WaitForLines(2));
     const std::vector<std::string> breaks = Breaks();
     ASSERT_EQ(breaks.size(), 1u);
-    EXPECT_EQ(breaks[0], "<break line=\"2\" src=\"scripts/fail.nut\" type=\"error\" "
+    // the frame's line is looked up past the throw, as in Squirrel 3.0: the function's closing line
+    EXPECT_EQ(breaks[0], "<break line=\"3\" src=\"scripts/fail.nut\" type=\"error\" "
                          "error=\"bad &quot;x&quot; &lt;&quot;n\"/>");
 }
 

@@ -685,8 +685,10 @@ TEST(CApiClasses, ReleaseHooksOfClassesAndInstances)
     sq_settypetag(v, -1, SQUserPointer(7));
     sq_setclassudsize(v, -1, 8);
     sq_setreleasehook(v, -1, RecordRelease);
+    EXPECT_EQ(sq_getreleasehook(v, -1), RecordRelease);
     sq_createinstance(v, -1);
     sq_setinstanceup(v, -1, SQUserPointer(3));
+    EXPECT_EQ(sq_getreleasehook(v, -1), nullptr);
     EXPECT_TRUE(g_released.empty());
     // the instance has no hook of its own: only its class's death is heard, with the tag
     sq_poptop(v);
@@ -694,6 +696,7 @@ TEST(CApiClasses, ReleaseHooksOfClassesAndInstances)
     sq_createinstance(v, -1);
     sq_setinstanceup(v, -1, SQUserPointer(5));
     sq_setreleasehook(v, -1, RecordRelease);
+    EXPECT_EQ(sq_getreleasehook(v, -1), RecordRelease);
     sq_poptop(v);
     sq_poptop(v);
     EXPECT_EQ(g_released, (std::vector<std::string>{"5/0", "7/0"}));
@@ -1573,13 +1576,13 @@ TEST(CApiDebug, StackInfosAndLocalsAsReportsPrintThem)
     const Case cases[] = {
         {"locals close last-declared first, this last",
          "function F(a) {\n local x = 1;\n { local gone = 0; }\n local z = \"zed\";\n probe();\n}\nF(7);",
-         {"probe@NATIVE:-1", "F@capi:5", "[z] zed", "[x] 1", "[a] 7", "[this] table"}},
+         {"probe@NATIVE:-1", "F@capi:6", "[z] zed", "[x] 1", "[a] 7", "[this] table"}},
         {"an inner block's locals come before the enclosing ones",
          "function G() {\n local outer = 1;\n if (true) {\n  local inner = 2;\n  probe();\n }\n}\nG();",
-         {"probe@NATIVE:-1", "G@capi:5", "[inner] 2", "[outer] 1", "[this] table"}},
+         {"probe@NATIVE:-1", "G@capi:7", "[inner] 2", "[outer] 1", "[this] table"}},
         {"an anonymous function has no name",
          "(function() {\n probe();\n})();",
-         {"probe@NATIVE:-1", "(null)@capi:2", "[this] table"}},
+         {"probe@NATIVE:-1", "(null)@capi:3", "[this] table"}},
     };
     for (const Case& c : cases)
     {
@@ -1610,7 +1613,7 @@ TEST(CApiDebug, ANativeDebugHookSeesCallsLinesAndReturns)
     sq_setnativedebughook(v, NativeHook);
     ASSERT_TRUE(RunScript(v, "function Twice(n) {\n  return n * 2;\n}\nTwice(1);\n"));
     const std::vector<std::string> expected = {"c main capi 1",  "l main capi 1",  "l main capi 4",
-                                               "c Twice capi 2", "l Twice capi 2", "r Twice capi 2",
+                                               "c Twice capi 2", "l Twice capi 2", "r Twice capi 3",
                                                "r main capi 5"};
     EXPECT_EQ(g_hooked, expected);
     // a script hook replaces it

@@ -223,9 +223,9 @@ const ScriptCase kCases[] = {
      "local text = \"\";\n"
      "foreach (e in events) text += e + \" \";\n"
      "print(result + \" | \" + text);\n",
-     "14 | c1main l1main l2main l5main l6main c3add l3add r3add l7main l6main c3add l3add r3add l7main "
-     "l6main c3add l3add r3add l7main l9main l13main l16main c14last l14last c3add l3add r3add r14last c10mk "
-     "l10mk l11mk r11mk c11 l11 r11 r16main "},
+     "14 | c1main l1main l2main l5main l6main c3add l3add r4add l7main l6main c3add l3add r4add l7main "
+     "l6main c3add l3add r4add l7main l9main l13main l16main c14last l14last c3add l3add r4add r15last c10mk "
+     "l10mk l11mk r12mk c11 l11 r11 r16main "},
     {"CountingLoopsTestTheirBounds",
      "local out = [];\n"
      "local fb = 3.5, sb = \"x\", nb = null, three = 3;\n"

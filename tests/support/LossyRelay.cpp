@@ -41,6 +41,8 @@ void LossyRelay::Pump(int milliseconds)
             at += at >= 12 ? 2 : 0;
             buffer[at] ^= static_cast<uint8_t>(1 + Draw() % 255);
         }
+        if (m_alteration && Draw() % 100 < m_alterPercent)
+            m_alteration(buffer, static_cast<size_t>(got), static_cast<uint32_t>(Draw()));
         sockaddr_in to = {};
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
