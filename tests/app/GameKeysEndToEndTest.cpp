@@ -256,8 +256,9 @@ TEST_F(GameKeysEndToEndTest, ByNightTheSunlitSceneDarkensAndAPointLightsPoolStay
 }
 
 // M shows the UI menu over the scene with its first button lit; Down lights
-// the next; Escape closes the menu, and the next Escape leaves the game,
-// writes the step-time averages and quits.
+// the next, and only it; Escape closes the menu, and opened again it is
+// back on its first button. In play Escape asks, and the next Escape leaves
+// the game, writes the step-time averages and quits.
 TEST_F(GameKeysEndToEndTest, MShowsTheMenuEscapeClosesItAndThenQuits)
 {
     const std::string window = StartGame({"-nosound", "-logsteptime"});
@@ -283,6 +284,15 @@ TEST_F(GameKeysEndToEndTest, MShowsTheMenuEscapeClosesItAndThenQuits)
     ASSERT_TRUE(Shoot(window, closed));
     EXPECT_FALSE(IsLitButton(LayoutPixel(closed, kButtonX, kOptionsY))) << "the menu is still drawn";
 
+    ASSERT_TRUE(PressUntilTitle(window, "m", "Tolvan - menu"));
+    Picture reopened;
+    ASSERT_TRUE(Shoot(window, reopened));
+    EXPECT_TRUE(IsLitButton(LayoutPixel(reopened, kButtonX, kResumeY)))
+        << "the menu did not open on Resume: " << Rgb(LayoutPixel(reopened, kButtonX, kResumeY));
+    EXPECT_FALSE(IsLitButton(LayoutPixel(reopened, kButtonX, kOptionsY))) << "two buttons lit";
+    ASSERT_TRUE(PressUntilPlaying(window, "Escape"));
+
+    ASSERT_TRUE(PressUntilTitle(window, "Escape", "Tolvan - quit?"));
     KeysDown(window, {"Escape"});
     EXPECT_EQ(ExitWithin(m_engine, kQuitLimit), 1);
     const std::string log = ReadWhole(Demo() / "tolvan.log");
