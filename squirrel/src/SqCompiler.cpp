@@ -1574,9 +1574,10 @@ private:
         SQInteger container = ToNextReg(c);
         fs->DeclareLocal(Str("@container"));
         SQInteger iter = fs->DeclareLocal(Str("@ITERATOR@"));
-        fs->Emit(OP_LOADNULL, iter, 1);
         fs->DeclareLocal(Str(keyName.empty() ? "@INDEX@" : keyName));
         fs->DeclareLocal(Str(valName));
+        // the key and value start null too, so a failing first step never shows an earlier loop's values
+        fs->Emit(OP_LOADNULL, iter, 3);
         // listings of the frame's locals show the iterator, the value, then the index, as 3.0 lists them
         fs->ListLocalFirst(iter);
         SQInteger start = fs->EmitJump(OP_FOREACH, container);
