@@ -64,6 +64,10 @@ run_demo() {
         set -- -nosound "$@"
     fi
     local status=0
+    # Whether this run wrote a log: a start that never reached the window
+    # system writes none, and the line it printed says why.
+    local started
+    started=$(mktemp)
     (
         cd "$root/bin"
         if [ -z "${DISPLAY:-}" ]; then
@@ -71,11 +75,16 @@ run_demo() {
         fi
         exec ../../pendrel "$@"
     ) || status=$?
+    local log="$root/tolvan.log"
+    local see=" (it wrote no log)"
+    [ "$log" -nt "$started" ] && see=": see $log"
+    rm -f "$started"
     case $status in
         1) return 0 ;;
         0) echo "The demo is already running (only one copy runs at a time)." >&2; return 0 ;;
-        2) echo "The demo could not open its window: is DISPLAY right? See $root/tolvan.log." >&2; return 2 ;;
-        *) echo "The demo ended with status $status: see $root/tolvan.log." >&2; return "$status" ;;
+        2) echo "The demo could not open its window (the line above says why): is DISPLAY right?$see." >&2
+           return 2 ;;
+        *) echo "The demo ended with status $status$see." >&2; return "$status" ;;
     esac
 }
 

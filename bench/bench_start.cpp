@@ -8,6 +8,7 @@
 // logs opening) is given as a counter.
 
 #include "BenchDataTree.h"
+#include "BenchEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,14 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char kFirstFrameLine[] = "First frame drawn ";
 constexpr std::chrono::seconds kStartLimit(120);
-
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class DemoCopy
 {
@@ -77,54 +70,25 @@ public:
         while (at == std::string::npos && Clock::now() - start < kStartLimit && !Ended(child))
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            text = ReadWhole(log);
+            text = BenchReadWhole(log);
             at = text.find(kFirstFrameLine);
         }
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
         if (at != std::string::npos)
             engineMilliseconds = atof(text.c_str() + at + sizeof kFirstFrameLine - 1);
-        Stop(child);
+        BenchStopEngine(child, kStartLimit);
         return at != std::string::npos;
     }
 
 private:
     pid_t Spawn(bool emptyScript) const
     {
-        const pid_t child = fork();
-        if (child != 0)
-            return child;
-        if (chdir((m_root / "demo" / "bin").c_str()) != 0)
-            _exit(126);
-        setenv("PENDREL_PLATFORM_DIR", (m_root / "platform").c_str(), 1);
-        // The single-instance lock goes in the copy, and leaves with it.
-        setenv("XDG_RUNTIME_DIR", m_root.c_str(), 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        const std::string engine = std::string(PENDREL_BENCH_DEMO) + "/../pendrel";
         if (emptyScript)
-            execl(engine.c_str(), "pendrel", "-nosound", "-startup", "empty.nut", static_cast<char*>(nullptr));
-        else
-            execl(engine.c_str(), "pendrel", "-nosound", static_cast<char*>(nullptr));
-        _exit(127);
+            return BenchSpawnEngine(m_root, {"-nosound", "-startup", "empty.nut"});
+        return BenchSpawnEngine(m_root, {"-nosound"});
     }
 
     static bool Ended(pid_t child) { return kill(child, 0) != 0 || waitpid(child, nullptr, WNOHANG) == child; }
-
-    static void Stop(pid_t child)
-    {
-        kill(child, SIGTERM);
-        const Clock::time_point start = Clock::now();
-        while (waitpid(child, nullptr, WNOHANG) == 0)
-        {
-            if (Clock::now() - start > kStartLimit)
-            {
-                kill(child, SIGKILL);
-                waitpid(child, nullptr, 0);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
 
     BenchDataTree m_tree{"start"};
     fs::path m_root;

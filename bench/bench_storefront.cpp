@@ -2,10 +2,19 @@
 // anchor) and a Redis server started here with the shipped configuration.
 // An upload (keep best) and the download of 11 rows around the user on a
 // board of 1,000,000 entries, and a filtered listing among 10,000 lobbies
-// of which 10 match.
+// of which 10 match (on the server, a listing reads the 1,000 lobbies
+// renewed last; the 10 are among them).
+// The frame of an engine that lists games while the server is quiet, holds
+// four lobbies of 100 MB, or is paused (SIGSTOP): a listing and the pump.
 // Measured (Release, loopback, a loaded 8-core machine): upload 1394 ms on
 // the folder, 4.8 ms on the server (its fsync before each answer); 11 rows
 // around the user 1012 ms and 0.14 ms; listing 117 ms and 41 ms.
+// The listing frame (Release, a machine at load 14-22): quiet 4.6 ms mean
+// (worst 24 ms), four 100 MB lobbies 4.1 ms (worst 22 ms: 0.89x), a paused
+// server 0.003 ms mean but worst 1024 ms (the one call that waits for the
+// connection's timeout every two seconds: Redis calls are still on the frame
+// thread). The server's listing, which now reads the 1,000 lobbies renewed
+// last, 4.6 ms.
 
 #include "online/PlatformServices.h"
 #include "online/storefront/RedisConnection.h"
@@ -21,6 +30,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -90,7 +101,8 @@ void FillFolder(uint64_t self)
     homes.folder.MakeFolder("platform/leaderboards");
     BoardWrite(homes.folder.PathOf("platform/leaderboards/big").c_str(), board);
     for (int i = 0; i < kLobbies; ++i)
-        homes.folder.WriteFile("platform/lobbies/" + std::to_string(kFirstLobbyId + 1000 + static_cast<uint64_t>(i)),
+        homes.folder.WriteFile("platform/lobbies/" +
+                                   std::to_string(kFirstLobbyId + 1000 + static_cast<uint64_t>(i)),
                                LobbyText(self, i));
 }
 
@@ -113,19 +125,49 @@ void FillServer(uint64_t self)
         admin.Run(add);
     }
     admin.Run({"ZADD", "pendrel:board:scores:big",
-               std::to_string(static_cast<double>(OtherScore(kBoardEntries / 2)) * 2097152.0), std::to_string(self)});
+               std::to_string(static_cast<double>(OtherScore(kBoardEntries / 2)) * 2097152.0),
+               std::to_string(self)});
     for (int start = 0; start < kLobbies; start += 500)
     {
         std::vector<RedisCommand> commands;
-        RedisCommand listed = {"SADD", "pendrel:lobbies"};
         for (int i = start; i < start + 500; ++i)
         {
             const std::string id = std::to_string(kFirstLobbyId + 1000 + static_cast<uint64_t>(i));
             commands.push_back({"SET", "pendrel:lobby:" + id, LobbyText(self, i), "EX", "3600"});
-            listed.push_back(id);
         }
-        commands.push_back(listed);
         admin.RunAll(commands);
+    }
+}
+
+RedisConnection& Admin()
+{
+    static RedisConnection admin;
+    RedisAddress address;
+    if (!admin.IsUp() && ParseRedisAddress(GetHomes().server.AdminUrl().c_str(), address))
+        admin.Open(address);
+    return admin;
+}
+
+// Owners renew their lobbies every two seconds: the bench renews them all
+// now, the ten that match a moment later than the rest.
+void RenewServerLobbies()
+{
+    RedisConnection& admin = Admin();
+    const RedisReply time = admin.Run({"TIME"});
+    long long seconds = 0, micros = 0;
+    if (!RedisIsArray(time.get(), 2) || !RedisInteger(time->element[0], seconds) ||
+        !RedisInteger(time->element[1], micros))
+        return;
+    const long long now = seconds * 1000 + micros / 1000;
+    for (int start = 0; start < kLobbies; start += 1000)
+    {
+        RedisCommand add = {"ZADD", "pendrel:lobbies"};
+        for (int i = start; i < start + 1000; ++i)
+        {
+            add.push_back(std::to_string(i % 1000 == 7 ? now + 1 : now));
+            add.push_back(std::to_string(kFirstLobbyId + 1000 + static_cast<uint64_t>(i)));
+        }
+        admin.Run(add);
     }
 }
 
@@ -201,9 +243,10 @@ void BM_AroundUserDownload(benchmark::State& state)
     int32_t count = 0;
     for (auto _ : state)
     {
-        count = Await<LeaderboardScoresDownloaded_t>(SteamUserStats()->DownloadLeaderboardEntries(
-                                                         board, k_ELeaderboardDataRequestGlobalAroundUser, -5, 5))
-                    .m_cEntryCount;
+        count =
+            Await<LeaderboardScoresDownloaded_t>(SteamUserStats()->DownloadLeaderboardEntries(
+                                                     board, k_ELeaderboardDataRequestGlobalAroundUser, -5, 5))
+                .m_cEntryCount;
         benchmark::DoNotOptimize(count);
     }
     if (count != 11)
@@ -216,6 +259,8 @@ void BM_ListAmongLobbies(benchmark::State& state)
 {
     if (!Started(state))
         return;
+    if (state.range(0) == 1)
+        RenewServerLobbies();
     uint32_t found = 0;
     for (auto _ : state)
     {
@@ -228,6 +273,63 @@ void BM_ListAmongLobbies(benchmark::State& state)
 }
 BENCHMARK(BM_ListAmongLobbies)->ArgName("server")->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListAmongLobbies)->ArgName("server")->Arg(1)->Unit(benchmark::kMillisecond);
+
+enum ServerState
+{
+    kQuiet,
+    kHugeValues,
+    kPaused,
+};
+
+// Four lobbies of 100 MB among the listed ones, as a player could write them.
+void GrowHugeLobbies()
+{
+    RedisConnection& admin = Admin();
+    for (uint64_t i = 0; i < 4; ++i)
+    {
+        const std::string key = "pendrel:lobby:" + std::to_string(kFirstLobbyId + 1000 + i * 1000 + 7);
+        for (int attempt = 0; attempt < 5 && !admin.Run({"SETRANGE", key, std::to_string(100 << 20), "h"});
+             ++attempt)
+            admin.RetryNow();
+    }
+}
+
+void BM_ListingFrame(benchmark::State& state)
+{
+    if (!Use(1))
+    {
+        state.SkipWithError("the storefront did not start");
+        return;
+    }
+    RenewServerLobbies();
+    if (state.range(0) == kHugeValues)
+        GrowHugeLobbies();
+    if (state.range(0) == kPaused)
+        GetHomes().server.Pause();
+    // The mean hides a stall: the worst frame is what a player sees.
+    double worst = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        SteamMatchmaking()->AddRequestLobbyListStringFilter("gametype", "7", k_ELobbyComparisonEqual);
+        benchmark::DoNotOptimize(
+            Await<LobbyMatchList_t>(SteamMatchmaking()->RequestLobbyList()).m_nLobbiesMatching);
+        worst = std::max(
+            worst,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["worst_ms"] = worst;
+    if (state.range(0) == kPaused)
+        GetHomes().server.Resume();
+}
+// A paused server is met again every two seconds, when the engine tries it again.
+BENCHMARK(BM_ListingFrame)
+    ->ArgName("state")
+    ->Arg(kQuiet)
+    ->Arg(kHugeValues)
+    ->Arg(kPaused)
+    ->MinTime(6.0)
+    ->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

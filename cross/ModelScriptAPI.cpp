@@ -19,9 +19,9 @@ void CacheAnim(const char* path)
 }
 
 const ScriptMethodRow kGlobals[] = {
-    {"CacheModel", ScriptFunction<CacheModel>, ".s"},
-    {"CacheAnim", ScriptFunction<CacheAnim>, ".s"},
-    {"MaskBufferModel", ScriptFunction<ModelBufferModelMask>, ".s"},
+    ScriptTypedFunction<CacheModel>("CacheModel"),
+    ScriptTypedFunction<CacheAnim>("CacheAnim"),
+    ScriptTypedFunction<ModelBufferModelMask>("MaskBufferModel"),
     {"UnMaskBufferModels", ScriptFunction<ModelBufferModelsUnmaskAll>, nullptr},
 };
 } // namespace

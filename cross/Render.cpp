@@ -487,7 +487,9 @@ void RenderResize()
 void RenderAll(float frameTime)
 {
     ApplyLightMode();
-    if (!g_render.initialised)
+    // Nothing drawn reaches a lost window system, and the driver's calls on
+    // its dead connection only fail.
+    if (!g_render.initialised || DisplayIsLost())
         return;
     if (g_render.hooks.loadingScreenActive && g_render.hooks.loadingScreenActive())
         return;
@@ -572,7 +574,7 @@ void RenderOverlay(float frameTime)
 
 void RenderLoadingFrame(float frameTime)
 {
-    if (!g_render.initialised)
+    if (!g_render.initialised || DisplayIsLost())
         return;
     BeginFrameTarget();
     GLClearAll();

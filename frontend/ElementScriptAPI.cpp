@@ -13,10 +13,6 @@
 #include <cstddef>
 #include <vector>
 
-// The elements are not plain records, but the members bound here lie at
-// fixed places all the same (no virtual bases).
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-
 namespace
 {
 
@@ -173,6 +169,12 @@ template <class T> void AddElementMethods(ScriptClassHandle& handle)
 }
 
 // ---- Sprite and AnimSprite
+// The elements have virtual operations, so they are not plain records and
+// offsetof over them is conditionally supported; GCC and Clang give a
+// member's place as for any class without virtual bases, and these tables
+// read nothing else.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #define SPRITE_MEMBERS(Type)                                                                                 \
     ScriptVarMember("x", kScriptVarInt, offsetof(Type, x)),                                                  \
         ScriptVarMember("y", kScriptVarInt, offsetof(Type, y)),                                              \
@@ -377,6 +379,7 @@ const ScriptVarDesc kDropdownMenuMembers[] = {
     ScriptVarMember("CurrentState", kScriptVarInt, offsetof(DropdownMenu, CurrentState)),
     ScriptVarEnd(),
 };
+#pragma GCC diagnostic pop
 
 // The colours are rgba8888 instances and nothing else.
 SQInteger RenderCurve(HSQUIRRELVM vm, CurveBar& bar, float fill, float step)
@@ -460,10 +463,10 @@ const ScriptMethodRow kGlobals[] = {
     {"StartLoadingScreen", StartLoadingScreen, ".xssxxssxxxx"},
     {"IsLoadingScreenAcitve", kLoadingScreen<&LoadingScreen::IsActive>, "."},
     {"SetLoadingScreenText", kLoadingScreen<&LoadingScreen::SetText>, ".s"},
-    {"FinishLoadingScreen", ScriptFunction<FinishLoadingScreen>, "."},
+    ScriptTypedFunction<FinishLoadingScreen>("FinishLoadingScreen"),
     {"SetMinLoadingScreenTime", kLoadingScreen<&LoadingScreen::SetMinimumTime>, ".n"},
-    {"UpdateButtonManager", ScriptFunction<UpdateButtonManager>, "."},
-    {"UpdateButtonManagerLastOver", ScriptServiceCall<GetButtonManager, &ButtonManager::UpdateLastOver>, "."},
+    ScriptTypedFunction<UpdateButtonManager>("UpdateButtonManager"),
+    ScriptTypedServiceCall<GetButtonManager, &ButtonManager::UpdateLastOver>("UpdateButtonManagerLastOver"),
     {"GetButtonClicked", GetButtonClicked, "."},
 };
 
@@ -513,8 +516,8 @@ void RegisterMenus(HSQUIRRELVM vm)
     AddMenuMethods<Menu>(handle);
     ScriptBindClass(handle, vm, kScrollableMenuClass, sizeof(ScrollableMenu), kScrollableMenuMembers,
                     Construct<ScrollableMenu>)
-        .AddMethod("ResetCurrentButton",
-                   ScriptCommand<&ScrollableMenu::ResetCurrentButton, ScrollableMenu>, "x");
+        .AddMethod("ResetCurrentButton", ScriptCommand<&ScrollableMenu::ResetCurrentButton, ScrollableMenu>,
+                   "x");
     AddMenuMethods<ScrollableMenu>(handle);
     ScriptBindClass(handle, vm, kSliderClass, sizeof(Slider), kSliderMembers, Construct<Slider>)
         .AddMethod("Input", ScriptCommand<&Slider::Input, Slider>, "xi")
@@ -526,8 +529,8 @@ void RegisterMenus(HSQUIRRELVM vm)
         .AddMethod("Input", ScriptCommand<&DropdownMenu::Input, DropdownMenu>, "xi")
         .AddMethod("Update", ScriptCommand<&DropdownMenu::Update, DropdownMenu>, "xn")
         .AddMethod("Render", ScriptCommand<&DropdownMenu::Render, DropdownMenu>, "x")
-        .AddMethod("AutoAlignComponents",
-                   ScriptCommand<&DropdownMenu::AutoAlignComponents, DropdownMenu>, "x");
+        .AddMethod("AutoAlignComponents", ScriptCommand<&DropdownMenu::AutoAlignComponents, DropdownMenu>,
+                   "x");
 }
 } // namespace
 

@@ -62,7 +62,7 @@ template <class T> SQInteger ElementScriptReleaseHook(SQUserPointer area, SQInte
 template <class T> SQInteger ElementScriptConstruct(HSQUIRRELVM vm)
 {
     if (!ScriptConstructInPlace<T>(vm))
-        return sq_throwerror(vm, "the instance holds no native object");
+        return SQ_ERROR;
     sq_setreleasehook(vm, 1, ElementScriptReleaseHook<T>);
     return 0;
 }

@@ -1,22 +1,22 @@
 #include "frontend/FrontendScriptAPI.h"
 
 #include "core/FixedString.h"
+#include "core/Hash.h"
 #include "core/Vec2.h"
 #include "core/rgba8888.h"
 #include "cross/Render.h"
-#include "frontend/BasicText.h"
 #include "frontend/BarsScriptAPI.h"
+#include "frontend/BasicText.h"
 #include "frontend/Draw2D.h"
+#include "frontend/ElementScriptAPI.h"
+#include "frontend/FrontendElement.h"
 #include "frontend/HudScriptAPI.h"
 #include "frontend/ScreenElementManagerScriptAPI.h"
 #include "frontend/ScriptBasicText.h"
-#include "frontend/TextureMeterScriptAPI.h"
-#include "frontend/ElementScriptAPI.h"
-#include "frontend/FrontendElement.h"
 #include "frontend/SystemUserMessageQueue.h"
+#include "frontend/TextureMeterScriptAPI.h"
 #include "frontend/UIInterface.h"
 #include "frontend/UIWidget.h"
-#include "core/Hash.h"
 #include "script/ScriptArguments.h"
 #include "script/ScriptMethodRow.h"
 
@@ -32,7 +32,7 @@ SQInteger BasicText_constructor(HSQUIRRELVM vm)
         return ScriptBadArgument(vm);
     ScriptBasicText* text = ScriptConstructInPlace<ScriptBasicText>(vm);
     if (!text)
-        return sq_throwerror(vm, "the instance holds no native object");
+        return SQ_ERROR;
     text->name = name;
     if (RenderIsInitialised())
         text->font = BasicTextGet(name);
@@ -84,7 +84,8 @@ bool ArgPoint(HSQUIRRELVM vm, SQInteger index, Vec2& point)
 uint32_t ColourBytes(const rgba8888& colour)
 {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&colour);
-    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
+    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
+           (uint32_t(bytes[3]) << 24);
 }
 
 bool ArgColour(HSQUIRRELVM vm, SQInteger index, uint32_t& colour)
@@ -132,10 +133,10 @@ template <auto Function> SQInteger UI(HSQUIRRELVM vm)
 }
 
 const ScriptMethodRow kUIGlobals[] = {
-    {"UIInterface_ChangeScreenByName", ScriptFunction<ChangeScreenByName>, ".sb"},
+    ScriptTypedFunction<ChangeScreenByName>("UIInterface_ChangeScreenByName"),
     {"UIInterface_GetCurrentScreenName", UI<&UIInterface::GetCurrentScreenName>, "."},
     {"UIInterface_Enable", UI<&UIInterface::Enable>, ".b"},
-    {"UIInterface_ClickInput", ScriptFunction<ClickInput>, "."},
+    ScriptTypedFunction<ClickInput>("UIInterface_ClickInput"),
     {"UIInterface_TabForward", UI<&UIInterface::TabForward>, "."},
     {"UIInterface_TabBack", UI<&UIInterface::TabBack>, "."},
     {"UIInterface_InputLeft", UI<&UIInterface::InputLeft>, "."},

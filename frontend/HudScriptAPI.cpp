@@ -17,10 +17,6 @@ PENDREL_SCRIPT_CLASS(UpgradeBar, "UpgradeBar");
 PENDREL_SCRIPT_CLASS(UpgradeMenu, "UpgradeMenu");
 PENDREL_SCRIPT_CLASS(LeaderBoard, "LeaderBoard");
 
-// The classes are not plain records, but the members bound here lie at fixed
-// places all the same (no virtual bases).
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-
 namespace
 {
 
@@ -46,8 +42,15 @@ SQInteger AddHeld(HSQUIRRELVM vm, Holder& holder, Item& item)
     return 0;
 }
 
+// The classes have virtual operations, so they are not plain records and
+// offsetof over them is conditionally supported; GCC and Clang give a
+// member's place as for any class without virtual bases, and these tables
+// read nothing else.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #define MEMBER(Type, name, kind) ScriptVarMember(#name, kind, offsetof(Type, name))
-#define NESTED(Type, name, nestedClass) ScriptVarNested(#name, kScriptVarEmbedded, nestedClass, offsetof(Type, name))
+#define NESTED(Type, name, nestedClass)                                                                      \
+    ScriptVarNested(#name, kScriptVarEmbedded, nestedClass, offsetof(Type, name))
 
 const ScriptVarDesc kPopUpWindowMembers[] = {
     MEMBER(PopUpWindow, x, kScriptVarInt),
@@ -202,6 +205,7 @@ const ScriptVarDesc kLeaderBoardMembers[] = {
     MEMBER(LeaderBoard, OnBoard, kScriptVarInt),
     ScriptVarEnd(),
 };
+#pragma GCC diagnostic pop
 
 void RegisterLeaderBoard(HSQUIRRELVM vm)
 {
@@ -239,7 +243,8 @@ void RegisterUpgrades(HSQUIRRELVM vm)
     using B = UpgradeBar;
     using M = UpgradeMenu;
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kUpgradePointClass, sizeof(P), kUpgradePointMembers, ElementScriptConstruct<P>)
+    ScriptBindClass(handle, vm, kUpgradePointClass, sizeof(P), kUpgradePointMembers,
+                    ElementScriptConstruct<P>)
         .AddMethod("Update", ScriptCommand<&P::Update, P>, "xn")
         .AddMethod("Render", ScriptCommand<&P::Render, P>, "x");
     ScriptBindClass(handle, vm, kUpgradeBarClass, sizeof(B), kUpgradeBarMembers, ElementScriptConstruct<B>)

@@ -5,16 +5,17 @@
 
 #include <cstddef>
 
-// The meter holds its images by value and they have virtual operations; GCC
-// places members of such classes at fixed offsets all the same.
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-
 PENDREL_SCRIPT_CLASS(TextureMeter, "TextureMeter");
 
 namespace
 {
 constexpr const char* kClass = "TextureMeter";
 
+// The meter holds its images by value and they have virtual operations, so
+// offsetof over it is conditionally supported; GCC and Clang give a member's
+// place as for any class without virtual bases.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 const ScriptVarDesc kMeterMembers[] = {
     ScriptVarNested("Background", kScriptVarEmbedded, "Sprite", offsetof(TextureMeter, Background)),
     ScriptVarNested("Bar", kScriptVarEmbedded, "AnimSprite", offsetof(TextureMeter, Bar)),
@@ -28,13 +29,15 @@ const ScriptVarDesc kMeterMembers[] = {
     ScriptVarConstantValue("TEXTURE_METER_TYPE_VERTICAL_DOWN", TEXTURE_METER_TYPE_VERTICAL_DOWN),
     ScriptVarEnd(),
 };
+#pragma GCC diagnostic pop
 
 } // namespace
 
 void RegisterTextureMeterScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kClass, sizeof(TextureMeter), kMeterMembers, ScriptConstructDefault<TextureMeter>)
+    ScriptBindClass(handle, vm, kClass, sizeof(TextureMeter), kMeterMembers,
+                    ScriptConstructDefault<TextureMeter>)
         .AddMethod("Init", ScriptCommand<&TextureMeter::Init>, "x")
         .AddMethod("Update", ScriptCommand<&TextureMeter::Update>, "xn")
         // The number the script passes is not used.

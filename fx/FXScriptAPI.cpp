@@ -103,29 +103,31 @@ const ScriptVarDesc kNoMembers[] = {ScriptVarEnd()};
 void RegisterFXScriptAPI(HSQUIRRELVM vm)
 {
     static const ScriptMethodRow kFXMethods[] = {
-        {"CreateFX", ScriptMethod<CreateFX>, "xs"},
-        {"SetPos", ScriptMethod<&FX::SetPos>, "xx"},
-        {"SetPosWithOffset", ScriptMethod<SetPosWithOffset>, "xxx"},
-        {"SetMat", ScriptMethod<&FX::SetMat>, "xx"},
+        ScriptTypedMethod<CreateFX>("CreateFX"),
+        PENDREL_METHOD_ROW(FX, SetPos),
+        ScriptTypedMethod<SetPosWithOffset>("SetPosWithOffset"),
+        PENDREL_METHOD_ROW(FX, SetMat),
+        // 'f': these refuse an integer where the float goes, as scripts were given them.
         {"SetMatWithOffsets", ScriptMethod<SetMatWithOffsets>, "xxxf"},
         {"KillByFadeOut", ScriptMethod<&FX::KillByFadeOut>, "xf"},
-        {"StillAlive", ScriptMethod<&FX::StillAlive>, "x"},
-        {"SetRGBMultiplyNthPrimitive", ScriptMethod<SetRGBMultiplyNthPrimitive>, "xxi"},
-        {"SetParticleRateAddNthPrimitive", ScriptMethod<SetParticleRateAddNthPrimitive>, "xni"},
+        PENDREL_METHOD_ROW(FX, StillAlive),
+        ScriptTypedMethod<SetRGBMultiplyNthPrimitive>("SetRGBMultiplyNthPrimitive"),
+        ScriptTypedMethod<SetParticleRateAddNthPrimitive>("SetParticleRateAddNthPrimitive"),
     };
     static const ScriptMethodRow kInterpDefMethods[] = {
         {"AddKey", ScriptCommand<&InterpDef::AddKey>, "xff"},
-        {"SetLoop", ScriptMethod<SetLoop>, "xii"},
+        ScriptTypedMethod<SetLoop>("SetLoop"),
     };
     static const ScriptMethodRow kInterpMethods[] = {
         {"SetDef", ScriptMethod<SetDef>, "xx"},
-        {"GetVatT", ScriptMethod<&Interp::GetVatT>, "xn"},
+        PENDREL_METHOD_ROW(Interp, GetVatT),
     };
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, "FX", sizeof(FX), kNoMembers, ScriptConstructDefault<FX>)
         .AddStaticMethod("KillAllEffectsInstant", ScriptFunction<FX::KillAllEffectsInstant>);
     ScriptAddMethods(handle, kFXMethods);
-    ScriptBindClass(handle, vm, "InterpDef", sizeof(InterpDef), kNoMembers, ScriptConstructDefault<InterpDef>);
+    ScriptBindClass(handle, vm, "InterpDef", sizeof(InterpDef), kNoMembers,
+                    ScriptConstructDefault<InterpDef>);
     ScriptAddMethods(handle, kInterpDefMethods);
     ScriptBindClass(handle, vm, "Interp", sizeof(Interp), kNoMembers, ScriptConstructDefault<Interp>);
     ScriptAddMethods(handle, kInterpMethods);

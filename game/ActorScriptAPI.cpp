@@ -9,6 +9,7 @@
 #include "game/Actor.h"
 #include "game/EntityRegistry.h"
 #include "game/EntityScriptClass.h"
+#include "game/GameFixedAnswers.h"
 #include "game/InstanceTable.h"
 #include "game/TolvanFixedUpdate.h"
 #include "opengl/Texture.h"
@@ -260,8 +261,9 @@ bool SocketWorldMatrix(const Actor& actor, int socketIndex, Mat4& out)
     for (int element = 0; element < 11; ++element)
         if (element % 4 != 3)
             world[element] *= instance.m_scale;
-    out = Mat4Multiply(Mat4Multiply(Mat4Multiply(world, instance.m_bones[joint]), buffer->GetJointBindMatrix(joint)),
-                       socket.matrix);
+    out = Mat4Multiply(
+        Mat4Multiply(Mat4Multiply(world, instance.m_bones[joint]), buffer->GetJointBindMatrix(joint)),
+        socket.matrix);
     NormaliseAxes(out);
     return true;
 }
@@ -274,8 +276,9 @@ Mat4 SocketMatrixOrOrigin(const Actor& actor, int socketIndex)
     if (!g_actors.socketErrorReported)
     {
         g_actors.socketErrorReported = true;
-        LogError("Socket Error: Trying to access socket on an object that either does not have an animation or "
-                 "does not have a socket at that index.  Placing object at 0,0,0 \n");
+        LogError(
+            "Socket Error: Trying to access socket on an object that either does not have an animation or "
+            "does not have a socket at that index.  Placing object at 0,0,0 \n");
     }
     return Mat4Identity();
 }
@@ -341,10 +344,10 @@ const ScriptVarDesc* ActorMembers()
 const InstanceNativeKind kActorKind = {
     const_cast<char*>(kActorClassName),
     Actors::PositionOf,
-    [](const void* native) {
-        return Actors::IsConstructed(native) ? static_cast<const Actor*>(native)->m_stepParity : 0u;
-    },
-    [](const void* native, int32_t& out) {
+    [](const void* native)
+    { return Actors::IsConstructed(native) ? static_cast<const Actor*>(native)->m_stepParity : 0u; },
+    [](const void* native, int32_t& out)
+    {
         if (!Actors::IsConstructed(native))
             return false;
         out = static_cast<const Actor*>(native)->m__netid;
@@ -365,9 +368,10 @@ void RegisterActorScriptAPI(HSQUIRRELVM vm)
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, kActorClassName, sizeof(Actor), ActorMembers(), Actor_constructor)
         .AddMethod("Created", ScriptCommand<EntityScriptRegister, Actor>, "x")
-        .AddMethod("Destroyed", ScriptCommand<EntityScriptUnregister, Actor>, "x")
-        .AddMethod("Step", EntityScriptStep, "xn")
-        .AddMethod("SetGraphic", ScriptMethod<SetGraphic>, "xs")
+        .AddMethod("Destroyed", ScriptCommand<EntityScriptUnregister, Actor>, "x");
+    constexpr ScriptMethodRow kStep[] = {ScriptFixedAnswerRow(kGameFixedAnswers, "Actor", "Step")};
+    ScriptAddMethods(handle, kStep);
+    handle.AddMethod("SetGraphic", ScriptMethod<SetGraphic>, "xs")
         .AddMethod("DoesHaveGraphic", ScriptMethod<DoesHaveGraphic>, "x")
         .AddMethod("SetVisible", ScriptCommand<SetVisible>, "xb")
         .AddMethod("SetAnimation", ScriptCommand<SetAnimation>, "xs")

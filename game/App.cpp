@@ -54,6 +54,7 @@
 #include "script/ScriptHost.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -61,6 +62,7 @@
 namespace
 {
 constexpr const char* kOptionFile = "OptionData.txt";
+constexpr const char* kLogFile = "tolvan.log";
 constexpr float kMaxFrameSeconds = 0.1f;
 constexpr float kLoadingFrameSeconds = 0.033333335f;
 
@@ -82,6 +84,8 @@ uint64_t g_lastLoadingFrameTime = 0;
 // whether the first drawn frame has been told in the log since.
 uint64_t g_startClock = 0;
 bool g_firstFrameLogged = false;
+// Whether the terminal was told that a script error stopped the scripts.
+bool g_scriptStopTold = false;
 
 void LoadStrings()
 {
@@ -184,13 +188,31 @@ void RunFixedSteps()
 }
 void OpenLogFile()
 {
-    g_logFile = std::make_unique<pd_ofstream>("tolvan.log", 0, kOutWrite);
+    g_logFile = std::make_unique<pd_ofstream>(kLogFile, 0, kOutWrite);
     if (g_logFile->IsOpen() && !g_reportsBeforeLog.empty())
     {
         g_logFile->Write(g_reportsBeforeLog.data(), g_reportsBeforeLog.size());
         g_logFile->Flush();
     }
     g_reportsBeforeLog.clear();
+}
+
+// A script error stops the scripts for the rest of the run, and the window
+// then only shows a game that no longer answers: one line on the terminal
+// names the log that says why, and how to end the game.
+void TellOfStoppedScripts()
+{
+    if (g_scriptStopTold || !ScriptGetErrorFlag())
+        return;
+    g_scriptStopTold = true;
+    const std::string relative = std::string(FileTableGetRoot()) + kLogFile;
+    char* absolute = realpath(relative.c_str(), nullptr);
+    fprintf(stderr,
+            "Tolvan: a script error stopped the game's scripts; see %s. Close the window or press Alt+F4 to "
+            "end the game.\n",
+            absolute ? absolute : relative.c_str());
+    fflush(stderr);
+    free(absolute);
 }
 } // namespace
 
@@ -225,7 +247,10 @@ int AppInit()
     if (!g_options.runFile.IsEmpty())
         ScriptDoFile(ScriptGetVM(), g_options.runFile);
     g_lastFrameTime = ClockNow();
-    return ScriptStartUp();
+    g_scriptStopTold = false;
+    const int started = ScriptStartUp();
+    TellOfStoppedScripts();
+    return started;
 }
 
 int ScriptStartUp()
@@ -309,6 +334,7 @@ void AppFrame()
     if (dt > kMaxFrameSeconds)
         dt = kMaxFrameSeconds;
     GameUpdate(dt);
+    TellOfStoppedScripts();
     // The script's ViewUpdate has moved the controller; the camera follows
     // before the frame is drawn from it.
     GetGlobalCameraController().Update();

@@ -14,6 +14,7 @@
 #include "cross/Render.h"
 #include "game/App.h"
 #include "game/AppScriptCalls.h"
+#include "game/GameFixedAnswers.h"
 #include "game/StepTimes.h"
 #include "game/StreamListener.h"
 #include "game/TolvanFixedUpdate.h"
@@ -22,6 +23,7 @@
 #include "platform/Input.h"
 #include "platform/Shell.h"
 #include "script/ScriptArguments.h"
+#include "script/ScriptMethodRow.h"
 #include "script/SmallBlockPool.h"
 
 #include <cstdio>
@@ -48,62 +50,12 @@ void ReplaceDisplayOptions(const char* options)
     g_addedDisplayOptions = options;
 }
 
-// A missing or wrong-typed optional argument reads as 0 or false.
-float FloatOr0(HSQUIRRELVM vm, SQInteger index)
+bool IsPaused()
 {
-    float value = 0.0f;
-    return ScriptArgFloat(vm, index, value) ? value : 0.0f;
+    return g_fixedUpdate.IsPaused();
 }
 
-int IntOr0(HSQUIRRELVM vm, SQInteger index)
-{
-    int value = 0;
-    return ScriptArgInt(vm, index, value) ? value : 0;
-}
-
-bool BoolOrFalse(HSQUIRRELVM vm, SQInteger index)
-{
-    bool value = false;
-    return ScriptArgBool(vm, index, value) && value;
-}
-
-uint32_t LightIdArg(HSQUIRRELVM vm, SQInteger index)
-{
-    return static_cast<uint32_t>(IntOr0(vm, index));
-}
-
-// The Vec3 arguments from the index on; false after a script error.
-bool Vec3Args(HSQUIRRELVM vm, SQInteger first, Vec3* out[], int count)
-{
-    for (int i = 0; i < count; ++i)
-        if (!ScriptCheckInstance(vm, first + i, out[i]))
-            return false;
-    return true;
-}
-
-SQInteger QuitGame(HSQUIRRELVM)
-{
-    RequestQuit();
-    return 0;
-}
-
-SQInteger IsPaused(HSQUIRRELVM vm)
-{
-    return ScriptReturnBool(vm, g_fixedUpdate.IsPaused());
-}
-
-SQInteger SetPaused(HSQUIRRELVM vm)
-{
-    AppSetPaused(BoolOrFalse(vm, 2));
-    return 0;
-}
-
-SQInteger SetInGame(HSQUIRRELVM vm)
-{
-    AppSetInGame(BoolOrFalse(vm, 2));
-    return 0;
-}
-
+// Stays hand-written: the pattern may be left out (every name matches).
 SQInteger HotloadNative(HSQUIRRELVM vm)
 {
     const char* pattern = nullptr;
@@ -113,140 +65,69 @@ SQInteger HotloadNative(HSQUIRRELVM vm)
     return 0;
 }
 
-SQInteger SetRenderOverlayOffset(HSQUIRRELVM vm)
+void ChangeScreenSize(float width, float height, bool fullScreen)
 {
-    Vec2* topLeft = nullptr;
-    Vec2* bottomRight = nullptr;
-    if (!ScriptCheckInstance(vm, 2, topLeft) || !ScriptCheckInstance(vm, 3, bottomRight))
-        return SQ_ERROR;
-    RenderOverlaySetOffset(*topLeft, *bottomRight);
-    return 0;
+    AppChangeScreenSize(SaturatingIntFromFloat(width), SaturatingIntFromFloat(height), fullScreen);
 }
 
-SQInteger SetNearFarPlanes(HSQUIRRELVM vm)
+void SetLightMode(int mode)
 {
-    AppSetNearFarPlanes(FloatOr0(vm, 2), FloatOr0(vm, 3));
-    return 0;
-}
-
-SQInteger ChangeScreenSize(HSQUIRRELVM vm)
-{
-    AppChangeScreenSize(SaturatingIntFromFloat(FloatOr0(vm, 2)), SaturatingIntFromFloat(FloatOr0(vm, 3)),
-                        BoolOrFalse(vm, 4));
-    return 0;
-}
-
-SQInteger SetAmbientOcclusion(HSQUIRRELVM vm)
-{
-    RenderSetAmbientOcclusion(BoolOrFalse(vm, 2));
-    return 0;
-}
-
-SQInteger SetLightMode(HSQUIRRELVM vm)
-{
-    const int mode = IntOr0(vm, 2);
     if (mode < LIGHT_MODE_TYPE_DAY || mode >= kLightModeCount)
         LogError("Error: Invalid light mode type \n");
     RenderSetLightMode(mode);
-    return 0;
 }
 
-SQInteger DoesNothing(HSQUIRRELVM)
+int CreatePointLight()
 {
-    return 0;
+    return static_cast<int>(LightManagerInstance().AddPointLight(PointLight()));
 }
 
-SQInteger CreatePointLight(HSQUIRRELVM vm)
+int CreateDirectionalLight()
 {
-    return ScriptReturnInt(vm, static_cast<int>(LightManagerInstance().AddPointLight(PointLight())));
-}
-
-SQInteger CreateDirectionalLight(HSQUIRRELVM vm)
-{
-    return ScriptReturnInt(vm, static_cast<int>(LightManagerInstance().AddDirectionalLight(DirectionalLight())));
-}
-
-SQInteger DeleteLight(HSQUIRRELVM vm)
-{
-    LightManagerInstance().DeleteLight(LightIdArg(vm, 2));
-    return 0;
-}
-
-SQInteger DeleteAllLights(HSQUIRRELVM)
-{
-    LightManagerInstance().DeleteAll();
-    return 0;
-}
-
-SQInteger ActivateLight(HSQUIRRELVM vm)
-{
-    LightManagerInstance().ActivateLight(LightIdArg(vm, 2), BoolOrFalse(vm, 3));
-    return 0;
+    return static_cast<int>(LightManagerInstance().AddDirectionalLight(DirectionalLight()));
 }
 
 // Position, colour, second colour, radius and intensity, in argument order.
-SQInteger SetPointLight(HSQUIRRELVM vm)
+void SetPointLight(uint32_t id, const Vec3& position, const Vec3& colour, const Vec3& second, float radius,
+                   float intensity)
 {
-    Vec3* v[3] = {};
-    if (!Vec3Args(vm, 3, v, 3))
-        return SQ_ERROR;
-    const float values[8] = {v[1]->x, v[1]->y, v[1]->z, v[2]->x, v[2]->y, v[2]->z, FloatOr0(vm, 6),
-                             FloatOr0(vm, 7)};
-    LightManagerInstance().SetPointLight(LightIdArg(vm, 2), *v[0], values);
-    return 0;
+    const float values[8] = {colour.x, colour.y, colour.z, second.x, second.y, second.z, radius, intensity};
+    LightManagerInstance().SetPointLight(id, position, values);
 }
 
-SQInteger SetPointLightPos(HSQUIRRELVM vm)
+void SetDirectionalLight(uint32_t id, const Vec3& direction, const Vec3& diffuse, const Vec3& specular,
+                         float power)
 {
-    Vec3* position = nullptr;
-    if (!ScriptCheckInstance(vm, 3, position))
-        return SQ_ERROR;
-    LightManagerInstance().SetPointLightPos(LightIdArg(vm, 2), *position);
-    return 0;
-}
-
-SQInteger SetDirectionalLight(HSQUIRRELVM vm)
-{
-    Vec3* v[3] = {};
-    if (!Vec3Args(vm, 3, v, 3))
-        return SQ_ERROR;
-    LightManagerInstance().SetDirectionalLight(LightIdArg(vm, 2), *v[0], *v[1], *v[2], Vec3(0.0f, 0.0f, 0.0f),
-                                               FloatOr0(vm, 6));
-    return 0;
+    LightManagerInstance().SetDirectionalLight(id, direction, diffuse, specular, Vec3(0.0f, 0.0f, 0.0f),
+                                               power);
 }
 
 // Direction, diffuse, specular, ambient, power and the point colour.
-template <void (*Store)(const float[16])> SQInteger SetGlobalLight(HSQUIRRELVM vm)
+template <void (*Store)(const float[16])>
+void SetGlobalLight(const Vec3& direction, const Vec3& diffuse, const Vec3& specular, const Vec3& ambient,
+                    float power, const Vec3& point)
 {
-    Vec3* v[4] = {};
-    Vec3* point = nullptr;
-    if (!Vec3Args(vm, 2, v, 4) || !ScriptCheckInstance(vm, 7, point))
-        return SQ_ERROR;
+    const Vec3* colours[4] = {&direction, &diffuse, &specular, &ambient};
     float values[16];
     for (int i = 0; i < 4; ++i)
     {
-        values[i * 3] = v[i]->x;
-        values[i * 3 + 1] = v[i]->y;
-        values[i * 3 + 2] = v[i]->z;
+        values[i * 3] = colours[i]->x;
+        values[i * 3 + 1] = colours[i]->y;
+        values[i * 3 + 2] = colours[i]->z;
     }
-    values[12] = FloatOr0(vm, 6);
-    values[13] = point->x;
-    values[14] = point->y;
-    values[15] = point->z;
+    values[12] = power;
+    values[13] = point.x;
+    values[14] = point.y;
+    values[15] = point.z;
     Store(values);
-    return 0;
 }
 
 // Both controller classes derive from the same base; the main camera
 // follows the controller given last, so the engine's own stops driving it.
-template <class Controller> SQInteger SetAsCurrentCamera(HSQUIRRELVM vm)
+template <class Controller> void SetAsCurrentCamera(Controller& controller)
 {
-    Controller* controller = nullptr;
-    if (!ScriptCheckInstance(vm, 1, controller))
-        return SQ_ERROR;
     GetGlobalCameraController().SetCamera(nullptr);
-    static_cast<CameraControllerBase*>(controller)->SetCamera(&GetGlobalCamera());
-    return 0;
+    static_cast<CameraControllerBase&>(controller).SetCamera(&GetGlobalCamera());
 }
 
 // A class of static integers, read as LightModeTypeEnum.LIGHT_MODE_TYPE_NIGHT.
@@ -274,42 +155,49 @@ void RegisterLightModeTypeEnum(HSQUIRRELVM vm)
     sq_pop(vm, 1);
 }
 
-void RegisterLightNatives(HSQUIRRELVM vm)
-{
-    ScriptBindGlobalFunction(vm, "CreatePointLight", CreatePointLight);
-    ScriptBindGlobalFunction(vm, "CreateDirectionalLight", CreateDirectionalLight);
-    ScriptBindGlobalFunction(vm, "DeleteLight", DeleteLight, ".n");
-    ScriptBindGlobalFunction(vm, "DeleteAllLights", DeleteAllLights);
-    ScriptBindGlobalFunction(vm, "ActivateLight", ActivateLight, ".nb");
-    ScriptBindGlobalFunction(vm, "SetPointLight", SetPointLight, ".nxxxnn");
-    ScriptBindGlobalFunction(vm, "SetPointLightPos", SetPointLightPos, ".nx");
-    ScriptBindGlobalFunction(vm, "SetDirectionalLight", SetDirectionalLight, ".nxxxn");
-    ScriptBindGlobalFunction(vm, "SetDefaultGlobalLight", SetGlobalLight<LightSetDefaultGlobal>, ".xxxxnx");
-    ScriptBindGlobalFunction(vm, "SetSnowGlobalLight", SetGlobalLight<LightSetSnowGlobal>, ".xxxxnx");
-    ScriptBindGlobalFunction(vm, "SetNightGlobalLight", SetGlobalLight<LightSetNightGlobal>, ".xxxxnx");
-}
+// Masks come from the functions' types but where scripts were given other
+// ones: the light natives take the id as any number ('n'), converted.
+constexpr ScriptMethodRow kGlobals[] = {
+    {"QuitGame", ScriptFunction<RequestQuit>, nullptr},
+    {"IsPaused", ScriptFunction<IsPaused>, nullptr},
+    ScriptTypedFunction<AppSetPaused>("SetPaused"),
+    ScriptTypedFunction<AppSetInGame>("SetInGame"),
+    {"Hotload", HotloadNative, ".s", -1},
+    ScriptTypedFunctionCommand<RenderOverlaySetOffset>("SetRenderOverlayOffset"),
+    ScriptTypedFunctionCommand<AppSetNearFarPlanes>("SetNearFarPlanes"),
+    ScriptTypedFunction<ChangeScreenSize>("ChangeScreenSize"),
+    ScriptTypedFunction<RenderSetAmbientOcclusion>("SetAmbientOcclusion"),
+    ScriptTypedFunction<SetLightMode>("SetLightMode"),
+    ScriptFixedAnswerRow(kGameFixedAnswers, nullptr, "InitializeSaveLoadSystem"),
+    ScriptFixedAnswerRow(kGameFixedAnswers, nullptr, "SetUpTrophySystem"),
+    {"CreatePointLight", ScriptFunction<CreatePointLight>, nullptr},
+    {"CreateDirectionalLight", ScriptFunction<CreateDirectionalLight>, nullptr},
+    // The light id as any number.
+    {"DeleteLight", ScriptServiceCall<LightManagerInstance, &LightManager::DeleteLight>, ".n"},
+    {"DeleteAllLights", ScriptServiceCall<LightManagerInstance, &LightManager::DeleteAll>, nullptr},
+    {"ActivateLight", ScriptServiceCall<LightManagerInstance, &LightManager::ActivateLight>, ".nb"},
+    {"SetPointLight", ScriptFunction<SetPointLight>, ".nxxxnn"},
+    {"SetPointLightPos", ScriptServiceCall<LightManagerInstance, &LightManager::SetPointLightPos>, ".nx"},
+    {"SetDirectionalLight", ScriptFunction<SetDirectionalLight>, ".nxxxn"},
+    ScriptTypedFunction<SetGlobalLight<LightSetDefaultGlobal>>("SetDefaultGlobalLight"),
+    ScriptTypedFunction<SetGlobalLight<LightSetSnowGlobal>>("SetSnowGlobalLight"),
+    ScriptTypedFunction<SetGlobalLight<LightSetNightGlobal>>("SetNightGlobalLight"),
+};
+const ScriptMethodRow kControllerMethods[] = {
+    ScriptTypedMethod<SetAsCurrentCamera<CameraController>>("SetAsCurrentCamera"),
+};
+const ScriptMethodRow kTwoPointMethods[] = {
+    ScriptTypedMethod<SetAsCurrentCamera<CameraController2Point>>("SetAsCurrentCamera"),
+};
 } // namespace
 
 void RegisterAppNatives(HSQUIRRELVM vm)
 {
-    ScriptBindGlobalFunction(vm, "QuitGame", QuitGame);
-    ScriptBindGlobalFunction(vm, "IsPaused", IsPaused);
-    ScriptBindGlobalFunction(vm, "SetPaused", SetPaused, ".b");
-    ScriptBindGlobalFunction(vm, "SetInGame", SetInGame, ".b");
-    // The pattern may be left out: every name matches.
-    ScriptBindGlobalFunction(vm, "Hotload", HotloadNative, ".s", -1);
-    ScriptBindGlobalFunction(vm, "SetRenderOverlayOffset", SetRenderOverlayOffset, ".xx");
-    ScriptBindGlobalFunction(vm, "SetNearFarPlanes", SetNearFarPlanes, ".nn");
-    ScriptBindGlobalFunction(vm, "ChangeScreenSize", ChangeScreenSize, ".nnb");
-    ScriptBindGlobalFunction(vm, "SetAmbientOcclusion", SetAmbientOcclusion, ".b");
-    ScriptBindGlobalFunction(vm, "SetLightMode", SetLightMode, ".i");
-    ScriptBindGlobalFunction(vm, "InitializeSaveLoadSystem", DoesNothing);
-    ScriptBindGlobalFunction(vm, "SetUpTrophySystem", DoesNothing);
-    RegisterLightNatives(vm);
-    ScriptBindMethod(vm, "CameraController", "SetAsCurrentCamera", SetAsCurrentCamera<CameraController>, false,
-                     "x", SQ_MATCHTYPEMASKSTRING);
-    ScriptBindMethod(vm, "CameraController2Point", "SetAsCurrentCamera",
-                     SetAsCurrentCamera<CameraController2Point>, false, "x", SQ_MATCHTYPEMASKSTRING);
+    ScriptAddGlobals(vm, kGlobals);
+    ScriptClassHandle controller{vm, "CameraController"};
+    ScriptAddMethods(controller, kControllerMethods);
+    ScriptClassHandle twoPoint{vm, "CameraController2Point"};
+    ScriptAddMethods(twoPoint, kTwoPointMethods);
     RegisterLightModeTypeEnum(vm);
 }
 
@@ -359,7 +247,8 @@ void AppChangeScreenSize(int width, int height, bool fullScreen)
         return;
     }
     char options[64];
-    snprintf(options, sizeof options, " -rsize %d %d%s", width, height, fullScreen ? " -fullscreen" : " -windowed");
+    snprintf(options, sizeof options, " -rsize %d %d%s", width, height,
+             fullScreen ? " -fullscreen" : " -windowed");
     ReplaceDisplayOptions(options);
     DisplaySetScreenSize(width, height);
     DisplayReleaseWindow();

@@ -8,6 +8,7 @@
 #include "game/ActorScriptAPI.h"
 #include "game/Collision.h"
 #include "game/DebugKeys.h"
+#include "game/GameFixedAnswers.h"
 #include "game/Prop.h"
 #include "game/PropScriptAPI.h"
 #include "script/ScriptArguments.h"
@@ -37,7 +38,8 @@ const char kNotAnInstance[] = "the object is not a class instance";
 
 CollisionScriptRef* RecordOf(const CollisionObject* object)
 {
-    const auto found = g_collisionScript.records.find(static_cast<const CollisionScriptRef*>(object->userData));
+    const auto found =
+        g_collisionScript.records.find(static_cast<const CollisionScriptRef*>(object->userData));
     return found == g_collisionScript.records.end() ? nullptr : found->second.get();
 }
 
@@ -159,7 +161,8 @@ template <class Shape> SQInteger RegisterObject(HSQUIRRELVM vm, Shape setShape)
     const char* kind = nullptr;
     if (!ScriptArgString(vm, 3, kind))
         return ScriptBadArgument(vm);
-    CollisionObject* object = CollisionCreateObject(entity, HashString(kind), entity->GetMatrix(), -1, nullptr);
+    CollisionObject* object =
+        CollisionCreateObject(entity, HashString(kind), entity->GetMatrix(), -1, nullptr);
     if (!object)
         return 0;
     Attach(object, MakeRecord(vm, 2, entity));
@@ -180,8 +183,8 @@ SQInteger Collision_RegisterSliceObject(HSQUIRRELVM vm)
     float slice[3];
     if (!ArgFloats(vm, 4, slice, 3))
         return ScriptBadArgument(vm);
-    return RegisterObject(
-        vm, [&slice](CollisionObject* object) { CollisionSetSlice(object, slice[0], slice[1], slice[2]); });
+    return RegisterObject(vm, [&slice](CollisionObject* object)
+                          { CollisionSetSlice(object, slice[0], slice[1], slice[2]); });
 }
 
 // Sphere records hold the radius, then the offset in the actor's frame.
@@ -202,21 +205,25 @@ SQInteger Collision_RegisterActorSphereObjects(HSQUIRRELVM vm)
         if (CollisionCreateObject(actor, hash, actor->GetMatrix(), i, &actor->m_actorInstance.m_scale))
             continue;
         // The table filled part way: none of this registration stays.
-        ForEachActorSphere(actor, hash, [i](CollisionObject* object) {
-            if (object->index < i && !object->userData)
-                CollisionFreeObject(object);
-        });
+        ForEachActorSphere(actor, hash,
+                           [i](CollisionObject* object)
+                           {
+                               if (object->index < i && !object->userData)
+                                   CollisionFreeObject(object);
+                           });
         return 0;
     }
     CollisionScriptRef* record = MakeRecord(vm, 2, actor);
     const Vec4* spheres = model->GetSpheres();
-    ForEachActorSphere(actor, hash, [record, spheres](CollisionObject* object) {
-        if (object->userData)
-            return;
-        const Vec4& sphere = spheres[object->index];
-        CollisionSetActorSphere(object, sphere.x, sphere.y, sphere.z, sphere.w);
-        Attach(object, record);
-    });
+    ForEachActorSphere(actor, hash,
+                       [record, spheres](CollisionObject* object)
+                       {
+                           if (object->userData)
+                               return;
+                           const Vec4& sphere = spheres[object->index];
+                           CollisionSetActorSphere(object, sphere.x, sphere.y, sphere.z, sphere.w);
+                           Attach(object, record);
+                       });
     return 0;
 }
 
@@ -282,11 +289,10 @@ void RegisterCallback(const char* kindA, const char* kindB, const char* function
         names.pop_back();
 }
 
-// Nothing to show: per-object output would go to the debug print.
-SQInteger Collision_Quiet(HSQUIRRELVM)
-{
-    return 0;
-}
+constexpr ScriptMethodRow kQuiet[] = {
+    ScriptFixedAnswerRow(kGameFixedAnswers, "Collision", "Dump"),
+    ScriptFixedAnswerRow(kGameFixedAnswers, "Collision", "RenderDebug"),
+};
 } // namespace
 
 void CollisionScriptCallback(CollisionObject* a, CollisionObject* b, float dt, void* functionName)
@@ -331,7 +337,6 @@ void RegisterCollisionScriptAPI(HSQUIRRELVM vm)
         .AddStaticMethod("DeregisterObject", Collision_DeregisterObject, "..s")
         .AddStaticMethod("Enable", Collision_Enable, "..s")
         .AddStaticMethod("Disable", Collision_Disable, "..s")
-        .AddStaticMethod("RegisterCallback", ScriptFunction<RegisterCallback>, ".sssbn")
-        .AddStaticMethod("Dump", Collision_Quiet, ".")
-        .AddStaticMethod("RenderDebug", Collision_Quiet, ".");
+        .AddStaticMethod("RegisterCallback", ScriptFunction<RegisterCallback>, ".sssbn");
+    ScriptAddStaticMethods(handle, kQuiet);
 }

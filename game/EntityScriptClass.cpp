@@ -27,11 +27,6 @@ void EntityScriptUnregister(Entity* entity)
     EntityRegistryRemove(entity);
 }
 
-SQInteger EntityScriptStep(HSQUIRRELVM)
-{
-    return 0;
-}
-
 GraphicArgument ReadGraphicArgument(HSQUIRRELVM vm, Model*& model)
 {
     const char* path = nullptr;

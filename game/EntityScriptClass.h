@@ -20,7 +20,10 @@ class Model;
 template <class T> class EntityScriptClass
 {
 public:
-    static bool IsConstructed(const void* native) { return s_constructed.count(static_cast<const T*>(native)) != 0; }
+    static bool IsConstructed(const void* native)
+    {
+        return s_constructed.count(static_cast<const T*>(native)) != 0;
+    }
 
     // False when the entity was not (or no longer is) a constructed one.
     static bool Forget(const T* entity) { return s_constructed.erase(entity) != 0; }
@@ -74,7 +77,8 @@ public:
     // (the entity is not a plain record).
     static size_t OffsetOf(const void* member)
     {
-        return static_cast<size_t>(static_cast<const char*>(member) - reinterpret_cast<const char*>(&Sample()));
+        return static_cast<size_t>(static_cast<const char*>(member) -
+                                   reinterpret_cast<const char*>(&Sample()));
     }
     // Only for measuring: nothing reads or changes it. Never destroyed: an
     // entity's destructor leaves the entity registry and the tile terrain,
@@ -104,8 +108,6 @@ private:
 // both the constructor and "Created" ask.
 void EntityScriptRegister(Entity* entity);
 void EntityScriptUnregister(Entity* entity);
-// "Step" of the base classes does nothing.
-SQInteger EntityScriptStep(HSQUIRRELVM vm);
 
 enum class GraphicArgument
 {

@@ -21,20 +21,6 @@ PENDREL_SCRIPT_CLASS(FireInterfaceProxy, "FireInterfaceProxy");
 
 namespace
 {
-SQInteger FireProperties_constructor(HSQUIRRELVM vm)
-{
-    if (!ScriptConstructInPlace<FireProperties>(vm))
-        return sq_throwerror(vm, "FireProperties: the instance holds no properties");
-    return 0;
-}
-
-SQInteger FireInterfaceProxy_constructor(HSQUIRRELVM vm)
-{
-    if (!ScriptConstructInPlace<FireInterfaceProxy>(vm))
-        return sq_throwerror(vm, "FireInterfaceProxy: the instance holds no proxy");
-    return 0;
-}
-
 // A proxy pointing at no area makes its methods do nothing.
 void SetNextFireProperties(const FireInterfaceProxy& proxy, const FireProperties& properties)
 {
@@ -61,16 +47,17 @@ const ScriptMethodRow kProxyMethods[] = {
 const ScriptMethodRow kGlobals[] = {
     {"FireAreas_AddFireArea", ScriptServiceCall<GetFireAreas, &FireAreas::AddFireArea>, nullptr},
     {"FireAreas_Clear", ScriptServiceCall<GetFireAreas, &FireAreas::Clear>, nullptr},
-    {"FireAreas_Update", ScriptServiceCall<GetFireAreas, &FireAreas::Update>, ".n"},
-    {"FireAreas_FinaliseAddingInFireArea", ScriptServiceCall<GetFireAreas, &FireAreas::FinaliseAddingInFireArea>,
-     ".i"},
-    {"FireAreas_GetProxyFromID", ScriptFunction<GetProxyFromID>, ".xi"},
-    {"FireAreas_StartFires", ScriptServiceCall<GetFireAreas, &FireAreas::StartFires>, ".xn"},
+    ScriptTypedServiceCall<GetFireAreas, &FireAreas::Update>("FireAreas_Update"),
+    ScriptTypedServiceCall<GetFireAreas, &FireAreas::FinaliseAddingInFireArea>(
+        "FireAreas_FinaliseAddingInFireArea"),
+    ScriptTypedFunction<GetProxyFromID>("FireAreas_GetProxyFromID"),
+    ScriptTypedServiceCall<GetFireAreas, &FireAreas::StartFires>("FireAreas_StartFires"),
 };
 
 const ScriptVarDesc kPropertyMembers[] = {
     ScriptVarMember("m_initialTemperature", kScriptVarFloat, offsetof(FireProperties, m_initialTemperature)),
-    ScriptVarMember("m_ignitionTemperature", kScriptVarFloat, offsetof(FireProperties, m_ignitionTemperature)),
+    ScriptVarMember("m_ignitionTemperature", kScriptVarFloat,
+                    offsetof(FireProperties, m_ignitionTemperature)),
     ScriptVarMember("m_initialfuelamount", kScriptVarFloat, offsetof(FireProperties, m_initialfuelamount)),
     ScriptVarNested("m_FuelRateVsTempInterpD", kScriptVarEmbedded, "InterpDef",
                     offsetof(FireProperties, m_FuelRateVsTempInterpD)),
@@ -96,9 +83,9 @@ void RegisterFireScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, "FireProperties", sizeof(FireProperties), kPropertyMembers,
-                    FireProperties_constructor);
+                    ScriptConstructDefault<FireProperties>);
     ScriptBindClass(handle, vm, "FireInterfaceProxy", sizeof(FireInterfaceProxy), kNoMembers,
-                    FireInterfaceProxy_constructor);
+                    ScriptConstructDefault<FireInterfaceProxy>);
     ScriptAddMethods(handle, kProxyMethods);
     ScriptAddGlobals(vm, kGlobals);
 }

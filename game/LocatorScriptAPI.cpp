@@ -23,7 +23,7 @@ SQInteger Locator_constructor(HSQUIRRELVM vm)
 {
     LocatorRef* ref = ScriptConstructInPlace<LocatorRef>(vm);
     if (!ref)
-        return sq_throwerror(vm, "Locator: the instance holds no handle");
+        return SQ_ERROR;
     LocatorRefInit(*ref);
     return 0;
 }
@@ -91,15 +91,15 @@ const ScriptMethodRow kLocatorMethods[] = {
     {"GetNumberOfExtraAttributes", ScriptMethod<Query<LocatorGetExtraAttributeCount>>, nullptr},
     {"GetNumberOfNumericExtraAttributes", ScriptMethod<Query<LocatorNumericAttributeCount>>, nullptr},
     {"GetNumberOfStringExtraAttributes", ScriptMethod<Query<LocatorStringAttributeCount>>, nullptr},
-    {"GetNumericExtraAttribute", ScriptMethod<GetNumericExtraAttribute>, "xi"},
-    {"GetStringExtraAttribute", ScriptMethod<GetStringExtraAttribute>, "xi"},
+    ScriptTypedMethod<GetNumericExtraAttribute>("GetNumericExtraAttribute"),
+    ScriptTypedMethod<GetStringExtraAttribute>("GetStringExtraAttribute"),
     {"_cloned", Locator_cloned, nullptr},
 };
 
 const ScriptMethodRow kGlobals[] = {
     {"Locator_Create", Locator_Create, nullptr},
     {"Locator_Destroy", ScriptFunction<LocatorsClear>, nullptr},
-    {"Locator_GetByType", ScriptFunction<GetByType>, ".xii"},
+    ScriptTypedFunction<GetByType>("Locator_GetByType"),
 };
 } // namespace
 

@@ -22,14 +22,14 @@ template <class T, size_t N> void RegisterClass(HSQUIRRELVM vm, const ScriptMeth
 template <class M> void RegisterMover(HSQUIRRELVM vm, const char* numberMask)
 {
     static const ScriptMethodRow kMethods[] = {
-        {"Update", ScriptMethod<&M::Update>, "xn"},
-        {"GetValue", ScriptMethod<&M::GetValue>, "x"},
-        {"GetDestination", ScriptMethod<&M::GetDestination>, "x"},
+        PENDREL_METHOD_ROW(M, Update),
+        PENDREL_METHOD_ROW(M, GetValue),
+        PENDREL_METHOD_ROW(M, GetDestination),
         {"SetValue", ScriptMethod<&M::SetValue>, numberMask},
         {"SetDestination", ScriptMethod<&M::SetDestination>, numberMask},
-        {"SetMaxAccel", ScriptMethod<&M::SetMaxAccel>, "xn"},
-        {"SetMaxSpeed", ScriptMethod<&M::SetMaxSpeed>, "xn"},
-        {"SetMaxDeccel", ScriptMethod<&M::SetMaxDeccel>, "xn"},
+        PENDREL_METHOD_ROW(M, SetMaxAccel),
+        PENDREL_METHOD_ROW(M, SetMaxSpeed),
+        PENDREL_METHOD_ROW(M, SetMaxDeccel),
     };
     RegisterClass<M>(vm, kMethods);
 }
@@ -38,13 +38,10 @@ void RegisterRotator(HSQUIRRELVM vm)
 {
     using R = Rotator;
     static const ScriptMethodRow kMethods[] = {
-        {"Update", ScriptMethod<&R::Update>, "xn"},
-        {"GetRotation", ScriptMethod<&R::GetRotation>, "x"},
-        {"SetTargetRot", ScriptMethod<&R::SetTargetRot>, "xn"},
-        {"SetTargetRotOff", ScriptMethod<&R::SetTargetRotOff>, "x"},
-        {"SetAcceleration", ScriptMethod<&R::SetAcceleration>, "xn"},
-        {"SetRotSpeedMax", ScriptMethod<&R::SetRotSpeedMax>, "xn"},
-        {"SetTargetRotVel", ScriptMethod<&R::SetTargetRotVel>, "xn"},
+        PENDREL_METHOD_ROW(R, Update),          PENDREL_METHOD_ROW(R, GetRotation),
+        PENDREL_METHOD_ROW(R, SetTargetRot),    PENDREL_METHOD_ROW(R, SetTargetRotOff),
+        PENDREL_METHOD_ROW(R, SetAcceleration), PENDREL_METHOD_ROW(R, SetRotSpeedMax),
+        PENDREL_METHOD_ROW(R, SetTargetRotVel),
     };
     RegisterClass<R>(vm, kMethods);
 }

@@ -5,6 +5,7 @@
 #include "cross/Model.h"
 #include "game/EntityRegistry.h"
 #include "game/EntityScriptClass.h"
+#include "game/GameFixedAnswers.h"
 #include "game/InstanceTable.h"
 #include "game/Prop.h"
 #include "game/TileTerrainManager.h"
@@ -109,7 +110,8 @@ enum class MeshVector
 
 Vec3 VectorOf(const Mat4& matrix, MeshVector which)
 {
-    return which == MeshVector::Position ? Mat4GetTranslation(matrix) : Vec3(matrix[8], matrix[9], matrix[10]);
+    return which == MeshVector::Position ? Mat4GetTranslation(matrix)
+                                         : Vec3(matrix[8], matrix[9], matrix[10]);
 }
 
 // Appends the vector of every record whose second name hashes as the name.
@@ -234,9 +236,10 @@ void RegisterPropScriptAPI(HSQUIRRELVM vm)
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, kPropClassName, sizeof(Prop), PropMembers(), Prop_constructor)
         .AddMethod("Created", ScriptCommand<EntityScriptRegister, Prop>, "x")
-        .AddMethod("Destroyed", ScriptCommand<EntityScriptUnregister, Prop>, "x")
-        .AddMethod("Step", EntityScriptStep)
-        .AddMethod("SetGraphic", ScriptMethod<SetGraphic>, "xs")
+        .AddMethod("Destroyed", ScriptCommand<EntityScriptUnregister, Prop>, "x");
+    constexpr ScriptMethodRow kStep[] = {ScriptFixedAnswerRow(kGameFixedAnswers, "Prop", "Step")};
+    ScriptAddMethods(handle, kStep);
+    handle.AddMethod("SetGraphic", ScriptMethod<SetGraphic>, "xs")
         .AddMethod("HashAllMeshNames", ScriptCommand<HashAllMeshNames>, "x")
         .AddMethod("HideMesh", ScriptCommand<HideMesh>)
         .AddMethod("HideMeshAllMeshThatContain", ScriptCommand<HideMeshAllMeshThatContain>)

@@ -23,12 +23,13 @@ void GetRealWordCorners(Vec3& low, Vec3& high)
     TileTerrain::GetRealWordCorners(low, high);
 }
 
-void SetUpForDropXZ(float startHeight, float gravity, float maxDelay, float maxTiltXDegrees, float maxTiltZDegrees,
-                    float bounce, float laterDelay)
+void SetUpForDropXZ(float startHeight, float gravity, float maxDelay, float maxTiltXDegrees,
+                    float maxTiltZDegrees, float bounce, float laterDelay)
 {
     if (!GetTileTerrain())
         return;
-    GetTileTerrainManager().SetUpForDropXZ(startHeight, gravity, maxDelay, maxTiltXDegrees * kScriptDegreesToRadians,
+    GetTileTerrainManager().SetUpForDropXZ(startHeight, gravity, maxDelay,
+                                           maxTiltXDegrees * kScriptDegreesToRadians,
                                            maxTiltZDegrees * kScriptDegreesToRadians, bounce, laterDelay);
 }
 
@@ -50,15 +51,15 @@ int GetHeight()
 
 const ScriptMethodRow kGlobals[] = {
     {"TileTerrain_Load", ScriptFunction<Load>, ".ss"},
-    {"TileTerrain_Clear", ScriptFunction<TileTerrain::Clear>, "."},
-    {"TileTerrain_GetRealWordCorners", ScriptFunction<GetRealWordCorners>, ".xx"},
-    {"TileTerrain_SetUpForDropXZ", ScriptFunction<SetUpForDropXZ>, ".nnnnnnn"},
-    {"TileTerrain_IsDropping", ScriptFunction<TileTerrain_IsDropping>, "."},
-    {"TileTerrain_SkipToFinishOfDroping",
-     ScriptServiceCall<GetTileTerrainManager, &TileTerrainManager::SkipToFinishOfDroping>, "."},
-    {"TileTerrain_HideMeshOnAllTiles", ScriptFunction<TileTerrain::HideMeshOnAllTiles>, ".s"},
-    {"TileTerrain_GetWidth", ScriptFunction<GetWidth>, "."},
-    {"TileTerrain_GetHeight", ScriptFunction<GetHeight>, "."},
+    ScriptTypedFunction<TileTerrain::Clear>("TileTerrain_Clear"),
+    ScriptTypedFunction<GetRealWordCorners>("TileTerrain_GetRealWordCorners"),
+    ScriptTypedFunction<SetUpForDropXZ>("TileTerrain_SetUpForDropXZ"),
+    ScriptTypedFunction<TileTerrain_IsDropping>("TileTerrain_IsDropping"),
+    ScriptTypedServiceCall<GetTileTerrainManager, &TileTerrainManager::SkipToFinishOfDroping>(
+        "TileTerrain_SkipToFinishOfDroping"),
+    ScriptTypedFunction<TileTerrain::HideMeshOnAllTiles>("TileTerrain_HideMeshOnAllTiles"),
+    ScriptTypedFunction<GetWidth>("TileTerrain_GetWidth"),
+    ScriptTypedFunction<GetHeight>("TileTerrain_GetHeight"),
 };
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "online/MatchingService.h"
 #include "online/NetRecords.h"
 #include "online/NetworkCommunicator.h"
+#include "online/OnlineFixedAnswers.h"
 #include "online/ScriptPacket.h"
 #include "online/SteamAchievements.h"
 #include "online/SteamLeaderboards.h"
@@ -140,7 +141,8 @@ const char* EntryName(SteamLeaderboardEntry& entry)
 
 size_t DownloadedCountOffset()
 {
-    static const size_t offset = [] {
+    static const size_t offset = []
+    {
         static CSteamLeaderboards probe;
         return static_cast<size_t>(reinterpret_cast<const char*>(&probe.DownloadedCountField()) -
                                    reinterpret_cast<const char*>(&probe));
@@ -150,22 +152,10 @@ size_t DownloadedCountOffset()
 
 // Globals ------------------------------------------------------------------------
 
-bool AnswerTrue()
+constexpr ScriptMethodRow Fixed(const char* name)
 {
-    return true;
+    return ScriptFixedAnswerRow(kOnlineFixedAnswers, nullptr, name);
 }
-
-bool AnswerFalse()
-{
-    return false;
-}
-
-int AnswerZero()
-{
-    return 0;
-}
-
-void DoNothing() {}
 
 void SpecifyServerIP(const char* address)
 {
@@ -227,20 +217,20 @@ SQInteger ScriptSetSendRecvDataPackers(HSQUIRRELVM vm, DataPacker& send, DataPac
 template <auto Method> constexpr SQFUNCTION kMatching = ScriptServiceCall<GetMatchingService, Method>;
 template <auto Method> constexpr SQFUNCTION kConnections = ScriptServiceCall<GetConnectionMaker, Method>;
 
-const ScriptMethodRow kGlobals[] = {
-    {"MatchingService_Connect", ScriptFunction<AnswerTrue>, nullptr},
-    {"MatchingService_IsConnected", ScriptFunction<AnswerTrue>, nullptr},
-    {"MatchingService_IsChatRestricted", ScriptFunction<AnswerTrue>, nullptr},
-    {"MatchingService_DisConnect", ScriptFunction<DoNothing>, nullptr},
-    {"MatchingService_PrintDebugInfo", ScriptFunction<DoNothing>, nullptr},
-    {"MatchingService_CheckMailbox", ScriptFunction<DoNothing>, nullptr},
-    {"MatchingService_ClearInviteFlag", ScriptFunction<DoNothing>, nullptr},
-    {"MatchingService_SetMap", ScriptFunction<DoNothing>, nullptr},
-    {"MatchingService_MutePlayerWithNetID", ScriptFunction<DoNothing>, nullptr},
-    {"MatchingService_UnmutePlayerWithNetID", ScriptFunction<DoNothing>, nullptr},
-    {"MatchingService_WasGameBootedFromInvite", ScriptFunction<AnswerFalse>, nullptr},
-    {"MatchingService_IsOnlineRestricted", ScriptFunction<AnswerFalse>, nullptr},
-    {"MatchingService_GetUserAge", ScriptFunction<AnswerZero>, nullptr},
+constexpr ScriptMethodRow kGlobals[] = {
+    Fixed("MatchingService_Connect"),
+    Fixed("MatchingService_IsConnected"),
+    Fixed("MatchingService_IsChatRestricted"),
+    Fixed("MatchingService_DisConnect"),
+    Fixed("MatchingService_PrintDebugInfo"),
+    Fixed("MatchingService_CheckMailbox"),
+    Fixed("MatchingService_ClearInviteFlag"),
+    Fixed("MatchingService_SetMap"),
+    Fixed("MatchingService_MutePlayerWithNetID"),
+    Fixed("MatchingService_UnmutePlayerWithNetID"),
+    Fixed("MatchingService_WasGameBootedFromInvite"),
+    Fixed("MatchingService_IsOnlineRestricted"),
+    Fixed("MatchingService_GetUserAge"),
     {"MatchingService_SpecifyServerIP", ScriptFunction<SpecifyServerIP>, nullptr},
     {"MatchingService_UpdateFriendInfo", kMatching<&MatchingService::UpdateFriendInfo>, nullptr},
     {"MatchingService_IsFriendInfoUpdated", kMatching<&MatchingService::IsFriendInfoUpdated>, nullptr},
@@ -276,9 +266,10 @@ const ScriptMethodRow kGlobals[] = {
     {"ConnectionMaker_IsNThNodeValid", kConnections<&ConnectionMaker::IsNthNodeValid>, ".n"},
     {"ConnectionMaker_GetNThNodeNetID", kConnections<&ConnectionMaker::GetNthNodeNetID>, ".n"},
     {"ConnectionMaker_GetMyNetID", kConnections<&ConnectionMaker::GetMyNetID>, nullptr},
-    {"ConnectionMaker_GetParentNetID", ScriptFunction<AnswerZero>, nullptr},
-    {"ConnectionMaker_GameBeginNoMoreJoining", ScriptFunction<DoNothing>, nullptr},
-    {"ConnectionMaker_ScriptReleaseSendRecvDataPackers", ScriptFunction<DoNothing>, nullptr},
+    Fixed("ConnectionMaker_GetParentNetID"),
+    Fixed("ConnectionMaker_GameBeginNoMoreJoining"),
+    Fixed("ConnectionMaker_ScriptReleaseSendRecvDataPackers"),
+    // The net id as any number, as scripts were given it.
     {"ConnectionMaker_SendToNodeWithNetID", ScriptFunction<SendToNodeWithNetID>, ".nxb"},
     {"ConnectionMaker_QuitGame", kConnections<&ConnectionMaker::QuitGame>, nullptr},
     {"ConnectionMaker_ClearStepUpdater", kConnections<&ConnectionMaker::ClearStepUpdater>, nullptr},
@@ -291,11 +282,11 @@ const ScriptMethodRow kGlobals[] = {
     {"NetworkCommunicator_Close", ScriptFunction<NetworkCommunicator::Close>, nullptr},
     {"NetworkCommunicator_IsNetworkingInitialized", ScriptFunction<NetworkCommunicator::IsInitialised>,
      nullptr},
-    {"Steam_SetAchievement", ScriptFunction<SteamSetAchievement>, ".i"},
-    {"Steam_IsAchievementUnlocked", ScriptFunction<SteamIsAchievementUnlocked>, ".i"},
-    {"Steam_SetStat", ScriptFunction<SteamSetStat>, ".ii"},
-    {"Steam_GetStat", ScriptFunction<SteamGetStat>, ".i"},
-    {"QUARNHACKcellSysutilCheckCallback", ScriptFunction<DoNothing>, nullptr},
+    ScriptTypedFunction<SteamSetAchievement>("Steam_SetAchievement"),
+    ScriptTypedFunction<SteamIsAchievementUnlocked>("Steam_IsAchievementUnlocked"),
+    ScriptTypedFunction<SteamSetStat>("Steam_SetStat"),
+    ScriptTypedFunction<SteamGetStat>("Steam_GetStat"),
+    Fixed("QUARNHACKcellSysutilCheckCallback"),
 };
 
 void RegisterClasses(HSQUIRRELVM vm)
@@ -335,8 +326,7 @@ void RegisterClasses(HSQUIRRELVM vm)
         ScriptVarMember("weapon", kScriptVarInt, offsetof(ParentDamageStruct, weapon)),
         ScriptVarMember("attackernetid", kScriptVarInt, offsetof(ParentDamageStruct, attackernetid)),
         ScriptVarMember("washitnetid", kScriptVarInt, offsetof(ParentDamageStruct, washitnetid)),
-        ScriptVarMember("newhp", kScriptVarFloat, offsetof(ParentDamageStruct, newhp)),
-        ScriptVarEnd()};
+        ScriptVarMember("newhp", kScriptVarFloat, offsetof(ParentDamageStruct, newhp)), ScriptVarEnd()};
     ScriptBindClass(handle, vm, "ParentDamageStruct", sizeof(ParentDamageStruct), kDamageMembers,
                     ScriptConstructDefault<ParentDamageStruct>)
         .AddMethod("PackToNetwork", ScriptCommand<PackToNetwork<ParentDamageStruct>>, "x")

@@ -1,6 +1,7 @@
 #include "online/SaveDataScriptAPI.h"
 
 #include "online/LeaderboardFacade.h"
+#include "online/OnlineFixedAnswers.h"
 #include "online/SaveLoadFunctions.h"
 #include "script/ScriptArguments.h"
 #include "script/ScriptMethodRow.h"
@@ -10,11 +11,6 @@ PENDREL_SCRIPT_CLASS(SaveLoadFunctions, "SaveLoadFunctions");
 
 namespace
 {
-SQInteger composer_constructor(HSQUIRRELVM vm)
-{
-    return ScriptConstructInPlace<composer>(vm) ? 0 : sq_throwerror(vm, "composer: the instance holds no composer");
-}
-
 // The two integers the script passes between the texts are not used.
 SQInteger AddToken(HSQUIRRELVM vm, composer& text, const char* key)
 {
@@ -25,16 +21,10 @@ SQInteger AddToken(HSQUIRRELVM vm, composer& text, const char* key)
     return 0;
 }
 
-SQInteger SaveLoadFunctions_constructor(HSQUIRRELVM vm)
-{
-    return ScriptConstructInPlace<SaveLoadFunctions>(vm) ? 0
-                                                         : sq_throwerror(vm, "SaveLoadFunctions: no native object");
-}
-
-SQInteger SaveLoadFunctions_AnswerOne(HSQUIRRELVM vm)
-{
-    return ScriptReturnInt(vm, 1);
-}
+constexpr ScriptMethodRow kLoaderAnswers[] = {
+    ScriptFixedAnswerRow(kOnlineFixedAnswers, "SaveLoadFunctions", "IsStillSave"),
+    ScriptFixedAnswerRow(kOnlineFixedAnswers, "SaveLoadFunctions", "StartLoading"),
+};
 
 void RecordScore(int level, int score)
 {
@@ -52,18 +42,17 @@ intptr_t ComposerOffset()
 void RegisterSaveDataScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "composer", sizeof(composer), nullptr, composer_constructor)
+    ScriptBindClass(handle, vm, "composer", sizeof(composer), nullptr, ScriptConstructDefault<composer>)
         .AddMethod("Init", ScriptCommand<&composer::Init>)
         .AddMethod("AddToken", ScriptMethod<AddToken>);
     static const ScriptVarDesc kLoaderMembers[] = {
         ScriptVarNested("m_composer", kScriptVarEmbedded, "composer", static_cast<size_t>(ComposerOffset())),
         ScriptVarEnd()};
     ScriptBindClass(handle, vm, "SaveLoadFunctions", sizeof(SaveLoadFunctions), kLoaderMembers,
-                    SaveLoadFunctions_constructor)
-        .AddMethod("WriteToFile", ScriptCommand<&SaveLoadFunctions::WriteToFile>)
-        .AddMethod("IsStillSave", SaveLoadFunctions_AnswerOne)
-        .AddMethod("StartLoading", SaveLoadFunctions_AnswerOne)
-        .AddMethod("IsFinishedLoading", ScriptMethod<&SaveLoadFunctions::IsFinishedLoading>)
+                    ScriptConstructDefault<SaveLoadFunctions>)
+        .AddMethod("WriteToFile", ScriptCommand<&SaveLoadFunctions::WriteToFile>);
+    ScriptAddMethods(handle, kLoaderAnswers);
+    handle.AddMethod("IsFinishedLoading", ScriptMethod<&SaveLoadFunctions::IsFinishedLoading>)
         .AddMethod("SetupFileAndInitParser", ScriptMethod<&SaveLoadFunctions::SetupFileAndInitParser>)
         .AddMethod("GetToken", ScriptMethod<&SaveLoadFunctions::GetToken>)
         .AddMethod("CleanUpParser", ScriptCommand<&SaveLoadFunctions::CleanUpParser>);

@@ -1,6 +1,8 @@
 #include "opengl/GLCheckError.h"
 
 #include "core/LogError.h"
+#include "core/SourcePath.h"
+#include "platform/Display.h"
 
 #include <GL/glew.h>
 
@@ -33,6 +35,10 @@ const char* GLErrorText(unsigned code)
 unsigned GLCheckError(int* counter, const char* function, const char* file, int line)
 {
     const GLenum code = glGetError();
+    // A call that met the window system's loss fails with it (as "Out of
+    // memory"); the loss has been reported once already.
+    if (code != GL_NO_ERROR && DisplayIsLost())
+        return code;
     if (code == GL_NO_ERROR)
     {
         if (counter)
@@ -51,7 +57,7 @@ unsigned GLCheckError(int* counter, const char* function, const char* file, int 
     if (count > kReportedInARow)
         return code;
     const char* text = count == kReportedInARow ? "errors continue..." : GLErrorText(code);
-    LogError("%s(%d): %s() - OpenGL: %s \n", file ? file : "UnspecifiedFile", line,
+    LogError("%s(%d): %s() - OpenGL: %s \n", file ? SourcePathFromRoot(file) : "UnspecifiedFile", line,
              function ? function : "UnspecifiedFunction", text);
     return code;
 }

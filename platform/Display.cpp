@@ -3,10 +3,15 @@
 #include "core/Clock.h"
 #include "core/LogError.h"
 #include "platform/DisplayMode.h"
+#include "platform/FramePacer.h"
 #include "platform/Shell.h"
+#include "platform/WindowSystemLoss.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
+
+#include <chrono>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <cstring>
@@ -51,6 +56,10 @@ struct DisplayState
     int width = 0;
     int height = 0;
     int swapInterval = 0;
+    // What the sync option asked for, kept when the driver refused it.
+    int askedSwapInterval = 0;
+    FramePacer pacer;
+    bool pacingLogged = false;
     int screenWidth = 0;
     int screenHeight = 0;
 };
@@ -202,13 +211,48 @@ bool CreateContext(SDL_Window* window)
     return true;
 }
 
+// The rate of the display the window is on, 0 when it reports none.
+int RefreshRate()
+{
+    SDL_Window* window = GetMainWindow();
+    const int index = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(index > 0 ? index : 0, &mode) != 0)
+        return 0;
+    return mode.refresh_rate;
+}
+
+// Said once a display, in the log: a player who asked for sync and sees the
+// frame rate then knows which side waits.
+void LogShellPacing(const char* why)
+{
+    if (g_display.pacingLogged)
+        return;
+    g_display.pacingLogged = true;
+    LogError("Pendrel Display: the driver %s swap interval %d; the shell paces the frames instead, "
+             "%.2f ms apart.\n",
+             why, g_display.pacer.Interval(), double(g_display.pacer.Period()) / 1000.0);
+}
+
 void SetSwapInterval(int interval)
 {
+    g_display.askedSwapInterval = interval;
     g_display.swapInterval = 0;
-    if (SDL_GL_SetSwapInterval(interval) == 0)
+    const bool took = SDL_GL_SetSwapInterval(interval) == 0;
+    if (took)
         g_display.swapInterval = interval;
     else
         EmptyFunction("Pendrel Display swap interval %d not offered: %s\n", interval, SDL_GetError());
+    g_display.pacer.Start(interval, RefreshRate(), took);
+    if (g_display.pacer.ShellPaces())
+        LogShellPacing("did not take");
+}
+
+void WaitForPresent()
+{
+    const uint64_t wait = g_display.pacer.WaitBeforePresent(ClockNow());
+    if (wait > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(wait));
 }
 } // namespace
 
@@ -305,6 +349,9 @@ void DisplayDestroy()
     g_display.modeChanged = false;
     g_display.fullScreen = false;
     g_display.swapInterval = 0;
+    g_display.askedSwapInterval = 0;
+    g_display.pacer.Stop();
+    g_display.pacingLogged = false;
 }
 
 void DisplayReleaseWindow()
@@ -343,15 +390,33 @@ bool DisplayAdoptWindow(int width, int height, bool fullScreen)
         return false;
     }
     SDL_ShowWindow(window);
-    SetSwapInterval(g_display.swapInterval);
+    SetSwapInterval(g_display.askedSwapInterval);
     return true;
 }
 
+// Once the window system is gone there is nothing to present on: a swap
+// would only make the driver report the dead connection as a GL error.
 void DisplayPresent()
 {
-    if (SDL_Window* window = GetMainWindow())
+    SDL_Window* window = GetMainWindow();
+    if (window && !WindowSystemLost())
+    {
+        WaitForPresent();
         SDL_GL_SwapWindow(window);
+        if (g_display.pacer.Presented(ClockNow()))
+            LogShellPacing("took but did not keep to");
+    }
     ClockTick();
+}
+
+bool DisplayIsLost()
+{
+    return WindowSystemLost();
+}
+
+bool DisplayShellPacesFrames()
+{
+    return g_display.pacer.ShellPaces();
 }
 
 bool DisplayIsFullScreen()

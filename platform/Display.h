@@ -52,7 +52,12 @@ void DisplayDestroy();
 // False after a report when there is no context or window to join.
 void DisplayReleaseWindow();
 bool DisplayAdoptWindow(int width, int height, bool fullScreen);
+// Swaps the buffers, first waiting out what is left of the frame's time when
+// the shell paces frames; nothing once the window system is lost.
 void DisplayPresent();
+// True once the window system under the display went away: nothing drawn
+// can be shown any more.
+bool DisplayIsLost();
 
 bool DisplayIsFullScreen();
 int DisplayGetWidth();
@@ -60,6 +65,9 @@ int DisplayGetHeight();
 float DisplayGetAspect();
 // The swap interval in effect: 0 when the driver offers no swap control.
 int DisplayGetSwapInterval();
+// True when the shell waits between frames because the driver did not take
+// the swap interval asked for, or took it and swaps faster.
+bool DisplayShellPacesFrames();
 // True when this thread has an OpenGL context current, the display's or
 // another one (a test's, a tool's): GL objects can be made now.
 bool DisplayHasCurrentContext();

@@ -2,6 +2,7 @@
 
 #include "core/FileTable.h"
 
+#include <cstdlib>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +73,7 @@ void InotifyWatch::Stop()
         close(m_fd);
     m_fd = -1;
     m_folders.clear();
+    m_linkTargets.clear();
 }
 
 bool InotifyWatch::AddFolder(const std::string& relative)
@@ -120,7 +122,10 @@ void InotifyWatch::AddNewTree(const std::string& relative, FolderTrail& trail,
         for (const FolderItem& item : items)
         {
             if (!item.isFolder)
+            {
+                WatchLinkTarget(Join(relative, item.name.c_str()));
                 AddChange(changes, Join(relative, item.name.c_str()), DirectoryChange::kSettled);
+            }
             else if (item.name[0] != '.')
                 AddNewTree(Join(relative, item.name.c_str()), trail, changes);
         }
@@ -141,6 +146,54 @@ void InotifyWatch::ForgetTree(const std::string& relative)
         else
             ++folder;
     }
+    for (auto link = m_linkTargets.begin(); link != m_linkTargets.end();)
+    {
+        if (link->second.link.compare(0, below.size(), below) == 0)
+            link = m_linkTargets.erase(link);
+        else
+            ++link;
+    }
+}
+
+// The target's folder may lie outside every mounted tree; its watch then
+// reports only for the link. The folder's other files are not handed over.
+void InotifyWatch::WatchLinkTarget(const std::string& relative)
+{
+    const std::string path = m_root + relative;
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return;
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return;
+    const std::string target = resolved;
+    free(resolved);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == 0 ? std::string("/") : target.substr(0, slash);
+    const int watch = inotify_add_watch(m_fd, folder.c_str(), kWatchedEvents);
+    if (watch < 0)
+        return;
+    const auto known = m_linkTargets.equal_range(watch);
+    for (auto link = known.first; link != known.second; ++link)
+        if (link->second.link == relative)
+            return;
+    m_linkTargets.emplace(watch, LinkTarget{target.substr(slash + 1), relative});
+}
+
+void InotifyWatch::AddLinkChanges(int watch, unsigned mask, const char* name,
+                                  std::vector<DirectoryChange>& changes)
+{
+    const auto links = m_linkTargets.equal_range(watch);
+    if (mask & IN_IGNORED)
+    {
+        m_linkTargets.erase(links.first, links.second);
+        return;
+    }
+    if (name[0] == 0 || (mask & IN_ISDIR))
+        return;
+    for (auto link = links.first; link != links.second; ++link)
+        if (link->second.targetName == name)
+            AddChange(changes, link->second.link, KindOfEvent(mask));
 }
 
 void InotifyWatch::ReadChanges(std::vector<DirectoryChange>& changes)
@@ -203,6 +256,7 @@ void InotifyWatch::RescanWrittenSince(const timespec& since, std::vector<Directo
 void InotifyWatch::HandleEvent(int watch, unsigned mask, const char* name,
                                std::vector<DirectoryChange>& changes)
 {
+    AddLinkChanges(watch, mask, name, changes);
     const auto folder = m_folders.find(watch);
     if (folder == m_folders.end())
         return;
@@ -225,6 +279,8 @@ void InotifyWatch::HandleEvent(int watch, unsigned mask, const char* name,
             ForgetTree(relative); // its watches would report under the old name
         return;
     }
+    if (mask & (IN_CREATE | IN_MOVED_TO))
+        WatchLinkTarget(relative);
     AddChange(changes, relative, KindOfEvent(mask));
 }
 

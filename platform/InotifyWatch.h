@@ -3,7 +3,10 @@
 // blocking. Folders created under a watched folder are watched too, and the
 // files already in them reported, since they may have been written before the
 // new watch existed. When the kernel's queue overflows, the watched folders
-// are scanned for files written since the last read instead.
+// are scanned for files written since the last read instead. A file that is a
+// link is watched where its target lives too, so that an edit made to the
+// target (the demo's scripts link to the repository's own) is handed over
+// under the link's name.
 
 #include "core/DirectoryWatch.h"
 #include "core/FolderListing.h"
@@ -33,6 +36,8 @@ private:
     bool AddFolder(const std::string& relative);
     void AddNewTree(const std::string& relative, FolderTrail& trail, std::vector<DirectoryChange>& changes);
     void ForgetTree(const std::string& relative);
+    void WatchLinkTarget(const std::string& relative);
+    void AddLinkChanges(int watch, unsigned mask, const char* name, std::vector<DirectoryChange>& changes);
     void HandleEvent(int watch, unsigned mask, const char* name, std::vector<DirectoryChange>& changes);
     void RescanWrittenSince(const timespec& since, std::vector<DirectoryChange>& changes);
     // The trail of folders from the root down to a watched folder.
@@ -41,6 +46,12 @@ private:
     int m_fd = -1;
     std::string m_root;
     std::map<int, std::string> m_folders; // watch descriptor to folder below the root
+    struct LinkTarget
+    {
+        std::string targetName; // the file's name in the target's folder
+        std::string link;       // the link below the root
+    };
+    std::multimap<int, LinkTarget> m_linkTargets; // watch descriptor of the target's folder
     timespec m_lastRead = {0, 0};
 };
 

@@ -123,7 +123,7 @@ const ScriptMethodRow kGlobals[] = {
     {"VibrateController", VibrateController, ".ibn"},
     {"GetLastUsed", ScriptFunction<InputGetLastUsed>, nullptr},
     {"SetLastUsed", ScriptFunction<InputSetLastUsed>, nullptr},
-    {"SetInitializeButtonMode", ScriptFunction<SetInitializeButtonMode>, ".n"},
+    ScriptTypedFunction<SetInitializeButtonMode>("SetInitializeButtonMode"),
 };
 } // namespace
 

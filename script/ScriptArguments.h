@@ -82,13 +82,23 @@ inline SQInteger ScriptBadArgument(HSQUIRRELVM vm)
 }
 
 // For a class constructor: makes the native object in the area of the
-// instance at index 1 and has the instance's release hook end it. Null when
-// the instance holds no area.
+// instance at index 1 and has the instance's release hook end it. Null after
+// a script error when the instance holds no area, or already holds an object
+// (a second `inst.constructor()`, or a view over one the engine keeps):
+// building over it would leave the first never ended.
 template <class T, class... Args> T* ScriptConstructInPlace(HSQUIRRELVM vm, Args&&... args)
 {
     void* area = ScriptInstanceArea(vm, 1);
     if (!area)
+    {
+        sq_throwerror(vm, "the instance holds no native object");
         return nullptr;
+    }
+    if (sq_getreleasehook(vm, 1) || sq_getsize(vm, 1) < SQInteger(sizeof(T)))
+    {
+        sq_throwerror(vm, "the instance already holds its native object");
+        return nullptr;
+    }
     T* made = new (area) T(std::forward<Args>(args)...);
     sq_setreleasehook(vm, 1, DestroyInPlaceHook<T>);
     return made;
@@ -97,7 +107,5 @@ template <class T, class... Args> T* ScriptConstructInPlace(HSQUIRRELVM vm, Args
 // A class's constructor that makes its native object in place, without arguments.
 template <class T> SQInteger ScriptConstructDefault(HSQUIRRELVM vm)
 {
-    if (!ScriptConstructInPlace<T>(vm))
-        return sq_throwerror(vm, "the instance holds no native object");
-    return 0;
+    return ScriptConstructInPlace<T>(vm) ? 0 : SQ_ERROR;
 }

@@ -21,6 +21,7 @@ namespace
 {
 constexpr int kBreakPollMilliseconds = 10;
 constexpr uint64_t kHookPollMicroseconds = 1000;
+constexpr uint64_t kDroppedReportMicroseconds = 5000000;
 // Without a cap of our own the kernel grows its send buffer to megabytes
 // beyond the queue's bound.
 constexpr int kClientSendBuffer = 256 << 10;
@@ -238,7 +239,8 @@ std::string DebuggerNormaliseSource(const char* source, const char* workingFolde
     // ".../demo/data/game.nut" and "scripts/game.nut" end as "game.nut", the
     // name the game compiled the file under.
     const char* rest = source;
-    for (const char* folder = workingFolder; *folder && *rest && FoldedChar(*folder) == FoldedChar(*rest); ++folder)
+    for (const char* folder = workingFolder; *folder && *rest && FoldedChar(*folder) == FoldedChar(*rest);
+         ++folder)
         ++rest;
     const char* slash = strchr(rest, '/');
     return slash ? slash + 1 : source;
@@ -375,6 +377,24 @@ bool ScriptDebugger::LoadSerializer()
     return true;
 }
 
+// No window opens while the game waits for its client: the terminal and the
+// log both say where to connect.
+void ScriptDebugger::TellWhereItWaits() const
+{
+    sockaddr_in where = {};
+    socklen_t size = sizeof where;
+    char address[INET_ADDRSTRLEN] = "?";
+    if (getsockname(m_listener, reinterpret_cast<sockaddr*>(&where), &size) == 0)
+        inet_ntop(AF_INET, &where.sin_addr, address, sizeof address);
+    char line[200];
+    snprintf(line, sizeof line,
+             "Script debugger waiting for a client on %s port %d; the game starts when it sends \"rd\".\n",
+             address, int(ntohs(where.sin_port)));
+    fputs(line, stderr);
+    fflush(stderr);
+    LogError("%s", line);
+}
+
 int ScriptDebugger::WaitForConnections()
 {
     if (!LoadSerializer())
@@ -385,6 +405,7 @@ int ScriptDebugger::WaitForConnections()
         SetLastError(m_vm, "error on listen(socket)");
         return -1;
     }
+    TellWhereItWaits();
     for (;;)
     {
         pollfd waiting = {m_listener, POLLIN, 0};
@@ -467,13 +488,30 @@ void ScriptDebugger::Receive(const char* bytes, size_t count)
             continue;
         else if (m_line.size() == kDebuggerLineMax)
         {
-            LogError("Remote debugger: a line over %d characters was dropped.\n", int(kDebuggerLineMax));
+            ReportDroppedLine();
             m_line.clear();
             m_dropping = true;
         }
         else
             m_line += c;
     }
+}
+
+// A client sending garbage drops a line every kDebuggerLineMax bytes: one
+// report per client every few seconds, with how many went since the last.
+void ScriptDebugger::ReportDroppedLine()
+{
+    ++m_droppedLines;
+    const uint64_t now = ClockNow();
+    if (m_droppedReportedAt != 0 && now - m_droppedReportedAt < kDroppedReportMicroseconds)
+        return;
+    if (m_droppedLines == 1)
+        LogError("Remote debugger: a line over %d characters was dropped.\n", int(kDebuggerLineMax));
+    else
+        LogError("Remote debugger: %zu lines over %d characters were dropped.\n", m_droppedLines,
+                 int(kDebuggerLineMax));
+    m_droppedLines = 0;
+    m_droppedReportedAt = now;
 }
 
 void ScriptDebugger::ParseMsg(const char* line)
@@ -519,7 +557,9 @@ void ScriptDebugger::ParseMsg(const char* line)
     case ('s' << 8) | 'r':
         if (m_state == kDebuggerSuspended)
         {
-            m_state = line[1] == 'o' ? kDebuggerStepOver : line[1] == 'i' ? kDebuggerStepInto : kDebuggerStepReturn;
+            m_state = line[1] == 'o'   ? kDebuggerStepOver
+                      : line[1] == 'i' ? kDebuggerStepInto
+                                       : kDebuggerStepReturn;
             if (m_state == kDebuggerStepInto)
                 printf("step into\n");
             else if (m_state == kDebuggerStepReturn)
@@ -761,9 +801,10 @@ void ScriptDebugger::BreakExecution()
             // Ends in order: the frame finishes and the shell stops, and
             // the process ends with 0 as an ended debugging session does.
             if (m_unreadAtDrop > 0)
-                LogError("Remote debugger: the client left %zu bytes of replies unread during a break; dropped, "
-                         "quitting.\n",
-                         m_unreadAtDrop);
+                LogError(
+                    "Remote debugger: the client left %zu bytes of replies unread during a break; dropped, "
+                    "quitting.\n",
+                    m_unreadAtDrop);
             else
                 LogError("Remote debugger: the client left during a break; quitting.\n");
             Detach();
@@ -856,8 +897,8 @@ void ScriptDebugger::Flush()
 {
     while (m_client >= 0 && m_outgoingSent < m_outgoing.size())
     {
-        const ssize_t sent = send(m_client, m_outgoing.data() + m_outgoingSent, m_outgoing.size() - m_outgoingSent,
-                                  MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t sent = send(m_client, m_outgoing.data() + m_outgoingSent,
+                                  m_outgoing.size() - m_outgoingSent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent > 0)
             m_outgoingSent += size_t(sent);
         else if (sent < 0 && errno == EINTR)

@@ -88,6 +88,8 @@ public:
     // 0, or negative (the VM's last error says why) when the client leaves,
     // the shell is asked to quit, or the socket fails.
     int WaitForConnections();
+    // One line on standard error and in the log: the address and port waited on.
+    void TellWhereItWaits() const;
     // Sends what waits, reads what the client sent without waiting (up to
     // kDebuggerReadPerUpdate) and handles whole lines: 0, or negative after
     // "socket error", "disconnected" or a drop for replies left unread.
@@ -96,6 +98,8 @@ public:
     // kept; a line over kDebuggerLineMax characters is dropped whole.
     void Receive(const char* bytes, size_t count);
     void ParseMsg(const char* line);
+    // Says that a line over kDebuggerLineMax was dropped, at most once every few seconds.
+    void ReportDroppedLine();
 
     // The debug hook's work for one event ('l', 'c' or 'r').
     void Hook(int event, const char* source, int line);
@@ -165,6 +169,8 @@ private:
     std::map<int, std::string> m_watches;
     std::string m_line;
     bool m_dropping = false;
+    size_t m_droppedLines = 0; // dropped since the last report
+    uint64_t m_droppedReportedAt = 0;
     std::string m_reply;
     // Replies not yet taken by the socket; those before m_outgoingSent went.
     std::string m_outgoing;

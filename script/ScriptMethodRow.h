@@ -354,8 +354,95 @@ template <auto Function> SQInteger ScriptFunction(HSQUIRRELVM vm)
 {
     return ScriptMethodDetail::Native<Function, ScriptMethodDetail::NoObject, false, true>(vm);
 }
+// The same, where the script gets nothing whatever the function answers.
+template <auto Function> SQInteger ScriptFunctionCommand(HSQUIRRELVM vm)
+{
+    return ScriptMethodDetail::Native<Function, ScriptMethodDetail::NoObject, false, false>(vm);
+}
 // A global over a member function of the object a service getter answers.
 template <auto Service, auto Function> SQInteger ScriptServiceCall(HSQUIRRELVM vm)
 {
     return ScriptMethodDetail::Native<Function, ScriptMethodDetail::FromService<Service>, true, true>(vm);
 }
+
+// Rows whose mask comes from the function's types, so that they are written
+// once: 'x' for `this` (a method) or '.' (a global or static method), then
+// for each parameter 'b' a bool, 'i' an integer or enum, 'n' a float (an
+// integer converts), 's' a text, 'x' an object or engine value; a
+// ScriptOptional adds its kind's letter and a ScriptOr '.', both leaving the
+// count open from there. A function that takes the VM reads past its
+// parameters, so its row names its mask itself.
+namespace ScriptMethodDetail
+{
+template <class P> struct Letter
+{
+    static constexpr char value = std::is_same_v<P, bool>                      ? 'b'
+                                  : std::is_integral_v<P> || std::is_enum_v<P> ? 'i'
+                                  : std::is_floating_point_v<P>                ? 'n'
+                                  : std::is_same_v<P, const char*>             ? 's'
+                                                                               : 'x';
+    static constexpr bool kOptional = false;
+};
+template <class T, int Default> struct Letter<ScriptOptional<T, Default>>
+{
+    static constexpr char value = Letter<T>::value;
+    static constexpr bool kOptional = true;
+};
+template <class T, int Default> struct Letter<ScriptOr<T, Default>>
+{
+    static constexpr char value = '.';
+    static constexpr bool kOptional = true;
+};
+
+template <char First, class L> struct Mask;
+template <char First, class... A> struct Mask<First, List<A...>>
+{
+    static constexpr char text[] = {First, Letter<std::decay_t<A>>::value..., 0};
+    // The VM's count: fixed by the mask, or at least the parameters before the first optional one.
+    static constexpr SQInteger Count()
+    {
+        constexpr bool optional[] = {false, Letter<std::decay_t<A>>::kOptional...};
+        for (size_t i = 1; i < sizeof(optional); ++i)
+            if (optional[i])
+                return -SQInteger(i);
+        return SQ_MATCHTYPEMASKSTRING;
+    }
+};
+
+template <auto Function, bool WithObject>
+constexpr ScriptMethodRow TypedRow(const char* name, SQFUNCTION native)
+{
+    using S = Shape<decltype(Function), WithObject>;
+    static_assert(!S::kTakesVM, "a function that takes the VM names its mask itself");
+    using M = Mask<WithObject && !std::is_void_v<typename S::Object> ? 'x' : '.', typename S::Arguments>;
+    return {name, native, M::text, M::Count()};
+}
+} // namespace ScriptMethodDetail
+
+template <auto Function, class T = typename ScriptMethodDetail::Shape<decltype(Function), true>::Object>
+constexpr ScriptMethodRow ScriptTypedMethod(const char* name)
+{
+    return ScriptMethodDetail::TypedRow<Function, true>(name, ScriptMethod<Function, T>);
+}
+template <auto Function, class T = typename ScriptMethodDetail::Shape<decltype(Function), true>::Object>
+constexpr ScriptMethodRow ScriptTypedCommand(const char* name)
+{
+    return ScriptMethodDetail::TypedRow<Function, true>(name, ScriptCommand<Function, T>);
+}
+template <auto Function> constexpr ScriptMethodRow ScriptTypedFunction(const char* name)
+{
+    return ScriptMethodDetail::TypedRow<Function, false>(name, ScriptFunction<Function>);
+}
+template <auto Function> constexpr ScriptMethodRow ScriptTypedFunctionCommand(const char* name)
+{
+    return ScriptMethodDetail::TypedRow<Function, false>(name, ScriptFunctionCommand<Function>);
+}
+// A service's member as a global: the mask begins with '.', as the object is no argument.
+template <auto Service, auto Function> constexpr ScriptMethodRow ScriptTypedServiceCall(const char* name)
+{
+    using S = ScriptMethodDetail::Shape<decltype(Function), true>;
+    using M = ScriptMethodDetail::Mask<'.', typename S::Arguments>;
+    return {name, ScriptServiceCall<Service, Function>, M::text, M::Count()};
+}
+// A member function as a method of its class under its own name.
+#define PENDREL_METHOD_ROW(Class, Member) ScriptTypedMethod<&Class::Member>(#Member)

@@ -12,6 +12,7 @@
 #include "platform/UserLocale.h"
 #include "script/ScriptArguments.h"
 #include "script/ScriptMethodRow.h"
+#include "script/UtilFixedAnswers.h"
 
 #include <cmath>
 #include <cstddef>
@@ -105,9 +106,7 @@ SQInteger GameTimer_constructor(HSQUIRRELVM vm)
         return ScriptBadArgument(vm);
     if (channel < 0 || channel >= kGameTimeChannels)
         return sq_throwerror(vm, "no such game-time channel");
-    return ScriptConstructInPlace<GameTimer>(vm, static_cast<uint32_t>(channel))
-               ? 0
-               : sq_throwerror(vm, "the instance holds no native object");
+    return ScriptConstructInPlace<GameTimer>(vm, static_cast<uint32_t>(channel)) ? 0 : SQ_ERROR;
 }
 
 // A fresh timer on the same clock is a stopped one.
@@ -121,14 +120,13 @@ void StopRealTimer(RealTimer& timer)
     timer = RealTimer();
 }
 
-template <class Timer, void (*Stop)(Timer&)> void RegisterTimer(HSQUIRRELVM vm, const char* name, SQFUNCTION constructor)
+template <class Timer, void (*Stop)(Timer&)>
+void RegisterTimer(HSQUIRRELVM vm, const char* name, SQFUNCTION constructor)
 {
     static const ScriptMethodRow kMethods[] = {
-        {"Start", ScriptMethod<&Timer::Start>, "x"},
-        {"Stop", ScriptMethod<Stop>, "x"},
-        {"IsStarted", ScriptMethod<&Timer::IsStarted>, "x"},
-        {"GetTime", ScriptMethod<&Timer::GetTime>, "x"},
-        {"AddTime", ScriptMethod<&Timer::AddTime>, "xn"},
+        PENDREL_METHOD_ROW(Timer, Start),     ScriptTypedMethod<Stop>("Stop"),
+        PENDREL_METHOD_ROW(Timer, IsStarted), PENDREL_METHOD_ROW(Timer, GetTime),
+        PENDREL_METHOD_ROW(Timer, AddTime),
     };
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, name, sizeof(Timer), nullptr, constructor);
@@ -226,45 +224,29 @@ SQInteger GetUserName(HSQUIRRELVM vm)
     return ScriptReturnString(vm, name);
 }
 
-SQInteger GetPlatformName(HSQUIRRELVM vm)
+constexpr ScriptMethodRow Fixed(const char* name)
 {
-    return ScriptReturnString(vm, "win");
+    return ScriptFixedAnswerRow(kUtilFixedAnswers, nullptr, name);
 }
 
-// Natives that read their one argument (by the mask) and do nothing else.
-SQInteger Ignored(HSQUIRRELVM)
-{
-    return 0;
-}
-
-template <int Value> SQInteger ReturnInt(HSQUIRRELVM vm)
-{
-    return ScriptReturnInt(vm, Value);
-}
-
-template <bool Value> SQInteger ReturnBool(HSQUIRRELVM vm)
-{
-    return ScriptReturnBool(vm, Value);
-}
-
-const ScriptMethodRow kGlobals[] = {
-    {"GetStringFromIDString", ScriptFunction<StringKeeperGetString>, ".s"},
+constexpr ScriptMethodRow kGlobals[] = {
+    ScriptTypedFunction<StringKeeperGetString>("GetStringFromIDString"),
     {"GetMinutesPartFromTime", ScriptFunction<TimePart<TimeMinutesPart>>, ".n"},
     {"GetSecondsPartFromTime", ScriptFunction<TimePart<TimeSecondsPart>>, ".n"},
     {"GetHundredsOfSecondsPartFromTime", ScriptFunction<TimePart<TimeHundredthsPart>>, ".n"},
     {"GetMicroSeconds", ScriptFunction<GetMicroSeconds>, nullptr},
     {"AddCommas", AddCommas, ".n"},
-    {"UnlockTrophy", Ignored, ".n"},
-    {"FindScreenEdgeLocation", ScriptFunction<FindScreenEdgeLocation>, ".xxnnn"},
-    {"LanuchSignInPrompt", ReturnBool<false>, nullptr},
-    {"UserCancelledSignIn", ReturnBool<false>, nullptr},
-    {"SignInPromptIsDone", ReturnInt<1>, nullptr},
-    {"SignInPromptReset", Ignored, nullptr},
+    Fixed("UnlockTrophy"),
+    ScriptTypedFunction<FindScreenEdgeLocation>("FindScreenEdgeLocation"),
+    Fixed("LanuchSignInPrompt"),
+    Fixed("UserCancelledSignIn"),
+    Fixed("SignInPromptIsDone"),
+    Fixed("SignInPromptReset"),
     {"GetUserName", GetUserName, nullptr},
-    {"MessageBoxOk", ScriptFunction<MessageBoxOk<false>>, ".s"},
-    {"MessageBoxOkBlocking", ScriptFunction<MessageBoxOk<true>>, ".s"},
-    {"GetPlatformName", GetPlatformName, nullptr},
-    {"MemTrack", ReturnInt<0>, nullptr},
+    ScriptTypedFunction<MessageBoxOk<false>>("MessageBoxOk"),
+    ScriptTypedFunction<MessageBoxOk<true>>("MessageBoxOkBlocking"),
+    Fixed("GetPlatformName"),
+    Fixed("MemTrack"),
     {"StringKeeper_GetLang", ScriptFunction<StringKeeperGetLang>, nullptr},
 };
 

@@ -57,14 +57,25 @@ function StepSounds(dt)
     CheckMusic()
 }
 
-// The dragon's flight: it circles the board on its own, and the arrow keys or
-// the first pad's left stick steer it while they are held. A camera rides
-// behind it and a game timer times each full turn of the circle as a lap.
+// The dragon's flight: the arrow keys or the first pad's left stick steer
+// it while they are held; let go, it keeps a gentle turn from wherever it
+// is, so a player who only breathes fire circles where the round began. It
+// stays inside the board and above the ground. A camera rides behind it and
+// a game timer times each full turn as a lap.
 local kCruiseSpeed = 200.0
-local kCircleRate = 36.0 // degrees a second: a lap of ten seconds
+local kIdleTurnRate = 36.0 // degrees a second: a circle of ten seconds
 local kSteerRate = 90.0
 local kClimbRate = 60.0
 local kStickDeadZone = 0.2
+local kStartHeading = 90.0
+// Kept this far inside the board's edges and this high over the ground,
+// below a ceiling; near an edge the dragon is turned back to the middle.
+local kEdgeMargin = 30.0
+local kEdgeTurnZone = 40.0
+local kOverGround = 18.0
+local kCeiling = 220.0
+// Asked from above the highest hill, so the ground below is found.
+local kGroundProbe = 1000.0
 
 if (!("flight" in getroottable()))
 {
@@ -72,7 +83,7 @@ if (!("flight" in getroottable()))
         input = InputMap(),
         left = 0, right = 0, up = 0, down = 0, stick = 0,
         position = Vec3(0.0, 65.0, -300.0),
-        heading = 0.0,
+        heading = kStartHeading,
         turned = 0.0,
         laps = 0,
         lapTimer = GameTimer(),
@@ -122,7 +133,7 @@ function ReadSteering()
     local steer = 0.0
     local climb = 0.0
     // An open menu takes the arrow keys.
-    if (keys.menuOpen || keys.upgradesOpen)
+    if (ScreensOpen())
         return { steer = steer, climb = climb }
     if (Held(flight.left)) steer -= 1.0
     if (Held(flight.right)) steer += 1.0
@@ -146,22 +157,91 @@ function CountLap(turn)
     flight.lapTimer.Start()
 }
 
-// Without steering the dragon flies the level's locator path "dragon_flight"
-// at cruise speed; steering takes it off the path until it is let go.
-function FollowPath(dt)
+// The board's edges, once it is loaded; a wide square before. The corners
+// the board gives lie a tile past where its tiles lie (a tile's middle is
+// half a tile short of its corner), so the edges are a tile back from them.
+function BoardBounds()
 {
-    local speed = kCruiseSpeed * (1.0 + UpgradeLevel(1) * 0.1)
-    flight.distance = (flight.distance + speed * dt) % flight.path.GetTotalDistance()
-    local at = Vec3(0.0, 0.0, 0.0)
-    local way = Vec3(0.0, 0.0, 1.0)
-    flight.path.GetPosAndDirAtDistance(at, way, flight.distance)
-    local heading = atan2(way.x, -way.z) * 57.2957764
-    local turn = heading - flight.heading
-    while (turn > 180.0) turn -= 360.0
-    while (turn < -180.0) turn += 360.0
-    flight.heading = heading
+    if (!("bounds" in flight))
+    {
+        local a = Vec3(0.0, 0.0, 0.0)
+        local b = Vec3(0.0, 0.0, 0.0)
+        TileTerrain_GetRealWordCorners(a, b)
+        local columns = TileTerrain_GetWidth()
+        local rows = TileTerrain_GetHeight()
+        if (a.x == b.x || columns <= 0 || rows <= 0)
+            return { left = -480.0, right = 480.0, near = -480.0, far = 480.0 }
+        local low = Vec3(a.x < b.x ? a.x : b.x, 0.0, a.z < b.z ? a.z : b.z)
+        local high = Vec3(a.x < b.x ? b.x : a.x, 0.0, a.z < b.z ? b.z : a.z)
+        local tileX = (high.x - low.x) / columns
+        local tileZ = (high.z - low.z) / rows
+        flight.bounds <- { left = low.x - tileX, right = high.x - tileX, near = low.z - tileZ, far = high.z - tileZ }
+    }
+    return flight.bounds
+}
+
+function GroundHeight(x, z)
+{
+    return TERRAIN.TestHeight(Vec3(x, kGroundProbe, z))
+}
+
+function Clamp(value, low, high)
+{
+    return value < low ? low : value > high ? high : value
+}
+
+// Near an edge and heading out, the dragon turns towards the board's middle
+// at its full steering rate, whatever the keys say.
+function EdgeTurn(dt)
+{
+    local b = BoardBounds()
+    local at = flight.position
+    local zone = kEdgeMargin + kEdgeTurnZone
+    if (at.x > b.left + zone && at.x < b.right - zone && at.z > b.near + zone && at.z < b.far - zone)
+        return null
+    local middle = Vec3((b.left + b.right) * 0.5, 0.0, (b.near + b.far) * 0.5)
+    local radians = flight.heading * 0.0174532924
+    local forward = Vec3(sin(radians), 0.0, -cos(radians))
+    local inward = Vec3(middle.x - at.x, 0.0, middle.z - at.z)
+    local length = sqrt(inward.x * inward.x + inward.z * inward.z)
+    if (length < 1.0 || (forward.x * inward.x + forward.z * inward.z) / length > 0.7)
+        return null
+    // Which way round is shorter: the sign of the turn from forward to inward.
+    local side = forward.x * inward.z - forward.z * inward.x
+    return (side < 0.0 ? -1.0 : 1.0) * kSteerRate * dt
+}
+
+// The tallest roof under a point: the castle, the windmill and the houses
+// stand about as high as their labels, over this far round their middle.
+function RoofUnder(x, z)
+{
+    local roofs = [[kWindmill, 40.0, 45.0]]
+    if (fireDemo.castle != null)
+        roofs.append([fireDemo.castle.m__position, 60.0, 45.0])
+    foreach (house in InstanceArray(FireHouse))
+        roofs.append([house.m__position, 20.0, 22.0])
+    local top = 0.0
+    foreach (roof in roofs)
+    {
+        local dx = roof[0].x - x
+        local dz = roof[0].z - z
+        if (dx * dx + dz * dz < roof[1] * roof[1] && roof[0].y + roof[2] > top)
+            top = roof[0].y + roof[2]
+    }
+    return top
+}
+
+// Inside the board's edges, over the ground and the roofs, under the ceiling.
+function KeepInsideTheWorld()
+{
+    local b = BoardBounds()
+    local at = flight.position
+    at.x = Clamp(at.x, b.left + kEdgeMargin, b.right - kEdgeMargin)
+    at.z = Clamp(at.z, b.near + kEdgeMargin, b.far - kEdgeMargin)
+    local ground = GroundHeight(at.x, at.z)
+    local roof = RoofUnder(at.x, at.z)
+    at.y = Clamp(at.y, (roof > ground ? roof : ground) + kOverGround, kCeiling)
     flight.position = at
-    return turn
 }
 
 function StepFlight(dragon, dt)
@@ -172,24 +252,21 @@ function StepFlight(dragon, dt)
     // the dragon under them.
     if (!free && keys.upgradesOpen)
         flight.steeredUnderScreens <- true
-    local turn = 0.0
-    if (free && flight.path.GetPointCount() > 1)
-        turn = FollowPath(dt)
-    else
-    {
-        turn = (free ? kCircleRate : steering.steer * kSteerRate) * dt
-        flight.heading += turn
-        local radians = flight.heading * 0.0174532924
-        local ahead = Vec3(sin(radians), 0.0, -cos(radians))
-        flight.position = flight.position + ahead * (kCruiseSpeed * dt)
-        flight.position.y += steering.climb * kClimbRate * dt
-    }
-    CountLap(turn)
+    local turn = (steering.steer == 0.0 ? kIdleTurnRate : steering.steer * kSteerRate) * dt
+    local back = EdgeTurn(dt)
+    if (back != null)
+        turn = back
+    flight.heading += turn
     local radians = flight.heading * 0.0174532924
-    local forward = Vec3(sin(radians), 0.0, -cos(radians))
+    local ahead = Vec3(sin(radians), 0.0, -cos(radians))
+    local speed = kCruiseSpeed * (1.0 + UpgradeLevel(1) * 0.1)
+    flight.position = flight.position + ahead * (speed * dt)
+    flight.position.y += steering.climb * kClimbRate * dt
+    KeepInsideTheWorld()
+    CountLap(turn)
     dragon.m__position = flight.position
-    dragon.FaceXZ(forward.x, forward.z)
-    flight.camera.SetFollow(flight.position, Vec3(-forward.x, 0.5, -forward.z), 40.0, flight.heading)
+    dragon.FaceXZ(ahead.x, ahead.z)
+    flight.camera.SetFollow(flight.position, Vec3(-ahead.x, 0.5, -ahead.z), 40.0, flight.heading)
 }
 
 // The dragon and the buildings are instances of the table. The classes are
@@ -229,22 +306,28 @@ function StartWorld()
         InstanceCreate(Building, Vec3(at.x, 0.0, at.z)).SetGraphic("buildings/set01/LampPost01.chmodel")
 }
 
-// Glowing crystals float on the dragon's flight path, where the tip says
-// they are. Only the dragon's breath gathers them: its cone (a slice ahead
-// of the dragon) is enabled while Space is held, and the collision manager
-// pairs it with each crystal's sphere.
+// Glowing crystals float over the board, none on the circle the dragon
+// flies when nobody steers: the player must steer (and climb or dive) to
+// them. Only the dragon's breath gathers them: its cone (a slice ahead of
+// the dragon) is enabled while Space is held, and the collision manager
+// pairs it with each crystal's sphere. Each crystal gives back strength.
+// Where they float: x and z on the board, and the height (the hills rise
+// to about 22).
+local kCrystalSpots = [
+    [-380.0, -380.0, 55.0], [110.0, -110.0, 60.0], [390.0, -390.0, 90.0], [-120.0, 130.0, 50.0],
+    [390.0, 380.0, 70.0], [0.0, 430.0, 100.0], [-400.0, 360.0, 55.0], [-60.0, -40.0, 80.0]
+]
 local kCrystalCount = 8
-local kCrystalRise = 4.0 // the crystal's middle a little over the path
 // The cone, its apex a little behind the dragon's middle, and how far the
 // fire reaches. The collision manager takes the cone's angle in degrees and
 // compares half of it, in radians, with one minus the cosine of the angle to
-// a target: 35 reaches about 45 degrees either side, wide enough for the
-// houses beside the path.
+// a target: 35 reaches about 45 degrees either side.
 local kBreathCone = 35.0
 local kBreathApex = -5.0
 local kBreathReach = 90.0
 local kCrystalReach = 60.0
 local kCrystalScore = 100
+local kCrystalStrength = 0.35
 
 if (!("pickups" in getroottable()))
 {
@@ -266,23 +349,14 @@ function StartPickups()
     Collision.RegisterCallback("breath", "pickup", "PickupCollected", false, kCrystalReach)
 }
 
-// A spot on the flight path, `along` of the way round (0 to 1).
-function FlightSpot(along)
-{
-    local spot = Vec3(0.0, 65.0, 0.0)
-    if (flight.path.GetPointCount() > 1)
-        flight.path.GetPosAtDistance(spot, flight.path.GetTotalDistance() * along)
-    return spot
-}
-
 function PlaceCrystals()
 {
     foreach (pickup in InstanceArray(Pickup))
         RemoveCrystal(pickup)
     pickups.collected = 0
-    for (local i = 0; i < kCrystalCount; i++)
+    foreach (spot in kCrystalSpots)
     {
-        local at = FlightSpot((i + 0.6) / kCrystalCount) + Vec3(0.0, kCrystalRise, 0.0)
+        local at = Vec3(spot[0], spot[2], spot[1])
         local pickup = InstanceCreate(Pickup, at)
         pickup.glow = FX()
         pickup.glow.CreateFX("crystal")
@@ -311,9 +385,12 @@ function PickupCollected(dragon, pickup, dt)
     RemoveCrystal(pickup)
     pickups.collected++
     AddScore(kCrystalScore)
-    Tell("Crystal gathered: " + pickups.collected + " of " + kCrystalCount + " (+" + kCrystalScore + ")")
+    round.health = Clamp(round.health + kCrystalStrength, 0.0, 1.0)
     if (pickups.collected == kCrystalCount)
-        EndRound("You gathered every crystal!")
+        EndRound("You gathered every crystal!", true)
+    else
+        Tell("Crystal " + pickups.collected + " of " + kCrystalCount + " gathered: +" + kCrystalScore +
+             ", strength back")
 }
 
 // The board drops into place once the level is up: tiles fall from a height
@@ -403,10 +480,15 @@ function SmoothFlight(dt)
                             turn * 57.2957764)
 }
 
-// Day turns to night and back: the sun's preset by day, a dim blue one at
-// night when lamps light up around the buildings. Directions are seen from
-// the camera: the sun comes from the upper right.
-local kDayNightSeconds = 10.0
+// Day and night: the sun's preset by day, a dim blue one at night when
+// lamps light up around the buildings. Directions are seen from the camera:
+// the sun comes from the upper right. The player's choice holds (N, the
+// pause menu, the options); with "day and night" chosen the sky turns
+// slowly, and the light fades into the other over its last seconds.
+local kDayNightSeconds = 120.0
+local kFadeSeconds = 12.0
+local kDayLight = [Vec3(-0.6, -0.5, -0.6), Vec3(0.75, 0.72, 0.62), Vec3(0.2, 0.2, 0.2), Vec3(0.45, 0.45, 0.5)]
+local kNightLight = [Vec3(-0.3, -0.8, -0.5), Vec3(0.1, 0.13, 0.3), Vec3(0.05, 0.05, 0.1), Vec3(0.05, 0.06, 0.14)]
 local kLamps = [
     { position = Vec3(400.0, 40.0, -220.0), colour = Vec3(1.0, 0.8, 0.45) },
     { position = Vec3(-300.0, 40.0, 250.0), colour = Vec3(1.0, 0.7, 0.4) },
@@ -420,18 +502,35 @@ local kGlowRadius = 150.0
 local kLampRadius = 140.0
 local kGlowColour = Vec3(1.0, 0.6, 0.3)
 
-// N swaps day and night: the cycle runs on from the other half.
 if (!("sky" in getroottable()))
     ::sky <- { night = false, lamps = [], shift = 0.0 }
 if (!("glow" in sky))
     sky.glow <- -1
+if (!("fade" in sky))
+    sky.fade <- 0.0
+
+// A light between two presets: `f` of the way from `from` to `to`.
+function MixLight(from, to, f)
+{
+    local mixed = []
+    foreach (i, v in from)
+        mixed.append(v + (to[i] - v) * f)
+    return mixed
+}
+
+// The light of the half shown, `fade` of the way to the other half's.
+function SetSkyLights(fade)
+{
+    sky.fade = fade
+    local day = sky.night ? MixLight(kDayLight, kNightLight, 0.0) : MixLight(kDayLight, kNightLight, fade)
+    local night = sky.night ? MixLight(kNightLight, kDayLight, fade) : MixLight(kNightLight, kDayLight, 0.0)
+    SetDefaultGlobalLight(day[0], day[1], day[2], day[3], 8.0, Vec3(1.0, 1.0, 1.0))
+    SetNightGlobalLight(night[0], night[1], night[2], night[3], 8.0, Vec3(1.0, 1.0, 1.0))
+}
 
 function StartLights()
 {
-    SetDefaultGlobalLight(Vec3(-0.6, -0.5, -0.6), Vec3(0.75, 0.72, 0.62), Vec3(0.2, 0.2, 0.2),
-                          Vec3(0.45, 0.45, 0.5), 8.0, Vec3(1.0, 1.0, 1.0))
-    SetNightGlobalLight(Vec3(-0.3, -0.8, -0.5), Vec3(0.1, 0.13, 0.3), Vec3(0.05, 0.05, 0.1),
-                        Vec3(0.05, 0.06, 0.14), 8.0, Vec3(1.0, 1.0, 1.0))
+    SetSkyLights(0.0)
     SetAmbientOcclusion(true)
     SetNearFarPlanes(10.0, 5000.0)
     DeleteAllLights()
@@ -456,24 +555,42 @@ function SetDay(night)
     foreach (id in sky.lamps)
         ActivateLight(id, night)
     ActivateLight(sky.glow, night)
+    SetSkyLights(0.0)
     PlaceSky()
 }
 
-// With a fixed sky N swaps it for this run; the options file keeps the choice.
-function SwapDayAndNight()
+// N and the pause menu choose the sky shown now, and it stays: the options
+// file keeps it as "always day" or "always night".
+function ChooseSky(night)
 {
-    sky.shift += kDayNightSeconds
-    if (options.sky != 0)
-        options.sky = sky.night ? 1 : 2
-    SetDay(!sky.night)
+    options.sky = night ? 2 : 1
+    WriteOptionData()
+    SetDay(night)
+    Tell(night ? "Night: it stays night (N for day)" : "Day: it stays day (N for night)")
 }
 
+function SwapDayAndNight()
+{
+    ChooseSky(!sky.night)
+}
+
+// With "day and night" chosen, each half lasts kDayNightSeconds of play and
+// fades into the next over its last kFadeSeconds.
 function StepLights()
 {
-    local night = options.sky == 0 ? ((demo.time + sky.shift) / kDayNightSeconds).tointeger() % 2 == 1
-                                   : options.sky == 2
-    if (night != sky.night)
-        SetDay(night)
+    if (options.sky == 0)
+    {
+        local half = demo.time / kDayNightSeconds
+        local night = half.tointeger() % 2 == 1
+        if (night != sky.night)
+            SetDay(night)
+        local left = (1.0 - (half - half.tointeger())) * kDayNightSeconds
+        local fade = left < kFadeSeconds ? 1.0 - left / kFadeSeconds : 0.0
+        if (fade > 0.0 || sky.fade > 0.0)
+            SetSkyLights(fade)
+    }
+    else if ((options.sky == 2) != sky.night)
+        SetDay(options.sky == 2)
     local dragon = InstanceFind(Dragon, 0)
     if (dragon != null)
         SetPointLightPos(sky.glow, dragon.m__position - Vec3(0.0, kGlowBelow, 0.0))
@@ -545,10 +662,13 @@ function StepSceneEffects(dt)
 
 // Keys of the game itself (the engine keeps Tab, Print Screen, F2, F3, F9
 // and Alt+F4): P pauses and resumes, M opens and closes the menu, U the
-// upgrade and leaderboard screens, N swaps day and night, Escape closes an
-// open menu or else leaves the game and quits.
+// upgrade and leaderboard screens, N swaps day and night. Escape goes back
+// one level: from the options to the menu, from a menu or screen to play;
+// in play it asks whether to quit, and a second Escape then quits.
 if (!("keys" in getroottable()))
     ::keys <- { input = InputMap(), escape = 0, pause = 0, menu = 0, night = 0, menuOpen = false }
+if (!("quitAsked" in keys))
+    keys.quitAsked <- false
 
 function AddNewlyPressedKey(key)
 {
@@ -576,23 +696,54 @@ function Pressed(command)
     return keys.input.GetIsInputCommandConditionExecuted(command) == 1
 }
 
+// The M menu, the U screens and the question to quit stop the round as a
+// pause does: the dragon, the knight, the fire and the round's clock wait.
+function ScreensOpen()
+{
+    return keys.menuOpen || keys.upgradesOpen || keys.quitAsked
+}
+
+function AskToQuit(ask)
+{
+    keys.quitAsked = ask
+    ShowTitle(ask ? "quit?" : "playing")
+}
+
+function Quit()
+{
+    SetInGame(false)
+    QuitGame()
+}
+
+// Escape one level back.
+function GoBack()
+{
+    if (keys.quitAsked)
+        Quit()
+    else if (keys.menuOpen)
+        UIInterface_InputBack() // the options' Back, or the menu's Resume
+    else if (keys.upgradesOpen)
+        ShowUpgradeScreens(false)
+    else if (IsPaused())
+        ClosePauseMenuLevel()
+    else
+        AskToQuit(true)
+}
+
 // One menu at a time: P does nothing over the M menu or the upgrade screens,
-// M and U nothing while paused or while the other is open.
+// M and U nothing while paused or while the other is open. Asked to quit,
+// Return, P or M plays on.
 function StepKeys()
 {
     if (Pressed(keys.escape))
     {
-        if (keys.menuOpen)
-            CloseMenu()
-        else if (keys.upgradesOpen)
-            ShowUpgradeScreens(false)
-        else if (IsPaused())
-            SetPaused(false)
-        else
-        {
-            SetInGame(false)
-            QuitGame()
-        }
+        GoBack()
+        return
+    }
+    if (keys.quitAsked)
+    {
+        if (Pressed(keys.confirm) || Pressed(keys.pause) || Pressed(keys.menu))
+            AskToQuit(false)
         return
     }
     if (Pressed(keys.pause) && !keys.menuOpen && !keys.upgradesOpen)
@@ -840,13 +991,53 @@ function SetScreenSize(width, height)
     demo.height <- height
 }
 
-// Bars over the world: a fill bar and a label over the dragon, added again
-// at its place every step (bars do not move), and over each building a
-// label, a picture and a bar that stay where they were put.
+// Bars over the world: the dragon's strength bar, the knight's name and
+// the other player's name over their dragon, added again at their places every step (bars do not move), and over each
+// building a label and a flag that stay where they were put. A building's
+// label near the dragon is left out, so labels never stack over it.
 if (!("bars" in getroottable()))
     ::bars <- { font = null, flag = -1, dragonBar = -1, dragonLabel = -1 }
 if (!("hidden" in bars))
     bars.hidden <- false
+if (!("near" in bars))
+    bars.near <- ""
+if (!("peerLabel" in bars))
+    bars.peerLabel <- -1
+local kLabelClearance = 60.0
+
+// The buildings' labels: where, what and in which colour.
+function BuildingLabels()
+{
+    local white = rgba8888(255, 255, 255, 255)
+    local labels = [{ at = kWindmill + Vec3(0.0, 44.0, 0.0), name = "Windmill", colour = white }]
+    if (fireDemo.castle != null)
+        labels.append({ at = fireDemo.castle.m__position + Vec3(0.0, 46.0, 0.0), name = "Castle", colour = white })
+    foreach (house in InstanceArray(FireHouse))
+    {
+        local burning = house.flames != null
+        local name = burning ? "Burning!" : house.litAt >= 0.0 ? "Burnt" : "House"
+        labels.append({ at = house.m__position + Vec3(0.0, 24.0, 0.0), name = name,
+                        colour = burning ? rgba8888(255, 150, 60, 255) : white })
+    }
+    return labels
+}
+
+function NearTheDragon(at)
+{
+    local dx = at.x - flight.position.x
+    local dz = at.z - flight.position.z
+    return dx * dx + dz * dz < kLabelClearance * kLabelClearance
+}
+
+// Which labels the dragon hides now, as a key that changes when they do.
+function NearLabelsKey()
+{
+    local key = ""
+    foreach (i, label in BuildingLabels())
+        if (NearTheDragon(label.at))
+            key += i + " "
+    return key
+}
 
 // The labels stand over the world, so they would draw over a menu or the
 // upgrade screens: while one shows they are taken away.
@@ -855,23 +1046,18 @@ function StartBars()
     BarsClear()
     bars.dragonBar = -1
     bars.dragonLabel = -1
+    bars.peerLabel = -1
     bars.font = BasicText("fonts/QuarnVinque20.fnt")
     if (bars.flag < 0)
         bars.flag = BarAddTextureToTexturePool("frontend/barflag.tga")
+    bars.near = NearLabelsKey()
     if (bars.hidden)
         return
     local white = rgba8888(255, 255, 255, 255)
-    local labels = [{ at = kWindmill + Vec3(0.0, 44.0, 0.0), name = "Windmill", colour = white }]
-    if (fireDemo.castle != null)
-        labels.append({ at = fireDemo.castle.m__position + Vec3(0.0, 46.0, 0.0), name = "Castle", colour = white })
-    foreach (house in InstanceArray(FireHouse))
+    foreach (label in BuildingLabels())
     {
-        local lit = house.litAt >= 0.0
-        labels.append({ at = house.m__position + Vec3(0.0, 24.0, 0.0), name = lit ? "Burning!" : "House",
-                        colour = lit ? rgba8888(255, 150, 60, 255) : white })
-    }
-    foreach (label in labels)
-    {
+        if (NearTheDragon(label.at))
+            continue
         BarStringAdd(label.name, bars.font, label.at, 0.25, label.colour)
         // The flag between the label and the roof, clear of the text.
         BarTextureAdd(bars.flag, label.at - Vec3(0.0, 8.0, 0.0), 3.0, 3.0, white)
@@ -882,18 +1068,20 @@ function RemoveDragonBars()
 {
     BarDestroyByIndex(BAR_TYPE_REGULAR, bars.dragonBar)
     BarDestroyByIndex(BAR_TYPE_STRING, bars.dragonLabel)
+    BarDestroyByIndex(BAR_TYPE_STRING, bars.peerLabel)
     bars.dragonBar = -1
     bars.dragonLabel = -1
+    bars.peerLabel = -1
 }
 
-// The dragon's health over it, kept off the screens and menus drawn over
-// the scene.
+// The dragon's strength over it and the knight's name over him, kept off
+// the screens and menus drawn over the scene.
 function StepBars(dt)
 {
     RemoveDragonBars()
     // P pressed in this very step has paused the game already.
-    local screens = IsPaused() || keys.menuOpen || keys.upgradesOpen
-    if (screens != bars.hidden)
+    local screens = IsPaused() || ScreensOpen()
+    if (screens != bars.hidden || (!screens && NearLabelsKey() != bars.near))
     {
         bars.hidden = screens
         StartBars()
@@ -906,8 +1094,13 @@ function StepBars(dt)
     local above = (dragon != null ? dragon.m__position : flight.position) + Vec3(0.0, 6.5, 0.0)
     bars.dragonBar = BarAdd(round.health, above, 5.0, 0.4, rgba8888(240, 192, 32, 255), rgba8888(30, 30, 30, 200),
                             true)
-    bars.dragonLabel = BarStringAdd("Dragon", bars.font, above + Vec3(0.0, 1.1, 0.0), 0.03,
-                                    rgba8888(255, 240, 160, 255))
+    if (net.peerDragon != null)
+        bars.peerLabel = BarStringAdd("peerName" in net ? net.peerName : "Other player", bars.font,
+                                      net.peerDragon.m__position + Vec3(0.0, 9.0, 0.0), 0.2,
+                                      rgba8888(255, 200, 120, 255))
+    if (fireDemo.knight != null && !NearTheDragon(fireDemo.knight.m__position))
+        bars.dragonLabel = BarStringAdd("Knight", bars.font, fireDemo.knight.m__position + Vec3(0.0, 16.0, 0.0),
+                                        0.2, rgba8888(170, 200, 255, 255))
 }
 
 // ---- Online play. The demo counts its runs in a local and a cloud save,
@@ -993,6 +1186,8 @@ function WriteSave(toCloud)
     text.AddToken("node", 0, ConnectionMaker_GetMyNetID().tostring(), 0)
     text.AddToken("left", 0, net.left ? "1" : "0", 0)
     text.AddToken("lobbies", 0, net.lobbies.tostring(), 0)
+    // 1 once the other player's dragon has flown here in this run.
+    text.AddToken("peer", 0, "peerSeen" in net ? "1" : "0", 0)
     foreach (pair in net.pairs)
         text.AddToken("pair", 0, pair[0] + " " + pair[1], 0)
     text.AddToken("end", 0, "1", 0)
@@ -1067,12 +1262,30 @@ function CanAnotherNodeJoin()
     return true
 }
 
+// A player's name as the storefront gives it, or a stand-in.
+function PlayerName(id)
+{
+    local name = MatchingService_GetNameFromNetID(id)
+    return name != null && name != "" ? name : "Player " + id
+}
+
 function NetworkNewNodeJoined(id)
 {
     // Both sides count steps from here.
     ConnectionMaker_SetStepDelta(kStepDelta, kStepDelta)
     net.records = {}
     net.lastStep = -1
+    net.peerName <- PlayerName(id)
+    Tell(net.peerName + " joined: their dragon flies with yours")
+}
+
+// The other player's dragon goes with them.
+function RemovePeerDragon()
+{
+    if (net.peerDragon != null)
+        InstanceDestroy(net.peerDragon)
+    net.peerDragon = null
+    net.peer = null
 }
 
 function SorryYouCanNotJoin()
@@ -1087,6 +1300,8 @@ function FailedJoiningGame()
 
 function NetworkNodeDisconnect(id)
 {
+    Tell(("peerName" in net ? net.peerName : PlayerName(id)) + " left the game")
+    RemovePeerDragon()
     if (id == 0 && !ConnectionMaker_IamParent())
     {
         net.left = true
@@ -1124,7 +1339,10 @@ function RememberDragon(step, info)
 function ShowPeerDragon(info)
 {
     if (net.peerDragon == null)
+    {
         net.peerDragon = InstanceCreate(PeerDragon, Vec3(info.posX, flight.position.y, info.posZ))
+        net.peerSeen <- true
+    }
     net.peerDragon.m__position = Vec3(info.posX, flight.position.y, info.posZ)
     net.peerDragon.FaceXZ(sin(info.angle), -cos(info.angle))
 }
@@ -1178,21 +1396,21 @@ function InGameStepSync(delta)
     SendDragon(step)
 }
 
-// Houses stand just outside the flight path, each a fire area: the breath
+// Houses stand off the dragon's circle, each a fire area: the breath
 // lights the one it reaches, the fire spreads through the house, burns out
-// and smoulders, with the "fire" effect over the burning cells. A knight
+// and smoulders, with flames and smoke over it while it burns. A knight
 // walks a route the grid path finder found from the gate to the castle round
-// the river and the hills; the breath stops him, and if he arrives the
-// castle's archers wound the dragon. Then he sets out again from the gate.
-local kHouseSpots = [0.07, 0.32, 0.57, 0.82] // of the way round the flight path
-local kHouseOutside = 40.0
+// the river and the hills, his name over him so he can be found; the breath
+// stops him, and if he arrives the castle's archers wound the dragon. Then
+// he sets out again from the gate.
+local kHouseSpots = [[-420.0, -150.0], [150.0, -130.0], [-420.0, 250.0], [-150.0, 420.0]]
 local kFireCellSpacing = 5.0
-local kHouseScore = 250
+local kHouseScore = 150
 local kHouseBurnSeconds = 25.0
-local kKnightSpeed = 28.0
-local kKnightScore = 300
+local kKnightSpeed = 30.0
+local kKnightScore = 200
 local kKnightRestSeconds = 4.0
-local kArcherWound = 0.25
+local kArcherWound = 0.3
 
 if (!("fireDemo" in getroottable()))
 {
@@ -1203,6 +1421,7 @@ if (!("fireDemo" in getroottable()))
         constructor(position) { base.constructor(position) }
         area = -1
         litAt = -1.0
+        flames = null
     }
     ::Knight <- class extends Actor
     {
@@ -1232,22 +1451,18 @@ function FireHouseProperties()
     return props
 }
 
-// Where the houses stand: just outside the path, on the ground.
-function HouseSpot(along)
+function HouseSpot(spot)
 {
-    local spot = FlightSpot(along)
-    local out = Vec3(spot.x, 0.0, spot.z)
-    local length = sqrt(out.x * out.x + out.z * out.z)
-    return Vec3(spot.x * (1.0 + kHouseOutside / length), 0.0, spot.z * (1.0 + kHouseOutside / length))
+    return Vec3(spot[0], 0.0, spot[1])
 }
 
-// The lanterns stand on the path's side of the houses.
+// The lanterns stand on the board's middle side of the houses.
 function LanternSpots()
 {
     local spots = [kNightLampAt]
-    foreach (along in kHouseSpots)
+    foreach (spot in kHouseSpots)
     {
-        local house = HouseSpot(along)
+        local house = HouseSpot(spot)
         local length = sqrt(house.x * house.x + house.z * house.z)
         local inward = 1.0 - kLanternFromHouse / length
         spots.append(Vec3(house.x * inward, kLanternHeight, house.z * inward))
@@ -1274,11 +1489,13 @@ function StartFireHouses()
     foreach (house in InstanceArray(FireHouse))
     {
         Collision.DeregisterObject(house, "burnable")
+        if (house.flames != null)
+            house.flames.KillByFadeOut(0.5)
         InstanceDestroy(house)
     }
-    foreach (along in kHouseSpots)
+    foreach (spot in kHouseSpots)
     {
-        local at = HouseSpot(along)
+        local at = HouseSpot(spot)
         local house = InstanceCreate(FireHouse, at)
         house.SetGraphic("buildings/set01/SmallHouse01.chmodel")
         house.area = FireAreas_AddFireArea()
@@ -1311,9 +1528,24 @@ function BreathReachedHouse(dragon, house, dt)
     house.litAt = demo.time
     FireAreas_StartFires(house.m__position + Vec3(0.0, kFireCellSpacing, 0.0), kFireCellSpacing * 1.2)
     Burst("spark_red", house.m__position + Vec3(0.0, 12.0, 0.0))
+    house.flames = FX()
+    house.flames.CreateFX("house_fire")
+    house.flames.SetPos(house.m__position + Vec3(0.0, 6.0, 0.0))
     AddScore(kHouseScore)
-    Tell("The house is burning! (+" + kHouseScore + ")")
+    Tell("House " + HousesBurnt() + " of " + kHouseSpots.len() + " set alight: +" + kHouseScore)
     StartBars()
+}
+
+// A house's flames die down once it has burnt a while; its label then says so.
+function StepHouseFlames()
+{
+    foreach (house in InstanceArray(FireHouse))
+        if (house.flames != null && demo.time - house.litAt > kHouseBurnSeconds)
+        {
+            house.flames.KillByFadeOut(2.0)
+            house.flames = null
+            StartBars()
+        }
 }
 
 function IsBlockedGround(type)
@@ -1374,14 +1606,14 @@ function BreathReachedKnight(dragon, knight, dt)
     RestKnight()
     round.knights++
     AddScore(kKnightScore)
-    Tell("The knight is stopped! (+" + kKnightScore + ")")
+    Tell("Knight stopped: +" + kKnightScore + "; he walks back to the gate")
 }
 
 function KnightArrived()
 {
     RestKnight()
-    Wound(kArcherWound * (1.0 - UpgradeLevel(2) / 8.0))
-    Tell("The knight got in: archers wound you!")
+    Tell("The knight reached the castle: its archers wound you")
+    Wound(kArcherWound * (1.0 - UpgradeLevel(2) / 8.0), "The knight got in, and the archers brought you down.")
 }
 
 function StepKnight(dt)
@@ -1424,6 +1656,7 @@ function StepFireAndKnight(dt)
 {
     FireAreas_Update(dt)
     InstanceStep(FireHouse, dt)
+    StepHouseFlames()
     StepKnight(dt)
 }
 
@@ -1463,9 +1696,18 @@ function QUARNFINALHACKMESSAGES()
 
 function GameStep(dt)
 {
-    demo.time += dt
     demo.steps++
     StepKeys()
+    // Sends recorded scores to the storefront service once their board is found.
+    WaitingForAnsycToFinish(1)
+    WatchRound()
+    if (ScreensOpen())
+    {
+        StepBars(dt)
+        StepUpgradeScreens(dt)
+        return
+    }
+    demo.time += dt
     StepSounds(dt)
     InstanceStep(Dragon, dt)
     SmoothFlight(dt)
@@ -1484,6 +1726,7 @@ function GameStep(dt)
 
 function PausedStep(dt)
 {
+    WatchRound()
     StepKeys()
     StepPauseMenu(dt)
 }
@@ -1533,16 +1776,18 @@ function RenderOverlayStep(dt)
 
 // ---- The pause menu: script elements over the stopped game. P pauses and
 // shows it, Escape (or Resume) closes it. Arrows and the mouse move in the
-// menu, Return presses the current button, left and right move the slider,
-// D opens and closes the sky drop-down.
+// menu, Return presses the current button, left and right move the sound
+// volume's slider, D opens and closes the sky drop-down (Escape closes it too).
 
 local kMenuFont = "fonts/QuarnVinque20.fnt"
 
 function MakeMenuButton(name, id)
 {
     local button = Button()
+    // Only the chosen button is lit: the pointer over another does not
+    // light it too.
     button.UpImage.AddTexture("frontend/button.tga")
-    button.OverImage.AddTexture("frontend/buttonlit.tga")
+    button.OverImage.AddTexture("frontend/button.tga")
     button.SelectedImage.AddTexture("frontend/buttonlit.tga")
     button.UpImage.width = 220
     button.UpImage.height = 40
@@ -1568,7 +1813,7 @@ function StartPauseMenu()
     local left = demo.width / 2 - 110
     // High enough that the panel ends above the tip's box.
     local top = demo.height / 2 - 210
-    local panel = MakeMenuSprite("frontend/panel.tga", 300, 360)
+    local panel = MakeMenuSprite("frontend/panel.tga", 300, 390)
     panel.x = left - 40
     panel.y = top - 30
     local menu = Menu()
@@ -1580,7 +1825,7 @@ function StartPauseMenu()
     menu.AutoAlignButtons(1)
     local slider = Slider()
     slider.x = left
-    slider.y = top + 160
+    slider.y = top + 180
     slider.Background.SetTexture("frontend/bar.tga")
     slider.Background.width = 220
     slider.Background.height = 12
@@ -1588,10 +1833,10 @@ function StartPauseMenu()
     slider.Button.UpImage.width = 20
     slider.Button.UpImage.height = 28
     slider.AlignButtonToBar(0)
-    slider.PercentbetweenTwoPoints = 0.5
+    slider.PercentbetweenTwoPoints = options.volume / 100.0
     local sky = DropdownMenu()
     sky.x = left
-    sky.y = top + 200
+    sky.y = top + 216
     sky.Background.SetTexture("frontend/panel.tga")
     sky.Background.width = 220
     sky.Background.height = 44
@@ -1605,7 +1850,8 @@ function StartPauseMenu()
     foreach (i, name in ["Day", "Night"])
         sky.DropDownMenu.AddButton(MakeMenuButton(name, 10 + i))
     sky.AutoAlignComponents()
-    ::pauseMenu <- { panel = panel, menu = menu, slider = slider, sky = sky, input = InputMap(), keys = {} }
+    ::pauseMenu <- { panel = panel, menu = menu, slider = slider, sky = sky, input = InputMap(), keys = {},
+                     label = MakeTextBox(left, top + 148, 220, 24) }
     foreach (name, key in { up = KEY_UP, down = KEY_DOWN, left = KEY_LEFT, right = KEY_RIGHT,
                             enter = KEY_RETURN, sky = DEMO_KEY_D })
     {
@@ -1639,18 +1885,33 @@ function PressPauseMenuButton(name)
     else if (name == "Day or night")
         SwapDayAndNight()
     else if (name == "Quit")
-    {
-        SetInGame(false)
-        QuitGame()
-    }
+        Quit()
     else if ((name == "Day" || name == "Night") && pauseMenu.sky.CurrentState == 0)
         SetSkyOpen(true)
     else if (name == "Day" || name == "Night")
     {
-        SetDay(name == "Night")
+        ChooseSky(name == "Night")
         pauseMenu.sky.Input(4)
         SetSkyOpen(false)
     }
+}
+
+// Escape in the pause menu: the open sky list closes first, then the menu.
+function ClosePauseMenuLevel()
+{
+    if ("pauseMenu" in getroottable() && pauseMenu.sky.CurrentState != 0)
+        SetSkyOpen(false)
+    else
+        SetPaused(false)
+}
+
+// The slider is the sound volume, kept with the options.
+function SlideVolume(code)
+{
+    pauseMenu.slider.Input(code)
+    options.volume = (pauseMenu.slider.PercentbetweenTwoPoints * 100.0 + 0.5).tointeger()
+    WriteOptionData()
+    ApplyOptions()
 }
 
 function StepPauseMenu(dt)
@@ -1675,9 +1936,9 @@ function StepPauseMenu(dt)
     else if (PauseMenuKey("down"))
         pauseMenu.menu.Input(3)
     else if (PauseMenuKey("left"))
-        pauseMenu.slider.Input(0)
+        SlideVolume(0)
     else if (PauseMenuKey("right"))
-        pauseMenu.slider.Input(1)
+        SlideVolume(1)
     else if (PauseMenuKey("enter") && pauseMenu.menu.CurrentButton != null)
         PressPauseMenuButton(["Resume", "Day or night", "Quit"][pauseMenu.menu.ID < 0 ? 0 : pauseMenu.menu.ID])
     UpdateButtonManager()
@@ -1695,6 +1956,8 @@ function DrawPauseMenu()
         return
     pauseMenu.panel.Render()
     pauseMenu.menu.Render()
+    pauseMenu.label.DrawText("Sound volume " + options.volume + "%  (Left/Right)", rgba8888(255, 255, 255, 255),
+                             hud.font, 0, 0)
     pauseMenu.slider.Render()
     pauseMenu.sky.Render()
 }
@@ -1749,16 +2012,12 @@ function FinishLevelLoading()
 local kHudFont = "fonts/QuarnVinque20.fnt"
 local kHudLineHeight = 22
 
-// The engine draws the system messages last, over everything, one at a
-// time, centred on one line of its fixed box, each for kMessageSeconds as it
-// fades out. The demo keeps that line's band free of its own pieces and
-// puts a strip under the message, sized to its text and gone with it, so
-// the world's labels do not show through it.
-local kMessageFont = "fonts/QuarnVinqueSpecial15.fnt"
+// What just happened shows on one line under the portrait for
+// kMessageSeconds, each new message in place of the one before (a queue
+// would show old news while the counters have moved on), on a strip sized
+// to its text, so the world's labels do not show through it.
 local kMessageSeconds = 3.0
-local kMessageSlots = 100
-local kMessageMiddle = 300 // of the engine's box, 100 to 500 across
-local kMessageStrip = { left = 100, top = 184, right = 500, bottom = 216 }
+local kMessageStrip = { left = 40, top = 184, right = 840, bottom = 216 }
 
 function MakeHudImage(image, texture, width, height)
 {
@@ -1840,27 +2099,29 @@ local kTipMiddleAtInit = 98
 
 // The tip's state once it has gone (and before it first opens).
 local kTipClosed = -1
-// A tip comes back this long after the one before has gone.
-local kTipGap = 5.0
-// The tips, in turn: the game's goals, then the keys.
+// A tip comes this long after the one before has gone.
+local kTipGap = 4.0
+// The tips, each shown once: the game's goal, then the keys.
 local kTips = [
     ["Tip: crystals",
-     "Eight glowing crystals float on your flight path. Fly to them and hold Space: only your fire gathers them."],
+     "Flying tires you: gather the eight crystals to win. Steer to them with the arrows and breathe fire with Space."],
     ["Tip: fire",
-     "Breathe on the houses below the path to set them alight: the fire spreads through the house.}Fire drains your breath (the red bar); it refills as you rest."],
+     "Breathe on the houses to set them alight.}Fire drains your breath (the red bar); it refills as you rest."],
     ["Tip: the knight",
-     "A knight walks from the gate to the castle. Burn him on his way, or archers wound you."],
+     "A knight walks from the gate to the castle. Find him and burn him on his way, or archers wound you."],
     ["Keys",
-     "Arrows steer and climb, Space breathes fire, P pauses, M menu, U upgrades and scores, N day or night."],
-    ["More keys",
-     "Tab opens the console, Print Screen takes a picture, Escape closes a menu or quits."]
+     "Up and Down climb and dive, P pauses, M menu, U upgrades and scores, N day or night, Escape goes back."]
 ]
+// The tip stands in the lower right corner, clear of the dragon and the
+// crystals ahead of it.
+local kTipFromRight = 30
+local kTipFromBottom = 100
 
 function StartTip()
 {
     local tip = PopUpWindow()
-    tip.x = demo.width / 2
-    tip.y = demo.height - 170
+    tip.x = demo.width - kTipWidth / 2 - kTipFromRight
+    tip.y = demo.height - kTipFromBottom
     foreach (panel in [tip.TopImage, tip.MiddleImage, tip.BottomImage])
         MakeHudImage(panel, "frontend/panel.tga", kTipWidth, kTipEdge)
     tip.DisplayImage.SetTexture("characters/dragon/portrait.tga")
@@ -1876,7 +2137,7 @@ function StartTip()
 
 function ShowNextTip()
 {
-    local next = kTips[hud.tipIndex % kTips.len()]
+    local next = kTips[hud.tipIndex]
     hud.tipIndex++
     hud.tip.SetTitle(next[0])
     hud.tip.SetDecription(next[1])
@@ -1944,7 +2205,7 @@ function StartHud()
         status = MakeTextBox(demo.width - 420, 20, 400, 30),
         statusBack = MakeMenuSprite("frontend/panel.tga", 410, 66),
         strip = MakeMenuSprite("frontend/screen.tga", 10, kMessageStrip.bottom - kMessageStrip.top),
-        messageFont = BasicText(kMessageFont)
+        messageBox = MakeTextBox(0, kMessageStrip.top, 10, kMessageStrip.bottom - kMessageStrip.top)
     }
     hud.statusBack.x = demo.width - 425
     hud.statusBack.y = 16
@@ -1979,8 +2240,9 @@ function StepBreath(dt)
     }
 }
 
-// The tips pop up in turn once the level is up. While one types, the window
-// title says so (only over plain play, so no menu's title is overwritten).
+// The tips pop up in turn once the level is up, each once. While one
+// types, the window title says so (only over plain play, so no menu's title
+// is overwritten).
 function StepTip(dt)
 {
     local closed = hud.tip.State == kTipClosed
@@ -1989,7 +2251,7 @@ function StepTip(dt)
         hud.tipShown = false
         hud.tipNext = demo.time + kTipGap
     }
-    if (closed && !hud.tipShown && demo.time > hud.tipNext)
+    if (closed && !hud.tipShown && demo.time > hud.tipNext && hud.tipIndex < kTips.len())
     {
         hud.tipShown = true
         ShowNextTip()
@@ -2022,7 +2284,7 @@ function TimeText(seconds)
 function DrawStatus()
 {
     hud.statusBack.Render()
-    local text = "Time " + TimeText(round.left) + "   Crystals " + pickups.collected + "/" + kCrystalCount
+    local text = "Time " + TimeText(round.elapsed) + "   Crystals " + pickups.collected + "/" + kCrystalCount
     hud.status.y = 20
     hud.status.DrawText(text, rgba8888(255, 240, 160, 255), hud.font, 0, 0)
     hud.status.y = 48
@@ -2030,42 +2292,36 @@ function DrawStatus()
                         rgba8888(255, 255, 255, 255), hud.font, 0, 0)
 }
 
-// The strip follows the engine's message queue by the same rule and the
-// same kind of clock.
-
 if (!("messages" in getroottable()))
     ::messages <- { shown = [], timer = RealTimer() }
+if (!("text" in messages))
+    messages.text <- ""
 
 function QueueMessage(text)
 {
-    if (messages.shown.len() >= kMessageSlots)
-        return
-    SystemUserMessage(text, true)
-    messages.shown.append(text)
-    if (messages.shown.len() == 1)
-        messages.timer.Start()
+    messages.text = text
+    messages.timer.Start()
 }
 
+// Under the portrait, from the left; not over the M menu's title.
 function DrawMessageStrip()
 {
-    while (messages.shown.len() > 0 && messages.timer.GetTime() > kMessageSeconds)
-    {
-        messages.shown.remove(0)
-        messages.timer.Start()
-    }
-    if (messages.shown.len() == 0)
+    if (messages.text == "" || messages.timer.GetTime() > kMessageSeconds || keys.menuOpen)
         return
-    local half = hud.messageFont.GetStringLength(messages.shown[0]) / 2 + 14
-    local left = kMessageMiddle - half < kMessageStrip.left ? kMessageStrip.left : kMessageMiddle - half
-    // Solid while the message reads, so a label over the world that passes
-    // behind it stays behind it; it fades in the message's last fifth.
+    local width = hud.font.GetStringLength(messages.text) + 28
+    local most = kMessageStrip.right - kMessageStrip.left
+    width = width > most ? most : width
+    // Solid while the message reads; it fades in the message's last fifth.
     local fade = (1.0 - messages.timer.GetTime() / kMessageSeconds) * 5.0
-    fade = fade > 1.0 ? 1.0 : fade
-    hud.strip.x = left
+    fade = fade > 1.0 ? 1.0 : fade < 0.0 ? 0.0 : fade
+    hud.strip.x = kMessageStrip.left
     hud.strip.y = kMessageStrip.top
-    hud.strip.width = 2 * (kMessageMiddle - left)
-    hud.strip.Color.a = (224.0 * (fade < 0.0 ? 0.0 : fade)).tointeger()
+    hud.strip.width = width
+    hud.strip.Color.a = (224.0 * fade).tointeger()
     hud.strip.Render()
+    hud.messageBox.x = kMessageStrip.left
+    hud.messageBox.width = width
+    hud.messageBox.DrawText(messages.text, rgba8888(255, 240, 200, (255.0 * fade).tointeger()), hud.font, 2, 2)
 }
 
 function DrawHud()
@@ -2079,55 +2335,132 @@ function DrawHud()
         DrawStatus()
     // A closed tip would still draw its empty panels; the menu's lower
     // buttons and the leaderboard reach down to where the tip is.
-    if (hud.tip.State != kTipClosed && !screens && round.playing)
+    if (hud.tip.State != kTipClosed && !ScreensOpen() && round.playing)
         hud.tip.Render()
     DrawResult()
+    DrawQuitQuestion()
 }
 
-// ---- The round: gather the crystals, burn the houses and stop the knight
-// before the time runs out or the archers have worn the dragon down. Then
-// the result shows, the score goes to the leaderboard, and Return (or the
-// end of the wait) starts the next round.
-local kRoundSeconds = 150.0
+if (!("quitPanel" in getroottable()))
+    ::quitPanel <- null
+
+// Escape in play asks before it quits.
+function DrawQuitQuestion()
+{
+    if (!keys.quitAsked)
+        return
+    if (quitPanel == null)
+        ::quitPanel = { back = MakeMenuSprite("frontend/panel.tga", 460, 120), lines = MakeTextBox(0, 0, 460, 30) }
+    local left = demo.width / 2 - 230
+    local top = demo.height / 2 - 60
+    quitPanel.back.x = left
+    quitPanel.back.y = top
+    quitPanel.back.Render()
+    quitPanel.lines.x = left
+    foreach (i, row in [["Quit Tolvan?", rgba8888(255, 220, 90, 255)],
+                        ["Escape quits, Return plays on", rgba8888(255, 255, 255, 255)]])
+    {
+        quitPanel.lines.y = top + 20 + i * 44
+        quitPanel.lines.DrawText(row[0], row[1], hud.font, 2, 2)
+    }
+}
+
+// ---- The round: gather every crystal before the dragon's strength runs
+// out. Flying tires it and each crystal gives strength back; the knight's
+// arrivals at the castle cost more. The houses and the knight bring points.
+// Then the result shows; a round that gathered every crystal puts its time
+// on the leaderboard (fastest first), and Return (or the end of the wait)
+// starts the next round. Every round played brings upgrade points.
+// Strength a second of flight costs: an idle round is over in 25 seconds.
+local kTiringRate = 0.04
 // Upgrade points each round brings.
 local kPointsPerRound = 3
 local kResultSeconds = 12.0
+// How often, in steps, the round's state goes to "round.sav" for a watcher outside.
+local kWatchEvery = 3
 
 if (!("round" in getroottable()))
     ::round <- { playing = false, score = 0, health = 1.0, left = 0.0, knights = 0, number = 0, why = "",
                  resultLeft = 0.0, best = 0 }
+foreach (name, value in { elapsed = 0.0, won = false, posted = -1, watch = 0 })
+    if (!(name in round))
+        round[name] <- value
 
 function AddScore(points)
 {
     round.score += points
 }
 
-function Wound(amount)
+function Wound(amount, why)
 {
     round.health -= amount
     if (round.health <= 0.0)
     {
         round.health = 0.0
-        EndRound("The archers brought you down.")
+        EndRound(why, false)
     }
 }
 
-// What the player must see goes to the system messages on the screen; the
-// round's state goes to a save as well ("round.sav": score, crystals,
-// houses, knights, health), so that a watcher outside can follow it.
+// What the player must see shows on the screen at once, in place of the
+// message before; the round's state goes to a save as well.
 function Tell(text)
 {
     QueueMessage(text)
     WriteRoundSave()
 }
 
+// The nearest of the instances to the dragon, or null.
+function Nearest(instances, pass)
+{
+    local best = null
+    local bestDistance = 0.0
+    foreach (instance in instances)
+    {
+        if (!pass(instance))
+            continue
+        local at = instance.m__position
+        local dx = at.x - flight.position.x
+        local dz = at.z - flight.position.z
+        local distance = dx * dx + dz * dz
+        if (best == null || distance < bestDistance)
+        {
+            best = instance
+            bestDistance = distance
+        }
+    }
+    return best
+}
+
+// "round.sav": the round (score, crystals, houses, knights, health in
+// hundredths, its time in tenths of a second, whether it plays, was won
+// or lost), the dragon's place and heading, the nearest crystal and
+// unburnt house, the sky, and the upgrades and points kept, so that a
+// watcher outside can follow the game.
 function WriteRoundSave()
 {
     local text = composer()
-    text.Init(256)
-    foreach (name, value in { round = round.number, score = round.score, crystals = pickups.collected,
-                              houses = HousesBurnt(), knights = round.knights,
-                              health = (round.health * 100.0).tointeger(), playing = round.playing ? 1 : 0 })
+    text.Init(512)
+    local values = { round = round.number, score = round.score, crystals = pickups.collected,
+                     houses = HousesBurnt(), knights = round.knights,
+                     health = (round.health * 100.0).tointeger(), playing = round.playing ? 1 : 0,
+                     won = !round.playing && round.won ? 1 : 0, lost = !round.playing && !round.won ? 1 : 0,
+                     time = (round.elapsed * 10.0).tointeger(), x = flight.position.x.tointeger(),
+                     y = flight.position.y.tointeger(), z = flight.position.z.tointeger(),
+                     heading = flight.heading.tointeger(), night = sky.night ? 1 : 0,
+                     points = UnspentPoints(), posted = round.posted, watch = round.watch,
+                     screens = ScreensOpen() || IsPaused() ? 1 : 0 }
+    foreach (i, level in UpgradeLevels())
+        values["level" + i] <- level
+    local crystal = Nearest(InstanceArray(Pickup), @(p) true)
+    local house = Nearest(InstanceArray(FireHouse), @(h) h.litAt < 0.0)
+    foreach (name, instance in { crystal = crystal, house = house })
+        if (instance != null)
+        {
+            values[name + "x"] <- instance.m__position.x.tointeger()
+            values[name + "y"] <- instance.m__position.y.tointeger()
+            values[name + "z"] <- instance.m__position.z.tointeger()
+        }
+    foreach (name, value in values)
         text.AddToken(name, 0, value.tostring(), 0)
     text.AddToken("end", 0, "1", 0)
     SaveLoadFunctions().WriteToFile(text, "round.sav", false)
@@ -2136,9 +2469,10 @@ function WriteRoundSave()
 function StartRound()
 {
     round.playing = true
+    round.won = false
     round.score = 0
     round.health = 1.0
-    round.left = kRoundSeconds
+    round.elapsed = 0.0
     round.knights = 0
     round.number++
     PlaceCrystals()
@@ -2148,44 +2482,63 @@ function StartRound()
         SendKnightOut()
         StartBars()
     }
-    Tell("Round " + round.number + ": breathe fire with Space!")
+    Tell("Round " + round.number + ": gather " + kCrystalCount + " crystals before your strength runs out")
     if ("title" in demo && demo.title == "round over")
         ShowTitle("playing")
 }
 
-function EndRound(why)
+// A round that gathered every crystal goes on the leaderboard as its whole
+// seconds (as the HUD shows them): the board lists the lowest first, so the
+// fastest leads.
+function EndRound(why, won)
 {
     if (!round.playing)
         return
     round.playing = false
+    round.won = won
     round.why = why
     round.resultLeft = kResultSeconds
+    round.posted = -1
+    if (won)
+    {
+        round.posted = round.elapsed.tointeger()
+        RecordScore(kBoard, round.posted)
+        if (progress.bestTime < 0 || round.posted < progress.bestTime)
+            progress.bestTime = round.posted
+    }
     if (round.score > round.best)
         round.best = round.score
-    RecordScore(kBoard, round.score)
     if ("upgradeScreens" in getroottable())
     {
         local menu = upgradeScreens.menu
         menu.ReCalculateAvailablePoints(menu.UnSpentPoints + kPointsPerRound)
     }
+    WriteProgress()
     ShowTitle("round over")
-    Tell("Round over: " + round.score + " points")
+    Tell(won ? "Round won in " + round.posted + " s: +" + kPointsPerRound + " upgrade points"
+             : "Round lost: +" + kPointsPerRound + " upgrade points")
 }
 
 function StepRound(dt)
 {
-    // Sends recorded scores to the storefront service once their board is found.
-    WaitingForAnsycToFinish(1)
     if (round.playing)
     {
-        round.left -= dt
-        if (round.left <= 0.0)
-            EndRound("Time is up.")
+        round.elapsed += dt
+        Wound(kTiringRate * dt, "Your strength ran out: gather crystals to fly on.")
         return
     }
     round.resultLeft -= dt
-    if (round.resultLeft <= 0.0 || (Pressed(keys.confirm) && !keys.menuOpen && !keys.upgradesOpen))
+    if (round.resultLeft <= 0.0 || Pressed(keys.confirm))
         StartRound()
+}
+
+// The round's state for a watcher every few steps, also while a pause or
+// the screens stop the round ("watch" counts the steps).
+function WatchRound()
+{
+    round.watch++
+    if (round.watch % kWatchEvery == 0)
+        WriteRoundSave()
 }
 
 if (!("result" in getroottable()))
@@ -2193,29 +2546,31 @@ if (!("result" in getroottable()))
 
 function DrawResult()
 {
-    if (round.playing || keys.menuOpen || keys.upgradesOpen)
+    if (round.playing || ScreensOpen())
         return
     if (result.back == null)
     {
-        result.back = MakeMenuSprite("frontend/panel.tga", 520, 300)
-        result.lines = MakeTextBox(0, 0, 520, 30)
+        result.back = MakeMenuSprite("frontend/panel.tga", 560, 300)
+        result.lines = MakeTextBox(0, 0, 560, 30)
     }
-    // Centred, but below the system messages' band: the round's last
-    // messages show while the result does.
-    local left = demo.width / 2 - 260
+    // Centred, but below the messages' band: the round's last message
+    // shows while the result does.
+    local left = demo.width / 2 - 280
     local top = demo.height / 2 - 190
     if (top < kMessageStrip.bottom + 16)
         top = kMessageStrip.bottom + 16
     result.back.x = left
     result.back.y = top
     result.back.Render()
+    local board = round.won ? "Your time, " + round.posted + " s, is on the leaderboard (U shows it)"
+                            : "Gather all " + kCrystalCount + " crystals to put a time on the leaderboard"
     local rows = [
-        ["Round over", rgba8888(255, 220, 90, 255)],
+        [round.won ? "Round won" : "Round lost", rgba8888(255, 220, 90, 255)],
         [round.why, rgba8888(255, 255, 255, 255)],
         ["Score " + round.score + "   (best " + round.best + ")", rgba8888(255, 240, 160, 255)],
         ["Crystals " + pickups.collected + "/" + kCrystalCount + "   Houses " + HousesBurnt() + "/" +
          kHouseSpots.len() + "   Knights " + round.knights, rgba8888(255, 255, 255, 255)],
-        ["Your score is on the leaderboard (U shows it)", rgba8888(255, 255, 255, 255)],
+        [board, rgba8888(255, 255, 255, 255)],
         ["Return flies again (or wait " + TimeText(round.resultLeft) + ")", rgba8888(170, 200, 255, 255)]
     ]
     result.lines.x = left
@@ -2265,6 +2620,85 @@ function UpgradeLevel(i)
         return 0
     local level = upgradeScreens.bars[i].CurrentlySelected
     return level < 0 ? 0 : level
+}
+
+// The levels chosen on the screen, confirmed or not: what Return would keep.
+function ChosenLevel(i)
+{
+    local level = upgradeScreens.bars[i].TempSelected
+    return level < 0 ? 0 : level
+}
+
+function UpgradeLevels()
+{
+    local levels = []
+    foreach (i, upgrade in kUpgrades)
+        levels.append(UpgradeLevel(i))
+    return levels
+}
+
+function UnspentPoints()
+{
+    return "upgradeScreens" in getroottable() ? upgradeScreens.menu.UnSpentPoints : progress.points
+}
+
+// ---- Progress kept from run to run in the saved data ("progress.sav"):
+// the points to spend, each upgrade's confirmed level and the best time.
+if (!("progress" in getroottable()))
+    ::progress <- { points = kStartPoints, levels = [], bestTime = -1, file = "progress.sav" }
+
+function LoadProgress()
+{
+    local reader = SaveLoadFunctions()
+    local found = {}
+    if (reader.SetupFileAndInitParser(progress.file, false) == 1)
+        for (local name = reader.GetToken(); name != ""; name = reader.GetToken())
+        {
+            local value = -1
+            try { value = reader.GetToken().tointeger() } catch (error) { value = -1 }
+            found[name] <- value
+        }
+    reader.CleanUpParser()
+    if ("points" in found && found.points >= 0)
+        progress.points = found.points
+    if ("best" in found)
+        progress.bestTime = found.best
+    progress.levels = []
+    foreach (i, upgrade in kUpgrades)
+    {
+        local name = "level" + i
+        local level = name in found ? found[name] : 0
+        progress.levels.append(level < 0 ? 0 : level > upgrade.costs.len() ? upgrade.costs.len() : level)
+    }
+}
+
+function WriteProgress()
+{
+    if (!("upgradeScreens" in getroottable()))
+        return
+    local text = composer()
+    text.Init(128)
+    text.AddToken("points", 0, upgradeScreens.menu.UnSpentPoints.tostring(), 0)
+    foreach (i, upgrade in kUpgrades)
+        text.AddToken("level" + i, 0, UpgradeLevel(i).tostring(), 0)
+    text.AddToken("best", 0, progress.bestTime.tostring(), 0)
+    SaveLoadFunctions().WriteToFile(text, progress.file, false)
+}
+
+// The kept levels are bought again with points lent for it, confirmed, and
+// the kept points then set.
+function RestoreProgress(menu)
+{
+    menu.ReCalculateAvailablePoints(1000)
+    foreach (i, level in progress.levels)
+    {
+        menu.CurrentlySelected = i
+        for (local n = 0; n < level; n++)
+            menu.Input(1)
+    }
+    menu.Input(4)
+    menu.CurrentlySelected = 0
+    menu.ReCalculateAvailablePoints(progress.points)
 }
 
 function MakeUpgradeBar(costs)
@@ -2340,7 +2774,8 @@ function StartUpgradeScreens()
         bars.append(MakeUpgradeBar(upgrade.costs))
         menu.AddBar(bars.top())
     }
-    menu.ReCalculateAvailablePoints(kStartPoints)
+    LoadProgress()
+    RestoreProgress(menu)
     local board = LeaderBoard()
     local row = Button()
     row.UpImage.AddTexture("frontend/button.tga")
@@ -2377,6 +2812,12 @@ function ShowHudScreens(upgrades, leaderboard)
 {
     if ("upgradeScreens" in getroottable())
     {
+        // Closing keeps the levels chosen, as Return does.
+        if (upgradeScreens.upgrades && !upgrades)
+        {
+            upgradeScreens.menu.Input(4)
+            WriteProgress()
+        }
         upgradeScreens.upgrades = upgrades
         upgradeScreens.leaderboard = leaderboard
         if (leaderboard)
@@ -2421,7 +2862,11 @@ function StepUpgradeScreens(dt)
         local codes = { left = 0, right = 1, up = 2, down = 3, confirm = 4, cancel = 5 }
         foreach (name, code in codes)
             if (s.input.GetIsInputCommandConditionExecuted(s.commands[name]) == 1)
+            {
                 s.menu.Input(code)
+                if (name == "confirm")
+                    WriteProgress()
+            }
         s.menu.Update(dt)
         local title = UpgradeTitle()
         if (!("title" in demo) || demo.title != title)
@@ -2472,7 +2917,9 @@ function DrawUpgradeTexts()
         local costs = ""
         foreach (cost in upgrade.costs)
             costs += (costs == "" ? "" : " ") + cost
-        DrawLine(left + kUpgradeTextX, kUpgradeRowY[i], 300, upgrade.name + "  (level " + UpgradeLevel(i) + ")",
+        local level = ChosenLevel(i)
+        local pending = level != UpgradeLevel(i) ? ", Return keeps it" : ""
+        DrawLine(left + kUpgradeTextX, kUpgradeRowY[i], 300, upgrade.name + "  (level " + level + pending + ")",
                  chosen ? rgba8888(255, 240, 160, 255) : white)
         DrawLine(left + kUpgradeTextX, kUpgradeRowY[i] + 22, 300, "costs " + costs, rgba8888(170, 200, 255, 255))
     }
@@ -2495,7 +2942,7 @@ function DrawUpgradeScreens()
     {
         local layout = upgradeScreens.layout
         DrawScreenPanel(layout.boardLeft, kBoardTop, layout.rowWidth + 2 * kBoardMargin, 400,
-                        "Leaderboard: rounds on this machine")
+                        "Leaderboard: seconds to gather all " + kCrystalCount + " crystals")
         upgradeScreens.board.Render()
     }
 }
@@ -2531,7 +2978,29 @@ function OpenMenu()
     UIInterface_ChangeScreenByName("menu", true)
     UIInterface_Enable(true)
     keys.menuOpen = true
+    FocusResume()
     ShowTitle("menu")
+}
+
+// The menu opens on Resume: with the other buttons out of reach for a
+// moment, the next one forward is Resume.
+function FocusResume()
+{
+    if (UIInterface_GetCurrentScreenName() != "menu")
+        return // entering the screen chooses its first button
+    local item = UIItemInterfaceProxy()
+    local others = ["options", "upgrades", "leaderboard"]
+    foreach (name in others)
+    {
+        item.SetToItemByName(name)
+        item.SetUIPropertyBool(false, 7)
+    }
+    UIInterface_TabForward()
+    foreach (name in others)
+    {
+        item.SetToItemByName(name)
+        item.SetUIPropertyBool(true, 7)
+    }
 }
 
 // Also the Resume button's function.

@@ -3,8 +3,8 @@
 #include "core/Clock.h"
 #include "core/LogError.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +18,9 @@ constexpr uint64_t kRetryMicroseconds = 2000000;
 constexpr long kConnectMicroseconds = 500000;
 constexpr long kCommandMicroseconds = 1000000;
 constexpr size_t kMaxReportedErrorLength = 200;
+// A bulk reply's length line and ending around its bytes.
+constexpr size_t kReplyFramingBytes = 64;
+constexpr uint64_t kRefusedReportMicroseconds = 10000000;
 
 bool ParseNumber(const std::string& text, int low, int high, int& value)
 {
@@ -69,7 +72,8 @@ bool ParseRedisAddress(const char* text, RedisAddress& address)
         rest.erase(slash);
     }
     const size_t colon = rest.rfind(':');
-    if (colon == std::string::npos || colon == 0 || !ParseNumber(rest.substr(colon + 1), 1, 65535, address.port))
+    if (colon == std::string::npos || colon == 0 ||
+        !ParseNumber(rest.substr(colon + 1), 1, 65535, address.port))
         return false;
     address.host = rest.substr(0, colon);
     return true;
@@ -126,8 +130,11 @@ void RedisConnection::Close()
 
 bool RedisConnection::Connect()
 {
+    const bool quiet = m_quietReconnect;
+    m_quietReconnect = false;
     m_lastAttempt = ClockNow();
-    m_context = redisConnectWithTimeout(m_address.host.c_str(), m_address.port, Microseconds(kConnectMicroseconds));
+    m_context =
+        redisConnectWithTimeout(m_address.host.c_str(), m_address.port, Microseconds(kConnectMicroseconds));
     if (!m_context || m_context->err)
     {
         if (!m_lossReported)
@@ -154,7 +161,7 @@ bool RedisConnection::Connect()
     if (m_lossReported)
         LogError("Pendrel Platform reached its server %s:%d\n", m_address.host.c_str(), m_address.port);
     m_lossReported = false;
-    if (m_everUp)
+    if (m_everUp && !quiet)
         m_backAt = ClockNow();
     m_everUp = true;
     return true;
@@ -189,7 +196,8 @@ bool RedisConnection::Checked(const RedisReply& reply, const RedisCommand& comma
     }
     if (reply->type == REDIS_REPLY_ERROR)
     {
-        const std::string error(reply->str, std::min(static_cast<size_t>(reply->len), kMaxReportedErrorLength));
+        const std::string error(reply->str,
+                                std::min(static_cast<size_t>(reply->len), kMaxReportedErrorLength));
         LogError("Pendrel Platform: the server refused %s: %s\n", command.empty() ? "" : command[0].c_str(),
                  error.c_str());
         return false;
@@ -197,15 +205,66 @@ bool RedisConnection::Checked(const RedisReply& reply, const RedisCommand& comma
     return true;
 }
 
-RedisReply RedisConnection::Run(const RedisCommand& command)
+RedisReply RedisConnection::Run(const RedisCommand& command, size_t maxReplyBytes)
 {
-    std::vector<RedisReply> replies = RunAll({command});
+    std::vector<RedisReply> replies = RunAll({command}, maxReplyBytes);
     return replies.empty() ? RedisReply() : std::move(replies.front());
 }
 
-std::vector<RedisReply> RedisConnection::RunAll(const std::vector<RedisCommand>& commands)
+bool RedisConnection::Flush()
+{
+    int done = 0;
+    while (!done)
+        if (redisBufferWrite(m_context, &done) != REDIS_OK)
+            return false;
+    return true;
+}
+
+bool RedisConnection::ReadReply(void** raw, size_t maxBytes, bool& tooLarge)
+{
+    tooLarge = false;
+    for (;;)
+    {
+        if (redisGetReplyFromReader(m_context, raw) != REDIS_OK)
+            return false;
+        if (*raw)
+            return true;
+        // What waits unparsed is the reply in progress: past the bound it
+        // is not read on.
+        const redisReader* reader = m_context->reader;
+        if (reader->len - reader->pos > maxBytes + kReplyFramingBytes)
+        {
+            tooLarge = true;
+            return false;
+        }
+        if (redisBufferRead(m_context) != REDIS_OK)
+            return false;
+    }
+}
+
+void RedisConnection::RefuseLarge(const RedisCommand& command, size_t maxBytes)
+{
+    // A value a player made too large is met again at every look: one line a while.
+    const std::string key = command.size() > 1 ? command[1] : "";
+    const uint64_t now = ClockNow();
+    if (key != m_refusedKey || now - m_refusedAt >= kRefusedReportMicroseconds)
+        LogError("Pendrel Platform refused the server's answer to %s %.200s: more than %zu bytes\n",
+                 command.empty() ? "" : command[0].c_str(), key.c_str(), maxBytes);
+    m_refusedKey = key;
+    m_refusedAt = now;
+    redisFree(m_context);
+    m_context = nullptr;
+    // The rest of the reply is still on its way: a new connection leaves it behind.
+    m_quietReconnect = true;
+    m_lastAttempt = 0;
+    m_refusedLast = true;
+}
+
+std::vector<RedisReply> RedisConnection::RunAll(const std::vector<RedisCommand>& commands,
+                                                size_t maxReplyBytes)
 {
     std::vector<RedisReply> replies;
+    m_refusedLast = false;
     if (!EnsureConnected())
         return replies;
     for (const RedisCommand& command : commands)
@@ -219,13 +278,24 @@ std::vector<RedisReply> RedisConnection::RunAll(const std::vector<RedisCommand>&
         }
         redisAppendCommandArgv(m_context, static_cast<int>(words.size()), words.data(), lengths.data());
     }
+    if (!Flush())
+    {
+        Lose(m_context->errstr[0] ? m_context->errstr : "no answer");
+        return {};
+    }
     bool allWanted = true;
     for (const RedisCommand& command : commands)
     {
         void* raw = nullptr;
-        if (redisGetReply(m_context, &raw) != REDIS_OK)
+        bool tooLarge = false;
+        if (!ReadReply(&raw, maxReplyBytes, tooLarge))
         {
-            Lose(m_context->errstr[0] ? m_context->errstr : "no answer");
+            // A transaction's replies come with its EXEC: its first command names the key.
+            if (tooLarge)
+                RefuseLarge(command[0] == "EXEC" && commands.size() > 1 ? commands[1] : command,
+                            maxReplyBytes);
+            else
+                Lose(m_context->errstr[0] ? m_context->errstr : "no answer");
             return {};
         }
         RedisReply reply(static_cast<redisReply*>(raw));
@@ -237,7 +307,8 @@ std::vector<RedisReply> RedisConnection::RunAll(const std::vector<RedisCommand>&
     return replies;
 }
 
-std::vector<RedisReply> RedisConnection::RunAtomically(const std::vector<RedisCommand>& commands, bool* aborted)
+std::vector<RedisReply> RedisConnection::RunAtomically(const std::vector<RedisCommand>& commands,
+                                                       bool* aborted)
 {
     if (aborted)
         *aborted = false;

@@ -8,6 +8,7 @@
 #include "online/storefront/StorefrontFiles.h"
 #include "online/storefront/StorefrontLink.h"
 #include "online/storefront/StorefrontServer.h"
+#include "online/storefront/StorefrontStores.h"
 #include "online/storefront/StorefrontUser.h"
 
 #include <cstdlib>
@@ -106,14 +107,15 @@ void Deliver(const Pending& item)
         return;
     }
 }
-bool StartOnServer()
+// Signs the user in on the chosen stores and opens its datagram socket.
+bool Start()
 {
-    if (!StorefrontServerOpen())
-        return false;
-    if (!StorefrontSignIn("") || !StorefrontLinkOpen())
+    if (!StorefrontSignIn() || !StorefrontLinkOpen())
     {
         StorefrontSignOut();
+        StorefrontForgetStores();
         StorefrontServerClose();
+        g_storefront.folder.Clear();
         return false;
     }
     g_storefront.started = true;
@@ -129,21 +131,21 @@ bool SteamAPI_Init()
     if (mode && StringEquals(mode, "off"))
         return false;
     if (StorefrontWantsServer())
-        return StartOnServer();
+    {
+        if (!StorefrontServerOpen())
+            return false;
+        StorefrontUseRedisStores(StorefrontServer());
+        return Start();
+    }
     FixedString256 folder;
     if (!ChooseFolder(folder) || !StorefrontMakeFolders(folder))
     {
         LogError("Pendrel Platform could not use its folder %s\n", folder.c_str());
         return false;
     }
-    if (!StorefrontSignIn(folder) || !StorefrontLinkOpen())
-    {
-        StorefrontSignOut();
-        return false;
-    }
     g_storefront.folder = folder;
-    g_storefront.started = true;
-    return true;
+    StorefrontUseFolderStores(folder);
+    return Start();
 }
 
 void SteamAPI_Shutdown()
@@ -152,6 +154,7 @@ void SteamAPI_Shutdown()
     StorefrontLobbiesForget();
     StorefrontUserStatsForget();
     StorefrontSignOut();
+    StorefrontForgetStores();
     StorefrontServerClose();
     g_storefront = Storefront();
 }

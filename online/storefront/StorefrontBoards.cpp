@@ -4,12 +4,11 @@
 #include "core/FixedString.h"
 #include "core/LogError.h"
 #include "core/Scalar.h"
+#include "online/storefront/SteamMatchmaking.h"
 #include "online/storefront/SteamUserStats.h"
 #include "online/storefront/StorefrontFiles.h"
-#include "online/storefront/StorefrontServer.h"
-#include "online/storefront/StorefrontServerBoards.h"
+#include "online/storefront/StorefrontStores.h"
 #include "online/storefront/StorefrontUser.h"
-#include "online/storefront/SteamMatchmaking.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,7 +38,7 @@ struct Boards
     std::deque<Download> downloads;
     SteamLeaderboardEntries_t nextDownload = 1;
     std::map<uint64_t, std::string> personas;
-    std::map<std::string, int32_t> serverSorts; // the sort method of each board found on a server
+    std::map<std::string, int32_t> sorts; // the sort method of each board found
 };
 
 Boards g_boards;
@@ -72,11 +71,6 @@ bool ParseEntry(const char* line, const char* lineEnd, BoardEntry& entry)
     return true;
 }
 
-void BoardPath(const char* name, FixedString256& path)
-{
-    path.Format("%s/leaderboards/%s", StorefrontFolder(), name);
-}
-
 const char* BoardNameOf(SteamLeaderboard_t board)
 {
     if (board == 0 || board > g_boards.names.size())
@@ -93,28 +87,6 @@ SteamLeaderboard_t HandleOf(const char* name)
     return g_boards.names.size();
 }
 
-bool ReadBoardNamed(SteamLeaderboard_t board, BoardFile& file)
-{
-    const char* name = BoardNameOf(board);
-    if (!name || !StorefrontSignedIn())
-        return false;
-    FixedString256 path;
-    BoardPath(name, path);
-    return BoardRead(path, file);
-}
-
-void KeepRange(const BoardFile& file, int first, int last, std::vector<LeaderboardEntry_t>& out)
-{
-    first = std::max(first, 0);
-    last = std::min(last, static_cast<int>(file.entries.size()) - 1);
-    for (int i = first; i <= last; ++i)
-    {
-        const BoardEntry& entry = file.entries[static_cast<size_t>(i)];
-        out.push_back({entry.user, i + 1, entry.score, 0});
-        g_boards.personas[entry.user] = entry.persona;
-    }
-}
-
 int UserIndex(const BoardFile& file, uint64_t user)
 {
     for (size_t i = 0; i < file.entries.size(); ++i)
@@ -123,85 +95,55 @@ int UserIndex(const BoardFile& file, uint64_t user)
     return -1;
 }
 
-int32_t ServerSortOf(const char* name)
+int32_t SortOf(const char* name)
 {
-    const auto found = g_boards.serverSorts.find(name);
-    return found == g_boards.serverSorts.end() ? k_ELeaderboardSortMethodAscending : found->second;
+    const auto found = g_boards.sorts.find(name);
+    return found == g_boards.sorts.end() ? k_ELeaderboardSortMethodAscending : found->second;
 }
 
 SteamAPICall_t CompleteFind(const char* name, bool create, ELeaderboardSortMethod sort)
 {
     const SteamAPICall_t call = StorefrontNewCall();
     LeaderboardFindResult_t result{0, 0};
-    int32_t serverSort = 0;
-    if (StorefrontOnServer())
+    int32_t boardSort = 0;
+    if (StorefrontSignedIn() && IsBoardName(name) &&
+        StorefrontBoardStore().Find(name, create, sort, boardSort))
     {
-        if (StorefrontSignedIn() && IsBoardName(name) && ServerFindBoard(name, create, sort, serverSort))
-        {
-            g_boards.serverSorts[name] = serverSort;
-            result = {HandleOf(name), 1};
-        }
-    }
-    else if (StorefrontSignedIn() && IsBoardName(name))
-    {
-        FixedString256 path;
-        BoardPath(name, path);
-        struct stat info;
-        const bool exists = stat(path, &info) == 0 || (create && BoardCreate(path, sort));
-        if (exists)
-            result = {HandleOf(name), 1};
+        g_boards.sorts[name] = boardSort;
+        result = {HandleOf(name), 1};
     }
     StorefrontCompleteCall(call, LeaderboardFindResult_t::k_iCallback, &result, sizeof result, false);
     return call;
 }
-void KeepServerEntries(const char* name, const std::vector<RankedEntry>& entries,
-                       std::vector<LeaderboardEntry_t>& out)
+
+void KeepEntries(const std::vector<RankedEntry>& entries, std::vector<LeaderboardEntry_t>& out)
 {
-    const std::vector<std::string> personas = ServerBoardPersonas(name, entries);
-    for (size_t i = 0; i < entries.size(); ++i)
+    for (const RankedEntry& entry : entries)
     {
-        out.push_back({entries[i].user, entries[i].rank, entries[i].score, 0});
-        g_boards.personas[entries[i].user] = personas[i];
+        out.push_back({entry.user, entry.rank, entry.score, 0});
+        g_boards.personas[entry.user] = entry.persona;
     }
 }
 
-// The entries a download asks for, from the board's file; false when it cannot be read. A script may
-// ask for any range, so its ends are moved to the board's places without passing the int range.
-bool DownloadFromFolder(SteamLeaderboard_t board, ELeaderboardDataRequest request, int first, int last,
-                        std::vector<LeaderboardEntry_t>& out)
+// The entries a download asks for; false when the store did not answer. A
+// script may ask for any range, so its ends are moved to the board's places
+// without passing the int range.
+bool DownloadEntries(const char* name, ELeaderboardDataRequest request, int first, int last,
+                     std::vector<LeaderboardEntry_t>& out)
 {
-    BoardFile file;
-    if (!ReadBoardNamed(board, file))
-        return false;
-    if (request == k_ELeaderboardDataRequestGlobal)
-        KeepRange(file, SaturatingAdd(first, -1), SaturatingAdd(last, -1), out);
-    else if (request == k_ELeaderboardDataRequestGlobalAroundUser)
-    {
-        const int user = UserIndex(file, StorefrontUserId());
-        if (user >= 0)
-            KeepRange(file, SaturatingAdd(user, first), SaturatingAdd(user, last), out);
-    }
-    else if (request == k_ELeaderboardDataRequestFriends)
-        // Every other user of the folder is a friend.
-        KeepRange(file, 0, static_cast<int>(file.entries.size()) - 1, out);
-    return true;
-}
-
-// The entries a download asks for, from the server; false when it did not answer.
-bool DownloadFromServer(const char* name, ELeaderboardDataRequest request, int first, int last,
-                        std::vector<LeaderboardEntry_t>& out)
-{
-    const int32_t sort = ServerSortOf(name);
+    BoardStore& store = StorefrontBoardStore();
+    const int32_t sort = SortOf(name);
     std::vector<RankedEntry> entries;
     bool answered = false;
     if (request == k_ELeaderboardDataRequestGlobal)
-        answered = ServerBoardRange(name, sort, first, last, entries);
+        answered = store.Range(name, sort, first, last, entries);
     else if (request == k_ELeaderboardDataRequestGlobalAroundUser)
     {
         int32_t rank = 0;
-        answered = ServerBoardRank(name, sort, StorefrontUserId(), rank);
+        answered = store.Rank(name, sort, StorefrontUserId(), rank);
         if (answered && rank > 0)
-            answered = ServerBoardRange(name, sort, SaturatingAdd(rank, first), SaturatingAdd(rank, last), entries);
+            answered =
+                store.Range(name, sort, SaturatingAdd(rank, first), SaturatingAdd(rank, last), entries);
     }
     else if (request == k_ELeaderboardDataRequestFriends)
     {
@@ -209,10 +151,10 @@ bool DownloadFromServer(const char* name, ELeaderboardDataRequest request, int f
         std::vector<uint64_t> users = {StorefrontUserId()};
         for (int i = 0; i < SteamFriends()->GetFriendCount(k_EFriendFlagAll); ++i)
             users.push_back(SteamFriends()->GetFriendByIndex(i, k_EFriendFlagAll));
-        answered = !StorefrontServerIsDown() && ServerBoardUsers(name, sort, users, entries);
+        answered = !StorefrontStoreIsDown() && store.Friends(name, sort, users, entries);
     }
     if (answered)
-        KeepServerEntries(name, entries, out);
+        KeepEntries(entries, out);
     return answered;
 }
 } // namespace
@@ -261,7 +203,8 @@ bool BoardRead(const char* path, BoardFile& board)
         if (!lineEnd)
             lineEnd = line + strlen(line);
         BoardEntry entry;
-        if (ParseEntry(line, lineEnd, entry) && memchr(line, 0, static_cast<size_t>(lineEnd - line)) == nullptr)
+        if (ParseEntry(line, lineEnd, entry) &&
+            memchr(line, 0, static_cast<size_t>(lineEnd - line)) == nullptr)
             board.entries.push_back(std::move(entry));
         else
             ++badLines;
@@ -362,26 +305,21 @@ const char* ISteamUserStats::GetLeaderboardName(SteamLeaderboard_t board)
 
 int32_t ISteamUserStats::GetLeaderboardEntryCount(SteamLeaderboard_t board)
 {
-    if (StorefrontOnServer())
-    {
-        int32_t count = 0;
-        const char* name = BoardNameOf(board);
-        return name && ServerBoardCount(name, count) ? count : 0;
-    }
-    BoardFile file;
-    return ReadBoardNamed(board, file) ? static_cast<int32_t>(file.entries.size()) : 0;
+    int32_t count = 0;
+    const char* name = BoardNameOf(board);
+    return name && StorefrontSignedIn() && StorefrontBoardStore().Count(name, count) ? count : 0;
 }
 
 SteamAPICall_t ISteamUserStats::DownloadLeaderboardEntries(SteamLeaderboard_t board,
-                                                           ELeaderboardDataRequest request, int first, int last)
+                                                           ELeaderboardDataRequest request, int first,
+                                                           int last)
 {
     if (!StorefrontSignedIn())
         return k_uAPICallInvalid;
     const SteamAPICall_t call = StorefrontNewCall();
     Download download{g_boards.nextDownload++, {}};
     const char* name = BoardNameOf(board);
-    const bool read = StorefrontOnServer() ? name && DownloadFromServer(name, request, first, last, download.entries)
-                                           : DownloadFromFolder(board, request, first, last, download.entries);
+    const bool read = name && DownloadEntries(name, request, first, last, download.entries);
     const LeaderboardScoresDownloaded_t result{read ? board : 0, download.handle,
                                                static_cast<int32_t>(download.entries.size())};
     g_boards.downloads.push_back(std::move(download));
@@ -419,16 +357,12 @@ SteamAPICall_t ISteamUserStats::UploadLeaderboardScore(SteamLeaderboard_t board,
     BoardPostResult result;
     if (const char* name = BoardNameOf(board))
     {
-        FixedString256 path;
-        BoardPath(name, path);
         const bool keepBest = method != k_ELeaderboardUploadScoreMethodForceUpdate;
-        const bool posted = StorefrontOnServer() ? ServerPostScore(name, ServerSortOf(name), StorefrontUserId(),
-                                                                   StorefrontUserName(), score, keepBest, result)
-                                                 : BoardPostScore(path, StorefrontUserId(), StorefrontUserName(),
-                                                                  score, keepBest, result);
+        const bool posted = StorefrontBoardStore().Post(name, SortOf(name), StorefrontUserId(),
+                                                        StorefrontUserName(), score, keepBest, result);
         if (posted)
-            uploaded = {1, board, score, static_cast<uint8_t>(result.changed), result.rankNew,
-                        result.rankPrevious};
+            uploaded = {
+                1, board, score, static_cast<uint8_t>(result.changed), result.rankNew, result.rankPrevious};
     }
     StorefrontCompleteCall(call, LeaderboardScoreUploaded_t::k_iCallback, &uploaded, sizeof uploaded, false);
     return call;

@@ -3,7 +3,9 @@
 #include "core/AtomicFile.h"
 #include "core/FixedString.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,6 +59,23 @@ bool StorefrontWriteTextAtomically(const char* path, const char* text)
 bool StringIsDots(const char* name)
 {
     return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
+}
+
+uint64_t StorefrontParseId(const std::string& text)
+{
+    // Digits only: strtoull would take a sign, and "-1" would be the largest id.
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    errno = 0;
+    char* end = nullptr;
+    const uint64_t id = strtoull(text.c_str(), &end, 10);
+    return errno == 0 && end != text.c_str() && *end == 0 ? id : 0;
+}
+
+std::string StorefrontUserPath(const std::string& folder, const char* name, const char* part)
+{
+    std::string path = folder + "/users/" + name;
+    return part ? path + "/" + part : path;
 }
 
 std::vector<std::string> StorefrontSplitFields(const std::string& line)

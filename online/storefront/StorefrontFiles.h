@@ -4,6 +4,7 @@
 // and text files of TAB-separated fields read line by line.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@ bool StorefrontMakeFolders(const char* path);
 bool StorefrontReadText(const char* path, char* text, int size);
 bool StorefrontWriteTextAtomically(const char* path, const char* text);
 bool StringIsDots(const char* name);
+// The decimal id the whole text spells, digits only; 0 when it spells none.
+uint64_t StorefrontParseId(const std::string& text);
+// FOLDER/users/NAME, or FOLDER/users/NAME/PART: where a user's files are.
+std::string StorefrontUserPath(const std::string& folder, const char* name, const char* part = nullptr);
 
 // The TAB-separated fields of one line.
 std::vector<std::string> StorefrontSplitFields(const std::string& line);

@@ -6,9 +6,7 @@
 #include "online/storefront/PeerSeal.h"
 #include "online/storefront/SteamInterfaces.h"
 #include "online/storefront/Storefront.h"
-#include "online/storefront/StorefrontFiles.h"
-#include "online/storefront/StorefrontServer.h"
-#include "online/storefront/StorefrontServerUsers.h"
+#include "online/storefront/StorefrontStores.h"
 #include "online/storefront/StorefrontUser.h"
 
 #include <arpa/inet.h>
@@ -116,29 +114,6 @@ void PostConnectFail(Peer& peer)
     StorefrontPostCallback(P2PSessionConnectFail_t::k_iCallback, &fail, sizeof fail);
 }
 
-// The endpoint file: the port, then the address (loopback when missing),
-// then the run's public key.
-bool ReadFolderEndpoint(const char* name, in_addr& address, uint16_t& port, std::string& key)
-{
-    char path[512];
-    StorefrontUserFolder(name, path, sizeof path);
-    strncat(path, "/endpoint", sizeof path - strlen(path) - 1);
-    char text[128];
-    if (!StorefrontReadText(path, text, sizeof text))
-        return false;
-    char* end = nullptr;
-    const long number = strtol(text, &end, 10);
-    if (number <= 0 || number > 65535)
-        return false;
-    port = static_cast<uint16_t>(number);
-    char addressText[INET_ADDRSTRLEN] = {};
-    char keyText[2 * kPeerKeyBytes + 1] = {};
-    address.s_addr = htonl(INADDR_LOOPBACK);
-    const int fields = sscanf(end, "%15s %64s", addressText, keyText);
-    key = keyText;
-    return fields < 1 || inet_pton(AF_INET, addressText, &address) == 1;
-}
-
 // Looks the peer up again: its name, whether it lives, where it is reached
 // and its key. A server that cannot answer changes nothing: a game in
 // progress goes on with the peers it knows. A peer without a usable key
@@ -146,34 +121,29 @@ bool ReadFolderEndpoint(const char* name, in_addr& address, uint16_t& port, std:
 void Resolve(Peer& peer)
 {
     peer.checkedAt = ClockNow();
-    if (StorefrontServerIsDown())
+    if (StorefrontStoreIsDown())
         return;
     char name[64];
     const bool wasLive = peer.live;
     peer.live = false;
     if (!StorefrontFindUserById(peer.id, name, sizeof name))
     {
-        peer.live = wasLive && StorefrontServerIsDown();
+        peer.live = wasLive && StorefrontStoreIsDown();
         return;
     }
     in_addr address = {};
-    uint16_t port = 0;
-    std::string keyText;
-    if (StorefrontOnServer())
+    UserEndpoint endpoint;
+    const EndpointAnswer answer = StorefrontUserStore().ReadEndpoint(name, endpoint);
+    if (answer == EndpointAnswer::Unreachable ||
+        (answer == EndpointAnswer::Gone && wasLive && StorefrontStoreJustBack()))
     {
-        std::string addressText;
-        const EndpointAnswer answer = ServerReadEndpoint(name, addressText, port, keyText);
-        if (answer == EndpointAnswer::Unreachable ||
-            (answer == EndpointAnswer::Gone && wasLive && StorefrontServerJustBack()))
-        {
-            peer.live = wasLive;
-            return;
-        }
-        if (answer != EndpointAnswer::Found || inet_pton(AF_INET, addressText.c_str(), &address) != 1)
-            return;
-    }
-    else if (!StorefrontUserIsLive(name) || !ReadFolderEndpoint(name, address, port, keyText))
+        peer.live = wasLive;
         return;
+    }
+    if (answer != EndpointAnswer::Found || inet_pton(AF_INET, endpoint.address.c_str(), &address) != 1)
+        return;
+    const uint16_t port = endpoint.port;
+    const std::string& keyText = endpoint.key;
     uint8_t key[kPeerKeyBytes];
     if (!g_link.keys || !PeerKeyFromText(keyText, key) ||
         (!peer.seal.HasPeerKey(key) && !peer.seal.Start(*g_link.keys, key)))
@@ -352,7 +322,7 @@ bool ChooseBindAddress(in_addr& address)
         LogError("Pendrel Platform: PENDREL_PLATFORM_ADDRESS \"%s\" is not an IPv4 address\n", chosen);
         return false;
     }
-    address.s_addr = htonl(StorefrontOnServer() ? INADDR_ANY : INADDR_LOOPBACK);
+    address.s_addr = htonl(StorefrontUserStore().DefaultBindAddress());
     return true;
 }
 
@@ -363,7 +333,7 @@ void ChoosePublishedAddress(const in_addr& bound)
     g_link.address = bound;
     if (bound.s_addr != htonl(INADDR_ANY))
         return;
-    const std::string towardsServer = StorefrontServer().LocalAddress();
+    const std::string towardsServer = StorefrontUserStore().AddressTowardsStore();
     if (towardsServer.empty() || inet_pton(AF_INET, towardsServer.c_str(), &g_link.address) != 1)
         g_link.address.s_addr = htonl(INADDR_LOOPBACK);
 }
@@ -372,15 +342,8 @@ bool WriteEndpoint()
 {
     char addressText[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &g_link.address, addressText, sizeof addressText);
-    const std::string key = g_link.keys->PublicText();
-    if (StorefrontOnServer())
-        return ServerPublishEndpoint(StorefrontUserName(), addressText, g_link.port, key);
-    char path[512];
-    StorefrontUserFolder(StorefrontUserName(), path, sizeof path);
-    strncat(path, "/endpoint", sizeof path - strlen(path) - 1);
-    char text[128];
-    snprintf(text, sizeof text, "%u %s %s\n", g_link.port, addressText, key.c_str());
-    return StorefrontWriteTextAtomically(path, text);
+    return StorefrontUserStore().PublishEndpoint(StorefrontUserName(),
+                                                 {addressText, g_link.port, g_link.keys->PublicText()});
 }
 } // namespace
 

@@ -1,38 +1,31 @@
 #include "online/storefront/SteamMatchmaking.h"
 
-#include "core/AtomicFile.h"
 #include "core/Clock.h"
 #include "core/FixedString.h"
 #include "core/LogError.h"
 #include "online/storefront/StorefrontFiles.h"
-#include "online/storefront/StorefrontServer.h"
-#include "online/storefront/StorefrontServerLobbies.h"
+#include "online/storefront/StorefrontStores.h"
 #include "online/storefront/StorefrontUser.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <map>
+#include <set>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace
 {
-// Lobby ids look like the platform's chat-room ids.
-constexpr uint64_t kFirstLobbyId = 109775240917663744ull;
 constexpr uint64_t kPumpMicroseconds = 100000;
 // An owner renews its lobbies on a server well inside their ten seconds.
 constexpr uint64_t kRenewMicroseconds = 2000000;
-constexpr size_t kMaxLobbyFileBytes = 256 * 1024;
 constexpr size_t kMaxKeyLength = 255;
 constexpr size_t kMaxValueLength = 8192;
 constexpr int kMaxMembers = 250;
+constexpr size_t kMaxRefusedKept = 1024;
 
 struct LobbyMember
 {
@@ -68,6 +61,7 @@ struct Lobbies
     std::string dataAnswer;
     // While a listing runs on a server: who of the members seen is signed in.
     std::map<std::string, bool> liveKnown;
+    std::set<uint64_t> refused; // the lobbies reported as refused
 };
 
 Lobbies g_lobbies;
@@ -85,91 +79,78 @@ bool IsDataText(const char* text, size_t maxLength)
     return text && strlen(text) <= maxLength && !strpbrk(text, "\t\n\r");
 }
 
-void LobbiesFolder(FixedString256& path)
+// False for a line that is not one a lobby holds.
+bool ReadLobbyLine(const std::vector<std::string>& fields, LobbyFile& file)
 {
-    path.Format("%s/lobbies", StorefrontFolder());
+    const uint64_t number = fields.size() >= 2 ? StorefrontParseId(fields[1]) : 0;
+    const bool isNumber = fields.size() >= 2 && (number != 0 || fields[1] == "0");
+    if (fields.size() == 2 && fields[0] == "type" && isNumber)
+        file.type = static_cast<int>(std::min<uint64_t>(number, INT32_MAX));
+    else if (fields.size() == 2 && fields[0] == "joinable" && (fields[1] == "0" || fields[1] == "1"))
+        file.joinable = fields[1] == "1";
+    else if (fields.size() == 2 && fields[0] == "limit" && isNumber)
+        file.limit = static_cast<int>(std::min<uint64_t>(number, kMaxMembers));
+    else if (fields.size() == 2 && fields[0] == "owner" && number != 0)
+        file.owner = number;
+    else if (fields.size() == 3 && fields[0] == "member" && number != 0 &&
+             file.members.size() < static_cast<size_t>(kMaxMembers))
+        file.members.push_back({number, fields[2]});
+    else if (fields.size() == 3 && fields[0] == "key")
+        file.keys.emplace_back(fields[1], fields[2]);
+    else
+        return fields.size() == 1 && fields[0].empty();
+    return true;
 }
 
-void LobbyPath(uint64_t lobby, FixedString256& path)
-{
-    path.Format("%s/lobbies/%" PRIu64, StorefrontFolder(), lobby);
-}
-
-uint64_t ParseId(const std::string& text)
-{
-    errno = 0;
-    char* end = nullptr;
-    const uint64_t id = strtoull(text.c_str(), &end, 10);
-    return errno == 0 && end != text.c_str() && *end == 0 ? id : 0;
-}
-
-void ReadLobbyLine(const std::vector<std::string>& fields, LobbyFile& file)
-{
-        if (fields.size() == 2 && fields[0] == "type")
-            file.type = atoi(fields[1].c_str());
-        else if (fields.size() == 2 && fields[0] == "joinable")
-            file.joinable = fields[1] == "1";
-        else if (fields.size() == 2 && fields[0] == "limit")
-            file.limit = std::clamp(atoi(fields[1].c_str()), 0, kMaxMembers);
-        else if (fields.size() == 2 && fields[0] == "owner")
-            file.owner = ParseId(fields[1]);
-        else if (fields.size() == 3 && fields[0] == "member" && ParseId(fields[1]) != 0 &&
-                 file.members.size() < static_cast<size_t>(kMaxMembers))
-            file.members.push_back({ParseId(fields[1]), fields[2]});
-        else if (fields.size() == 3 && fields[0] == "key")
-            file.keys.emplace_back(fields[1], fields[2]);
-}
-
-void ParseLobby(const std::string& text, LobbyFile& file)
+// False for a text that is not a lobby: a line no lobby holds. An empty one
+// (a file a stopped machine left) is a lobby without members.
+bool ParseLobby(const std::string& text, LobbyFile& file)
 {
     file = LobbyFile();
-    StorefrontParseFieldLines(text, [&file](const std::vector<std::string>& fields) { ReadLobbyLine(fields, file); });
+    bool whole = true;
+    StorefrontParseFieldLines(text, [&file, &whole](const std::vector<std::string>& fields)
+                              { whole = ReadLobbyLine(fields, file) && whole; });
+    return whole;
 }
 
-// A checked read; lines it does not know are skipped.
-bool LobbyRead(uint64_t lobby, LobbyFile& file)
+// Says once per lobby that it is not read: a player may write anything in a
+// shared lobby, and a listing meets it again and again.
+void ReportRefused(uint64_t lobby, const char* why)
+{
+    if (g_lobbies.refused.size() >= kMaxRefusedKept)
+        g_lobbies.refused.clear();
+    if (g_lobbies.refused.insert(lobby).second)
+        LogError("Pendrel Platform refused lobby %" PRIu64 ": it is %s\n", lobby, why);
+}
+
+// A checked read: a lobby too large or not a lobby is refused (reported once).
+LobbyAnswer LobbyRead(uint64_t lobby, LobbyFile& file)
 {
     file = LobbyFile();
-    if (StorefrontOnServer())
-    {
-        std::string text;
-        if (!ServerReadLobby(lobby, text, kMaxLobbyFileBytes))
-            return false;
-        ParseLobby(text, file);
-        return true;
-    }
-    FixedString256 path;
-    LobbyPath(lobby, path);
-    return StorefrontReadFieldLines(path, kMaxLobbyFileBytes,
-                                    [&file](const std::vector<std::string>& fields) { ReadLobbyLine(fields, file); });
+    std::string text;
+    LobbyAnswer answer = StorefrontLobbyStore().Read(lobby, text);
+    if (answer == LobbyAnswer::Found && !ParseLobby(text, file))
+        answer = LobbyAnswer::Refused;
+    if (answer == LobbyAnswer::Refused)
+        ReportRefused(lobby, text.empty() ? "larger than a lobby can be" : "not a lobby");
+    return answer;
+}
+
+bool LobbyFound(uint64_t lobby, LobbyFile& file)
+{
+    return LobbyRead(lobby, file) == LobbyAnswer::Found;
 }
 
 std::string LobbyText(const LobbyFile& file)
 {
     std::string text = "type\t" + std::to_string(file.type) + "\njoinable\t" + (file.joinable ? "1" : "0") +
-                       "\nlimit\t" + std::to_string(file.limit) + "\nowner\t" + std::to_string(file.owner) + "\n";
+                       "\nlimit\t" + std::to_string(file.limit) + "\nowner\t" + std::to_string(file.owner) +
+                       "\n";
     for (const LobbyMember& member : file.members)
         text += "member\t" + std::to_string(member.id) + "\t" + member.name + "\n";
     for (const auto& [key, value] : file.keys)
         text += "key\t" + key + "\t" + value + "\n";
     return text;
-}
-
-// Not flushed to the disk: a lobby lists running processes, so after a
-// stop of the machine it is stale anyway, and whoever lists it next finds no
-// live member in it (nor in an empty file) and removes it.
-bool LobbyWrite(uint64_t lobby, const std::string& text)
-{
-    FixedString256 path;
-    LobbyPath(lobby, path);
-    return ReplaceFileAtomically(path, text.data(), text.size());
-}
-
-void RemoveLobbyFile(uint64_t lobby)
-{
-    FixedString256 path;
-    LobbyPath(lobby, path);
-    unlink(path);
 }
 
 bool IsMemberLive(const LobbyMember& member)
@@ -207,66 +188,27 @@ template <class Change> LobbyEdit EditLobby(LobbyFile& file, Change& change, std
     return after == before ? LobbyEdit::Keep : LobbyEdit::Write;
 }
 
-// Changes a lobby under its lock (on a server, in a transaction).
+// Changes a lobby so that no other change comes between its read and its write.
 template <class Change> bool ChangeLobby(uint64_t lobby, Change change)
 {
     if (!StorefrontSignedIn() || lobby == 0)
         return false;
-    if (StorefrontOnServer())
-    {
-        std::string ownText;
-        const bool changed =
-            ServerChangeLobby(lobby, kMaxLobbyFileBytes, [&change, &ownText](const std::string& before, std::string& after) {
-                LobbyFile file;
-                ParseLobby(before, file);
-                const LobbyEdit edit = EditLobby(file, change, after);
-                ownText = edit != LobbyEdit::Remove && IsOwnedByMe(file) ? after : std::string();
-                return edit;
-            });
-        // The owner's own change is what a lapsed lobby is made again from.
-        if (JoinedLobby* joined = FindJoined(lobby); changed && joined)
-            joined->ownText = ownText;
-        return changed;
-    }
-    FixedString256 path;
-    LobbyPath(lobby, path);
-    FileLock lock(path);
-    LobbyFile file;
-    if (!lock.IsHeld() || !LobbyRead(lobby, file))
-        return false;
-    std::string after;
-    switch (EditLobby(file, change, after))
-    {
-    case LobbyEdit::Refuse:
-        return false;
-    case LobbyEdit::Keep:
-        return true;
-    case LobbyEdit::Remove:
-        RemoveLobbyFile(lobby);
-        return true;
-    case LobbyEdit::Write:
-        break;
-    }
-    return LobbyWrite(lobby, after);
-}
-
-bool TakeLobbyId(uint64_t& id)
-{
-    if (StorefrontOnServer())
-        return ServerTakeLobbyId(kFirstLobbyId, id);
-    FixedString256 folder, path;
-    LobbiesFolder(folder);
-    if (!StorefrontMakeFolders(folder))
-        return false;
-    path.Format("%s/next-id", folder.c_str());
-    FileLock lock(path);
-    char text[32] = {};
-    uint64_t next = StorefrontReadText(path, text, sizeof text) ? strtoull(text, nullptr, 10) : 0;
-    if (next < kFirstLobbyId)
-        next = kFirstLobbyId;
-    id = next;
-    snprintf(text, sizeof text, "%" PRIu64 "\n", next + 1);
-    return lock.IsHeld() && StorefrontWriteTextAtomically(path, text);
+    std::string ownText;
+    const bool changed = StorefrontLobbyStore().Change(
+        lobby,
+        [&change, &ownText](const std::string& before, std::string& after)
+        {
+            LobbyFile file;
+            if (!ParseLobby(before, file))
+                return LobbyEdit::Refuse;
+            const LobbyEdit edit = EditLobby(file, change, after);
+            ownText = edit != LobbyEdit::Remove && IsOwnedByMe(file) ? after : std::string();
+            return edit;
+        });
+    // The owner's own change is what a lapsed lobby is made again from.
+    if (JoinedLobby* joined = FindJoined(lobby); changed && joined)
+        joined->ownText = ownText;
+    return changed;
 }
 
 bool MatchesFilters(const LobbyFile& file)
@@ -279,23 +221,6 @@ bool MatchesFilters(const LobbyFile& file)
             return false;
     }
     return true;
-}
-
-// The lobby ids of the folder, in id order.
-std::vector<uint64_t> AllLobbies()
-{
-    std::vector<uint64_t> ids;
-    FixedString256 folder;
-    LobbiesFolder(folder);
-    DIR* listing = opendir(folder);
-    if (!listing)
-        return ids;
-    while (const dirent* entry = readdir(listing))
-        if (const uint64_t id = ParseId(entry->d_name); id >= kFirstLobbyId)
-            ids.push_back(id);
-    closedir(listing);
-    std::sort(ids.begin(), ids.end());
-    return ids;
 }
 
 // A lobby all of whose members have gone is removed by whoever sees it.
@@ -311,29 +236,32 @@ bool IsListable(uint64_t lobby, const LobbyFile& file)
            MatchesFilters(file);
 }
 
-// Every lobby with its file; on a server also who of their members is signed
-// in, asked for all of them at once.
+// Every lobby with its file, and who of their members is signed in, asked
+// for all of them at once.
 std::vector<std::pair<uint64_t, LobbyFile>> ReadAllLobbies()
 {
     std::vector<std::pair<uint64_t, LobbyFile>> lobbies;
-    if (!StorefrontOnServer())
-    {
-        for (uint64_t lobby : AllLobbies())
-            if (LobbyFile file; LobbyRead(lobby, file))
-                lobbies.emplace_back(lobby, std::move(file));
-        return lobbies;
-    }
     std::vector<std::string> names;
-    for (const auto& [lobby, text] : ServerAllLobbies(kMaxLobbyFileBytes))
+    for (const ListedLobby& listed : StorefrontLobbyStore().List())
     {
-        lobbies.emplace_back(lobby, LobbyFile());
-        ParseLobby(text, lobbies.back().second);
-        for (const LobbyMember& member : lobbies.back().second.members)
+        LobbyFile file;
+        if (listed.id < kFirstLobbyId)
+            continue;
+        if (listed.answer != LobbyAnswer::Found || !ParseLobby(listed.text, file))
+        {
+            ReportRefused(listed.id,
+                          listed.answer == LobbyAnswer::Found ? "not a lobby" : "larger than a lobby can be");
+            continue;
+        }
+        for (const LobbyMember& member : file.members)
             names.push_back(member.name);
+        lobbies.emplace_back(listed.id, std::move(file));
     }
+    // The game finds the lobbies in id order.
+    std::sort(lobbies.begin(), lobbies.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
-    const std::vector<bool> live = ServerUsersLive(names);
+    const std::vector<bool> live = StorefrontUserStore().AreLive(names);
     for (size_t i = 0; i < names.size(); ++i)
         g_lobbies.liveKnown[names[i]] = live[i];
     return lobbies;
@@ -343,7 +271,7 @@ std::vector<uint64_t> LiveMemberIds(uint64_t lobby)
 {
     std::vector<uint64_t> ids;
     LobbyFile file;
-    if (LobbyRead(lobby, file))
+    if (LobbyFound(lobby, file))
         for (const LobbyMember& member : LiveMembers(file))
             ids.push_back(member.id);
     return ids;
@@ -366,29 +294,28 @@ void PostMemberChange(uint64_t lobby, uint64_t member, uint32_t change)
     StorefrontPostCallback(LobbyChatUpdate_t::k_iCallback, &update, sizeof update);
 }
 
-// An owner on a server keeps its lobby from expiring. A lobby that lapsed
-// while the server was away (its key lives ten seconds) is made again from
-// the owner's last reading, so others can still find the game in progress.
-// True when the lobby was made again; file then holds it.
+// An owner keeps its lobby from lapsing. A lobby that lapsed while the
+// server was away (its key lives ten seconds) is made again from the owner's
+// last reading, so others can still find the game in progress. True when the
+// lobby was made again; file then holds it.
 bool KeepIfOwned(JoinedLobby& joined, bool found, LobbyFile& file)
 {
-    if (!StorefrontOnServer())
-        return false;
     const uint64_t now = ClockNow();
     if (found)
     {
         joined.ownText = IsOwnedByMe(file) ? LobbyText(file) : std::string();
         if (!joined.ownText.empty() && now - joined.renewedAt >= kRenewMicroseconds)
         {
-            ServerRenewLobby(joined.id);
+            StorefrontLobbyStore().Renew(joined.id);
             joined.renewedAt = now;
         }
         return false;
     }
-    if (joined.ownText.empty() || !ServerRemakeLobby(joined.id, joined.ownText))
+    if (joined.ownText.empty() || !StorefrontLobbyStore().Remake(joined.id, joined.ownText))
         return false;
     joined.renewedAt = now;
-    LogError("Pendrel Platform made lobby %" PRIu64 " again: it had lapsed while the server was away\n", joined.id);
+    LogError("Pendrel Platform made lobby %" PRIu64 " again: it had lapsed while the server was away\n",
+             joined.id);
     ParseLobby(joined.ownText, file);
     return true;
 }
@@ -396,16 +323,18 @@ bool KeepIfOwned(JoinedLobby& joined, bool found, LobbyFile& file)
 void PumpJoined(JoinedLobby& joined)
 {
     LobbyFile file;
-    bool found = LobbyRead(joined.id, file);
-    // A server that cannot answer says nothing about who left.
-    if (StorefrontServerIsDown())
+    const LobbyAnswer answer = LobbyRead(joined.id, file);
+    // A server that cannot answer, or a lobby some player overwrote, says
+    // nothing about who left.
+    if (StorefrontStoreIsDown() || answer == LobbyAnswer::Refused || answer == LobbyAnswer::Unreachable)
         return;
+    bool found = answer == LobbyAnswer::Found;
     found = KeepIfOwned(joined, found, file) || found;
     std::vector<uint64_t> now;
     if (found)
         for (const LobbyMember& member : LiveMembers(file))
             now.push_back(member.id);
-    if (StorefrontServerIsDown())
+    if (StorefrontStoreIsDown())
         return;
     for (uint64_t member : joined.members)
         if (std::find(now.begin(), now.end(), member) == now.end())
@@ -416,13 +345,6 @@ void PumpJoined(JoinedLobby& joined)
     joined.members = now;
 }
 
-void InvitesFolder(const char* user, FixedString256& path)
-{
-    char folder[256];
-    StorefrontUserFolder(user, folder, sizeof folder);
-    path.Format("%s/invites", folder);
-}
-
 void PostInvite(uint64_t lobby, uint64_t from)
 {
     const GameLobbyJoinRequested_t request{lobby, from};
@@ -430,34 +352,30 @@ void PostInvite(uint64_t lobby, uint64_t from)
     StorefrontPostCallback(GameLobbyJoinRequested_t::k_iCallback, &request, sizeof request);
 }
 
+// Any player may leave an invitation: it counts only to a lobby that exists,
+// from one of its members.
+bool IsGenuine(const Invitation& invite)
+{
+    LobbyFile file;
+    return invite.lobby != 0 && invite.from != 0 && LobbyFound(invite.lobby, file) &&
+           std::any_of(file.members.begin(), file.members.end(),
+                       [&invite](const LobbyMember& member) { return member.id == invite.from; });
+}
+
 void PumpInvites()
 {
-    if (StorefrontOnServer())
+    size_t refused = 0;
+    for (const Invitation& invite : StorefrontInviteStore().Take(StorefrontUserName()))
     {
-        for (const auto& [lobby, from] : ServerTakeInvites(StorefrontUserName()))
-            PostInvite(lobby, from);
-        return;
+        if (IsGenuine(invite))
+            PostInvite(invite.lobby, invite.from);
+        else
+            ++refused;
     }
-    FixedString256 folder;
-    InvitesFolder(StorefrontUserName(), folder);
-    DIR* listing = opendir(folder);
-    if (!listing)
-        return;
-    std::vector<std::string> names;
-    while (const dirent* entry = readdir(listing))
-        if (ParseId(entry->d_name) != 0)
-            names.push_back(entry->d_name);
-    closedir(listing);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names)
-    {
-        FixedString256 path;
-        path.Format("%s/%s", folder.c_str(), name.c_str());
-        char text[32] = {};
-        StorefrontReadText(path, text, sizeof text);
-        unlink(path);
-        PostInvite(ParseId(name), strtoull(text, nullptr, 10));
-    }
+    if (refused > 0)
+        LogError(
+            "Pendrel Platform refused %zu invitations that were not to a lobby from one of its members\n",
+            refused);
 }
 } // namespace
 
@@ -468,15 +386,14 @@ SteamAPICall_t ISteamMatchmaking::CreateLobby(ELobbyType type, int maxMembers)
     const SteamAPICall_t call = StorefrontNewCall();
     LobbyCreated_t created{k_EResultFail, 0};
     uint64_t id = 0;
-    if (TakeLobbyId(id))
+    if (StorefrontLobbyStore().TakeId(id))
     {
         LobbyFile file;
         file.type = type;
         file.limit = std::clamp(maxMembers, 1, kMaxMembers);
         file.owner = StorefrontUserId();
         file.members.push_back({StorefrontUserId(), StorefrontUserName()});
-        const std::string text = LobbyText(file);
-        if (StorefrontOnServer() ? ServerCreateLobby(id, text) : LobbyWrite(id, text))
+        if (StorefrontLobbyStore().Create(id, LobbyText(file)))
         {
             created = {k_EResultOK, id};
             RememberJoined(id);
@@ -521,24 +438,27 @@ SteamAPICall_t ISteamMatchmaking::JoinLobby(CSteamID lobby)
         return k_uAPICallInvalid;
     const SteamAPICall_t call = StorefrontNewCall();
     uint32_t response = k_EChatRoomEnterResponseDoesntExist;
-    ChangeLobby(lobby, [&response](LobbyFile& file) {
-        const std::vector<LobbyMember> live = LiveMembers(file);
-        const bool member = std::any_of(live.begin(), live.end(),
-                                        [](const LobbyMember& m) { return m.id == StorefrontUserId(); });
-        if (member)
-            response = k_EChatRoomEnterResponseSuccess;
-        else if (!file.joinable)
-            response = k_EChatRoomEnterResponseNotAllowed;
-        else if (live.size() >= static_cast<size_t>(file.limit))
-            response = k_EChatRoomEnterResponseFull;
-        else
-            response = k_EChatRoomEnterResponseSuccess;
-        if (response != k_EChatRoomEnterResponseSuccess || member)
-            return false;
-        file.members = live;
-        file.members.push_back({StorefrontUserId(), StorefrontUserName()});
-        return true;
-    });
+    ChangeLobby(lobby,
+                [&response](LobbyFile& file)
+                {
+                    const std::vector<LobbyMember> live = LiveMembers(file);
+                    const bool member =
+                        std::any_of(live.begin(), live.end(),
+                                    [](const LobbyMember& m) { return m.id == StorefrontUserId(); });
+                    if (member)
+                        response = k_EChatRoomEnterResponseSuccess;
+                    else if (!file.joinable)
+                        response = k_EChatRoomEnterResponseNotAllowed;
+                    else if (live.size() >= static_cast<size_t>(file.limit))
+                        response = k_EChatRoomEnterResponseFull;
+                    else
+                        response = k_EChatRoomEnterResponseSuccess;
+                    if (response != k_EChatRoomEnterResponseSuccess || member)
+                        return false;
+                    file.members = live;
+                    file.members.push_back({StorefrontUserId(), StorefrontUserName()});
+                    return true;
+                });
     if (response == k_EChatRoomEnterResponseSuccess)
         RememberJoined(lobby);
     const LobbyEnter_t entered{lobby, 0, false, response};
@@ -548,14 +468,18 @@ SteamAPICall_t ISteamMatchmaking::JoinLobby(CSteamID lobby)
 
 void ISteamMatchmaking::LeaveLobby(CSteamID lobby)
 {
-    ChangeLobby(lobby, [](LobbyFile& file) {
-        const auto mine = [](const LobbyMember& member) { return member.id == StorefrontUserId(); };
-        file.members.erase(std::remove_if(file.members.begin(), file.members.end(), mine), file.members.end());
-        const std::vector<LobbyMember> live = LiveMembers(file);
-        if (file.owner == StorefrontUserId() && !live.empty())
-            file.owner = live.front().id;
-        return true;
-    });
+    ChangeLobby(lobby,
+                [](LobbyFile& file)
+                {
+                    const auto mine = [](const LobbyMember& member)
+                    { return member.id == StorefrontUserId(); };
+                    file.members.erase(std::remove_if(file.members.begin(), file.members.end(), mine),
+                                       file.members.end());
+                    const std::vector<LobbyMember> live = LiveMembers(file);
+                    if (file.owner == StorefrontUserId() && !live.empty())
+                        file.owner = live.front().id;
+                    return true;
+                });
     g_lobbies.joined.erase(std::remove_if(g_lobbies.joined.begin(), g_lobbies.joined.end(),
                                           [lobby](const JoinedLobby& joined) { return joined.id == lobby; }),
                            g_lobbies.joined.end());
@@ -566,14 +490,7 @@ bool ISteamMatchmaking::InviteUserToLobby(CSteamID lobby, CSteamID invitee)
     char name[64];
     if (!StorefrontSignedIn() || !FindJoined(lobby) || !StorefrontFindUserById(invitee, name, sizeof name))
         return false;
-    if (StorefrontOnServer())
-        return ServerInvite(name, lobby, StorefrontUserId());
-    FixedString256 folder, path;
-    InvitesFolder(name, folder);
-    path.Format("%s/%" PRIu64, folder.c_str(), static_cast<uint64_t>(lobby));
-    char text[32];
-    snprintf(text, sizeof text, "%" PRIu64 "\n", StorefrontUserId());
-    return StorefrontMakeFolders(folder) && StorefrontWriteTextAtomically(path, text);
+    return StorefrontInviteStore().Invite(name, lobby, StorefrontUserId());
 }
 
 int ISteamMatchmaking::GetNumLobbyMembers(CSteamID lobby)
@@ -592,14 +509,14 @@ CSteamID ISteamMatchmaking::GetLobbyMemberByIndex(CSteamID lobby, int index)
 CSteamID ISteamMatchmaking::GetLobbyOwner(CSteamID lobby)
 {
     LobbyFile file;
-    return StorefrontSignedIn() && LobbyRead(lobby, file) ? file.owner : 0;
+    return StorefrontSignedIn() && LobbyFound(lobby, file) ? file.owner : 0;
 }
 
 const char* ISteamMatchmaking::GetLobbyData(CSteamID lobby, const char* key)
 {
     g_lobbies.dataAnswer.clear();
     LobbyFile file;
-    if (StorefrontSignedIn() && key && LobbyRead(lobby, file))
+    if (StorefrontSignedIn() && key && LobbyFound(lobby, file))
         for (const auto& [name, value] : file.keys)
             if (name == key)
                 g_lobbies.dataAnswer = value;
@@ -610,48 +527,56 @@ bool ISteamMatchmaking::SetLobbyData(CSteamID lobby, const char* key, const char
 {
     if (!IsDataText(key, kMaxKeyLength) || !*key || !IsDataText(value, kMaxValueLength))
         return false;
-    return ChangeLobby(lobby, [key, value](LobbyFile& file) {
-        if (!IsOwnedByMe(file))
-            return false;
-        for (auto& pair : file.keys)
-            if (pair.first == key)
-            {
-                pair.second = value;
-                return true;
-            }
-        file.keys.emplace_back(key, value);
-        return true;
-    });
+    return ChangeLobby(lobby,
+                       [key, value](LobbyFile& file)
+                       {
+                           if (!IsOwnedByMe(file))
+                               return false;
+                           for (auto& pair : file.keys)
+                               if (pair.first == key)
+                               {
+                                   pair.second = value;
+                                   return true;
+                               }
+                           file.keys.emplace_back(key, value);
+                           return true;
+                       });
 }
 
 bool ISteamMatchmaking::SetLobbyMemberLimit(CSteamID lobby, int limit)
 {
-    return ChangeLobby(lobby, [limit](LobbyFile& file) {
-        file.limit = std::clamp(limit, 1, kMaxMembers);
-        return IsOwnedByMe(file);
-    });
+    return ChangeLobby(lobby,
+                       [limit](LobbyFile& file)
+                       {
+                           file.limit = std::clamp(limit, 1, kMaxMembers);
+                           return IsOwnedByMe(file);
+                       });
 }
 
 int ISteamMatchmaking::GetLobbyMemberLimit(CSteamID lobby)
 {
     LobbyFile file;
-    return StorefrontSignedIn() && LobbyRead(lobby, file) ? file.limit : 0;
+    return StorefrontSignedIn() && LobbyFound(lobby, file) ? file.limit : 0;
 }
 
 bool ISteamMatchmaking::SetLobbyType(CSteamID lobby, ELobbyType type)
 {
-    return ChangeLobby(lobby, [type](LobbyFile& file) {
-        file.type = type;
-        return IsOwnedByMe(file);
-    });
+    return ChangeLobby(lobby,
+                       [type](LobbyFile& file)
+                       {
+                           file.type = type;
+                           return IsOwnedByMe(file);
+                       });
 }
 
 bool ISteamMatchmaking::SetLobbyJoinable(CSteamID lobby, bool joinable)
 {
-    return ChangeLobby(lobby, [joinable](LobbyFile& file) {
-        file.joinable = joinable;
-        return IsOwnedByMe(file);
-    });
+    return ChangeLobby(lobby,
+                       [joinable](LobbyFile& file)
+                       {
+                           file.joinable = joinable;
+                           return IsOwnedByMe(file);
+                       });
 }
 
 ISteamMatchmaking* SteamMatchmaking()

@@ -1,11 +1,9 @@
 #include "online/storefront/SteamUserStats.h"
 
-#include "core/AtomicFile.h"
-#include "core/FixedString.h"
 #include "core/LogError.h"
 #include "online/storefront/StorefrontBoards.h"
 #include "online/storefront/StorefrontFiles.h"
-#include "online/storefront/StorefrontServer.h"
+#include "online/storefront/StorefrontStores.h"
 #include "online/storefront/StorefrontUser.h"
 
 #include <cerrno>
@@ -18,7 +16,6 @@
 
 namespace
 {
-constexpr size_t kMaxStatsFileBytes = 1024 * 1024;
 constexpr size_t kMaxNameLength = 127;
 
 struct UserValues
@@ -49,40 +46,10 @@ bool ParseInteger(const std::string& text, int32_t& value)
     return true;
 }
 
-void StatsPath(FixedString256& path)
-{
-    char folder[256];
-    StorefrontUserFolder(StorefrontUserName(), folder, sizeof folder);
-    path.Format("%s/stats", folder);
-}
-
 void ReadSchemaLine(const std::vector<std::string>& fields)
 {
     if (fields.size() >= 2 && IsStatName(fields[0].c_str()))
         g_values.schema[fields[0]] = {fields[1], fields.size() >= 3 ? fields[2] : std::string()};
-}
-
-void ReadSchema()
-{
-    FixedString256 path;
-    path.Format("%s/schema", StorefrontFolder());
-    StorefrontReadFieldLines(path, kMaxStatsFileBytes, ReadSchemaLine);
-}
-
-// The schema and the user's values as texts from the server; false when it cannot answer.
-bool ReadServerTexts(std::string& schema, std::string& values)
-{
-    const std::vector<RedisReply> replies = StorefrontServer().RunAll(
-        {{"GET", "pendrel:schema"}, {"GET", StorefrontUserKey(StorefrontUserName(), "stats")}});
-    if (replies.empty())
-        return false;
-    RedisText(replies[0].get(), kMaxStatsFileBytes, schema);
-    if (!RedisText(replies[1].get(), kMaxStatsFileBytes, values) && replies[1]->type != REDIS_REPLY_NIL)
-    {
-        LogError("Pendrel Platform: the statistics of %s on the server are not readable\n", StorefrontUserName());
-        return false;
-    }
-    return true;
 }
 
 // The values of the user; false (with nothing loaded) when they cannot be read.
@@ -92,7 +59,8 @@ bool LoadValues()
         return true;
     g_values = UserValues();
     int badLines = 0;
-    const auto reader = [&badLines](const std::vector<std::string>& fields) {
+    const auto reader = [&badLines](const std::vector<std::string>& fields)
+    {
         int32_t integer = 0;
         if (fields.size() == 3 && fields[0] == "int" && IsStatName(fields[1].c_str()) &&
             ParseInteger(fields[2], integer))
@@ -104,23 +72,14 @@ bool LoadValues()
         else if (!(fields.size() == 1 && fields[0].empty()))
             ++badLines;
     };
-    if (StorefrontOnServer())
-    {
-        std::string schema, values;
-        if (!ReadServerTexts(schema, values))
-            return false;
-        StorefrontParseFieldLines(schema, ReadSchemaLine);
-        StorefrontParseFieldLines(values, reader);
-    }
-    else
-    {
-        ReadSchema();
-        FixedString256 path;
-        StatsPath(path);
-        StorefrontReadFieldLines(path, kMaxStatsFileBytes, reader);
-    }
+    std::string schema, values;
+    if (!StorefrontStatsStore().Read(StorefrontUserName(), schema, values))
+        return false;
+    StorefrontParseFieldLines(schema, ReadSchemaLine);
+    StorefrontParseFieldLines(values, reader);
     if (badLines > 0)
-        LogError("Pendrel Platform skipped %d bad lines of the statistics of %s\n", badLines, StorefrontUserName());
+        LogError("Pendrel Platform skipped %d bad lines of the statistics of %s\n", badLines,
+                 StorefrontUserName());
     g_values.loaded = true;
     return true;
 }
@@ -139,12 +98,7 @@ bool WriteValues()
     for (const std::string& name : g_values.achieved)
         text += "achievement\t" + name + "\n";
     // One value holds them all, so a store is whole or not at all.
-    if (StorefrontOnServer())
-        return static_cast<bool>(
-            StorefrontServer().Run({"SET", StorefrontUserKey(StorefrontUserName(), "stats"), text}));
-    FixedString256 path;
-    StatsPath(path);
-    return WriteFileAtomically(path, text.data(), text.size());
+    return StorefrontStatsStore().Write(StorefrontUserName(), text);
 }
 
 uint64_t GameId()

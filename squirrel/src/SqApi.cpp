@@ -17,17 +17,6 @@ SQRESULT Fail(HSQUIRRELVM v, const char* msg)
     return SQ_ERROR;
 }
 
-// How an error message shows a value: a string as it is, a number printed, anything else by its type.
-std::string ShownValue(HSQUIRRELVM v, const Value& o)
-{
-    if (o._type == OT_STRING)
-        return o.Str()->data;
-    Value text;
-    if ((o._type == OT_INTEGER || o._type == OT_FLOAT) && v->ToString(o, text))
-        return text.Str()->data;
-    return TypeName(o._type);
-}
-
 // Host code must push what a call consumes; a shorter stack is refused before anything is touched.
 bool HasParams(HSQUIRRELVM v, SQInteger count)
 {
@@ -54,15 +43,14 @@ const Value* Typed(HSQUIRRELVM v, SQInteger idx, SQObjectType type)
     const Value& o = v->At(idx);
     if (o._type == type)
         return &o;
-    v->Raise("wrong argument type, expected '%s' got '%.50s'", TypeName(type), ShownValue(v, o).c_str());
+    v->Raise("wrong argument type, expected '%s' got '%.50s'", TypeName(type), ValueForMessage(o).c_str());
     return nullptr;
 }
 
 HSQUIRRELVM sq_open(SQInteger initialstacksize)
 {
     SQSharedState* ss = new SQSharedState();
-    SQInteger size = initialstacksize > MAIN_STACK_SIZE ? initialstacksize : MAIN_STACK_SIZE;
-    SQVM* v = new SQVM(ss, size);
+    SQVM* v = new SQVM(ss, initialstacksize);
     v->refs++;
     ss->mainVM = v;
     v->roottable = SQTable::Create(ss);
@@ -74,8 +62,7 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize)
 
 HSQUIRRELVM sq_newthread(HSQUIRRELVM friendvm, SQInteger initialstacksize)
 {
-    SQInteger size = initialstacksize > THREAD_STACK_SIZE ? initialstacksize : THREAD_STACK_SIZE;
-    SQVM* t = new SQVM(friendvm->ss, size);
+    SQVM* t = new SQVM(friendvm->ss, initialstacksize);
     t->roottable = friendvm->roottable;
     t->errorHandler = friendvm->errorHandler;
     // As in Squirrel 3.0, every new VM registers the built-in globals afresh, in the root table it shares:
@@ -629,6 +616,20 @@ void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK hook)
         o.Instance()->hook = hook;
     else if (o._type == OT_CLASS)
         o.Class()->hook = hook;
+}
+// As Squirrel 3.1 has it: a host tells an instance that already holds its native object by its hook.
+SQRELEASEHOOK sq_getreleasehook(HSQUIRRELVM v, SQInteger idx)
+{
+    if (v->top - v->stackBase < 1)
+        return nullptr;
+    const Value& o = v->At(idx);
+    if (o._type == OT_USERDATA)
+        return o.UserData()->hook;
+    if (o._type == OT_INSTANCE)
+        return o.Instance()->hook;
+    if (o._type == OT_CLASS)
+        return o.Class()->hook;
+    return nullptr;
 }
 SQChar* sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize)
 {
@@ -1474,7 +1475,8 @@ SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si)
             si->funcname = p->name.Str()->data;
         if (p->sourceName._type == OT_STRING)
             si->source = p->sourceName.Str()->data;
-        si->line = p->LineAt(SQInteger(ci.pc - p->code.data()) - 1);
+        // looked up from the pc past the instruction that runs or failed, as 3.0 looks it up
+        si->line = p->LineAt(SQInteger(ci.pc - p->code.data()));
     }
     else
     {

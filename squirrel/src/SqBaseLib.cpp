@@ -412,10 +412,11 @@ SQInteger table_rawin(HSQUIRRELVM v)
         found = self.Instance()->klass->members->Find(Arg(v, 2)) != nullptr;
     return Return(v, Value(found));
 }
-SQInteger table_clear(HSQUIRRELVM v)
+// clear, setdelegate and getdelegate take any 'this' (a script may call them on another type through
+// call()); what they cannot serve fails with the embedding API's text.
+SQInteger obj_clear(HSQUIRRELVM v)
 {
-    Arg(v, 1).Table()->Clear();
-    return 0;
+    return SQ_SUCCEEDED(sq_clear(v, 1)) ? 0 : SQ_ERROR;
 }
 SQInteger table_setdelegate(HSQUIRRELVM v)
 {
@@ -426,8 +427,7 @@ SQInteger table_setdelegate(HSQUIRRELVM v)
 }
 SQInteger table_getdelegate(HSQUIRRELVM v)
 {
-    SQTable* d = Arg(v, 1).Table()->delegate;
-    return Return(v, d ? Value(OT_TABLE, d) : Value());
+    return SQ_SUCCEEDED(sq_getdelegate(v, 1)) ? 1 : SQ_ERROR;
 }
 
 // ---- arrays
@@ -466,12 +466,14 @@ SQInteger array_insert(HSQUIRRELVM v)
     Self(v)->Insert(size_t(i), Arg(v, 3));
     return 0;
 }
+// remove, find, slice and the callbacks of map, apply, reduce and filter see the object a weak reference
+// element refers to, as 3.0 reads elements; only top, pop and sort see the weak reference itself.
 SQInteger array_remove(HSQUIRRELVM v)
 {
     SQInteger i = Arg(v, 2).AsInt();
-    if (i < 0 || size_t(i) >= Self(v)->Size())
+    Value removed;
+    if (!Self(v)->Element(i, removed))
         return Error(v, "idx out of range");
-    Value removed = Self(v)->Get(size_t(i));
     Self(v)->Remove(size_t(i));
     return Return(v, removed);
 }
@@ -497,18 +499,13 @@ SQInteger array_slice(HSQUIRRELVM v)
         return SQ_ERROR;
     // places before the first element, from a start reaching back past it, hold null
     Value out = SQArray::Create(v->ss);
+    Value element;
     for (SQInteger i = start; i < end; i++)
-        out.Array()->Append(i < 0 ? Value() : self->Get(size_t(i)));
+    {
+        self->Element(i, element);
+        out.Array()->Append(element);
+    }
     return Return(v, out);
-}
-SQInteger array_clear(HSQUIRRELVM v)
-{
-    Self(v)->Clear();
-    return 0;
-}
-bool CallFn(HSQUIRRELVM v, const Value& fn, const Value* args, SQInteger n, Value& out)
-{
-    return v->CallWith(fn, v->roottable, args, n, out);
 }
 // Three-way comparison of elements i and j of a, through the script's compare function when one is given.
 // The function is called as a script calls it, with the root table and the two values in the slots above the
@@ -567,9 +564,10 @@ bool SiftDown(HSQUIRRELVM v, const Value& fn, SQArray* a, size_t root, size_t bo
             return false;
         if (c >= 0)
             break;
-        // node 0 is its own first child: an element less than itself would be swapped with itself forever
+        // node 0 is its own first child: only a compare function that finds an element less than itself
+        // gets here
         if (child == root)
-            break;
+            return v->Raise("inconsistent compare function");
         a->Swap(root, child);
         root = child;
     }
@@ -601,17 +599,30 @@ SQInteger array_sort(HSQUIRRELVM v)
         return SQ_ERROR;
     return 0;
 }
+// Element i with a weak reference resolved, or false past the end (leaving out as it was); the cells'
+// inline path first, as the callbacks read every element.
+bool ReadElement(const SQArray* a, SQInteger i, Value& out)
+{
+    return a->GetCell(size_t(i), out) || a->Element(i, out);
+}
+// map, apply, reduce and filter call back with the array as 'this'. They walk the length the array had at
+// the start and read each element when they reach it, so a callback sees the changes earlier calls made;
+// a place the array no longer reaches gives again the value read before it, as 3.0 walks.
 SQInteger array_map(HSQUIRRELVM v)
 {
     Value self = Arg(v, 1), fn = Arg(v, 2);
+    const SQArray* items = self.Array();
+    const SQInteger n = SQInteger(items->Size());
     Value out = SQArray::Create(v->ss);
-    SQValueVector items = self.Array()->Snapshot();
-    for (const Value& e : items)
+    out.Array()->Reserve(size_t(n));
+    Value e;
+    for (SQInteger i = 0; i < n; i++)
     {
+        ReadElement(items, i, e);
         Value r;
-        if (!CallFn(v, fn, &e, 1, r))
+        if (!v->CallWith(fn, self, &e, 1, r))
             return SQ_ERROR;
-        out.Array()->Append(r);
+        out.Array()->Append(std::move(r));
     }
     return Return(v, out);
 }
@@ -619,53 +630,61 @@ SQInteger array_apply(HSQUIRRELVM v)
 {
     Value self = Arg(v, 1), fn = Arg(v, 2);
     SQArray* items = self.Array();
-    for (size_t i = 0; i < items->Size(); i++)
+    const SQInteger n = SQInteger(items->Size());
+    Value e;
+    for (SQInteger i = 0; i < n; i++)
     {
-        Value r, e = items->Get(i);
-        if (!CallFn(v, fn, &e, 1, r))
+        ReadElement(items, i, e);
+        Value r;
+        if (!v->CallWith(fn, self, &e, 1, r))
             return SQ_ERROR;
-        if (i < items->Size())
-            items->Set(i, r);
+        if (size_t(i) < items->Size())
+            items->Set(size_t(i), r);
     }
     return 0;
 }
 SQInteger array_reduce(HSQUIRRELVM v)
 {
     Value self = Arg(v, 1), fn = Arg(v, 2);
-    SQValueVector items = self.Array()->Snapshot();
-    if (items.empty())
+    const SQArray* items = self.Array();
+    const SQInteger n = SQInteger(items->Size());
+    Value args[2];
+    if (!ReadElement(items, 0, args[0]))
         return Return(v, Value());
-    Value acc = items[0];
-    for (size_t i = 1; i < items.size(); i++)
+    for (SQInteger i = 1; i < n; i++)
     {
-        Value args[2] = {acc, items[i]};
-        if (!CallFn(v, fn, args, 2, acc))
+        ReadElement(items, i, args[1]);
+        if (!v->CallWith(fn, self, args, 2, args[0]))
             return SQ_ERROR;
     }
-    return Return(v, acc);
+    return Return(v, args[0]);
 }
 SQInteger array_filter(HSQUIRRELVM v)
 {
     Value self = Arg(v, 1), fn = Arg(v, 2);
+    const SQArray* items = self.Array();
+    const SQInteger n = SQInteger(items->Size());
     Value out = SQArray::Create(v->ss);
-    SQValueVector items = self.Array()->Snapshot();
-    for (size_t i = 0; i < items.size(); i++)
+    Value args[2];
+    for (SQInteger i = 0; i < n; i++)
     {
-        Value args[2] = {Value(SQInteger(i)), items[i]};
+        args[0] = Value(i);
+        ReadElement(items, i, args[1]);
         Value r;
-        if (!CallFn(v, fn, args, 2, r))
+        if (!v->CallWith(fn, self, args, 2, r))
             return SQ_ERROR;
         if (!IsFalse(r))
-            out.Array()->Append(items[i]);
+            out.Array()->Append(args[1]);
     }
     return Return(v, out);
 }
 SQInteger array_find(HSQUIRRELVM v)
 {
     const SQArray* items = Self(v);
-    for (size_t i = 0; i < items->Size(); i++)
-        if (v->Equal(items->Get(i), Arg(v, 2)))
-            return Return(v, Value(SQInteger(i)));
+    Value e;
+    for (SQInteger i = 0; ReadElement(items, i, e); i++)
+        if (v->Equal(e, Arg(v, 2)))
+            return Return(v, Value(i));
     return Return(v, Value());
 }
 
@@ -968,9 +987,9 @@ void SQRegisterDefaultDelegates(SQSharedState* ss)
                                   {"rawin", table_rawin, 2, "t"},
                                   {"weakref", obj_weakref, 1, nullptr},
                                   {"tostring", obj_tostring, 1, nullptr},
-                                  {"clear", table_clear, 1, "t"},
-                                  {"setdelegate", table_setdelegate, 2, "t t|o"},
-                                  {"getdelegate", table_getdelegate, 1, "t"},
+                                  {"clear", obj_clear, 1, nullptr},
+                                  {"setdelegate", table_setdelegate, 2, ". t|o"},
+                                  {"getdelegate", table_getdelegate, 1, nullptr},
                                   {nullptr, nullptr, 0, nullptr}};
     static const Entry array[] = {{"len", obj_len, 1, "a"},
                                   {"append", array_append, 2, "a"},
@@ -986,7 +1005,7 @@ void SQRegisterDefaultDelegates(SQSharedState* ss)
                                   {"slice", array_slice, -1, "a n n"},
                                   {"weakref", obj_weakref, 1, nullptr},
                                   {"tostring", obj_tostring, 1, nullptr},
-                                  {"clear", array_clear, 1, "a"},
+                                  {"clear", obj_clear, 1, nullptr},
                                   {"map", array_map, 2, "ac"},
                                   {"apply", array_apply, 2, "ac"},
                                   {"reduce", array_reduce, 2, "ac"},

@@ -31,6 +31,7 @@ struct Exp
     bool root = false;
     bool isBase = false;        // the object is 'base'
     SQInteger postIncMove = -1; // pc of the copy a postfix increment made of the old value
+    SQInteger callPc = -1;      // the value is what the call at this pc returns, not wrapped in anything
     Value constant;
 };
 
@@ -74,7 +75,7 @@ public:
                 if (prevToken != '}' && prevToken != ';')
                     OptionalSemicolon();
             }
-            main.SetLine(lex.line); // the implicit return belongs to the end of the source
+            main.StatementStarts(lex.line); // the implicit return belongs to the end of the source
             main.Emit(OP_RETURN, 0, 0, 0, 0);
             main.Finish();
             out = main.protoValue;
@@ -351,16 +352,23 @@ private:
             fs->proto->code.push_back(i);
         return start;
     }
-    // The loop condition goes after the body, so each iteration takes one jump, not two.
+    // The loop condition goes after the body, so each iteration takes one jump, not two. 3.0 tests it
+    // before the body, so its errors name the loop's line, while an error in the body's (or the
+    // increment's) last instruction names the body's last statement, as does the code after the loop.
     void LoopTail(SQInteger toCondition, SQInteger bodyStart, const std::vector<SQInstruction>& condition,
-                  SQInteger jumpInCondition)
+                  SQInteger jumpInCondition, SQInteger loopLine)
     {
-        fs->PatchToHere(toCondition);
+        if (toCondition >= 0)
+            fs->PatchToHere(toCondition);
         SQInteger at = AppendCode(condition);
         if (jumpInCondition >= 0)
             fs->PatchJump(at + jumpInCondition, bodyStart);
         else
             fs->PatchJump(fs->EmitJump(OP_JMP), bodyStart);
+        if (condition.empty())
+            return;
+        fs->LineEntry(at + 1, loopLine);
+        fs->LineEntry(fs->Pc(), fs->line);
     }
 
     // ---- expressions
@@ -842,6 +850,7 @@ private:
             fs->Emit(OP_MOVE, self, 0);
         }
         Lex();
+        // arguments may go without commas between them, as in 3.0: "f(1 2)" passes two
         SQInteger nargs = 1;
         while (lex.token != ')')
         {
@@ -854,17 +863,21 @@ private:
                 if (lex.token == ')')
                     Fail("expression expected, found ')'");
             }
-            else if (lex.token != ')' && lex.token != TK_EOS)
-            {
-                Expected(')');
-            }
         }
         Lex();
         if (nargs > 255)
             Fail("too many arguments");
-        fs->Emit(OP_CALL, func, nargs);
+        Exp result = RegExp(func);
+        result.callPc = fs->Emit(OP_CALL, func, nargs);
         fs->freeReg = func + 1;
-        return RegExp(func);
+        return result;
+    }
+    // 3.0 returns by a tail call when the call is the last instruction before the return: in a nested
+    // function, outside try blocks, and not through '?:', '&&', '||' or parentheses.
+    void MarkTailCall(const Exp& e)
+    {
+        if (fs->parent && fs->activeTraps == 0 && e.callPc >= 0 && e.callPc == fs->Pc() - 1)
+            fs->At(e.callPc).op = OP_TAILCALL;
     }
 
     static Exp VariableExp(ExpKind kind, SQInteger index)
@@ -985,6 +998,7 @@ private:
             }
             Expect(')');
             Discharge(e);
+            e.callPc = -1;
             return e;
         }
         case '[':
@@ -1208,10 +1222,11 @@ private:
         std::vector<LoopTarget> savedLoops;
         savedLoops.swap(loops);
         fs = child.get();
-        fs->SetLine(lex.line);
+        // a lambda's body is no statement: the line table has only the entry of its end
         if (lambda)
         {
             Exp body = Expression();
+            MarkTailCall(body);
             SQInteger r = ToAnyReg(body);
             fs->Emit(OP_RETURN, r, 0, 0, 1);
         }
@@ -1219,7 +1234,12 @@ private:
         {
             Statement();
         }
-        fs->SetLine(lex.line); // the implicit return belongs to the end of the body
+        // The implicit return belongs to the line where the body ends. 3.0 puts that return in place of a
+        // close of outers just before it, so the line starts there.
+        const SQInteger endLine = lex.newlineBefore ? lex.prevLine : lex.line;
+        const bool closes = fs->Pc() > 0 && fs->At(fs->Pc() - 1).op == OP_CLOSE;
+        fs->LineEntry(closes ? fs->Pc() - 1 : fs->Pc(), endLine);
+        fs->line = endLine;
         fs->Emit(OP_RETURN, 0, 0, 0, 0);
         fs->proto->simpleCall = !fs->proto->varParams && !fs->proto->generator;
         fs->Finish();
@@ -1237,7 +1257,7 @@ private:
     {
         // code is credited to the line where its statement starts, also when a statement's last instructions
         // are emitted after the lexer has moved on to the next line
-        fs->SetLine(lex.line);
+        fs->StatementStarts(lex.line);
         if (ss->debugInfo && lex.token != '{' && lex.token != ';')
         {
             SQInteger pc = fs->Emit(OP_LINE);
@@ -1290,11 +1310,8 @@ private:
                     FreeExp(e);
                     e = Expression();
                 }
-                // "return f(...)" outside try blocks is a tail call: deep state-machine recursion needs no
-                // stack
-                if (!yield && e.kind == E_REG && fs->activeTraps == 0 && fs->Pc() > 0 &&
-                    fs->At(fs->Pc() - 1).op == OP_CALL && fs->At(fs->Pc() - 1).a == e.a)
-                    fs->At(fs->Pc() - 1).op = OP_TAILCALL;
+                if (!yield)
+                    MarkTailCall(e);
                 SQInteger r = ToAnyReg(e);
                 fs->Emit(yield ? OP_YIELD : OP_RETURN, r, 0, 0, 1);
                 FreeExp(e);
@@ -1471,6 +1488,7 @@ private:
     }
     void WhileStatement()
     {
+        const SQInteger loopLine = fs->line;
         Lex();
         Expect('(');
         SQInteger condStart = fs->Pc();
@@ -1484,7 +1502,7 @@ private:
         BeginLoop(false);
         ScopedStatement();
         SQInteger cont = fs->Pc();
-        LoopTail(toCondition, bodyStart, condition, jump);
+        LoopTail(toCondition, bodyStart, condition, jump, loopLine);
         EndLoop(cont);
     }
     void DoWhileStatement()
@@ -1503,6 +1521,7 @@ private:
     }
     void ForStatement()
     {
+        const SQInteger loopLine = fs->line;
         Lex();
         SQInteger count = fs->ActiveLocals();
         Expect('(');
@@ -1527,12 +1546,13 @@ private:
             ExpressionStatement();
         Expect(')');
         std::vector<SQInstruction> incr = CutCode(incrStart, lines);
-        SQInteger toCondition = fs->EmitJump(OP_JMP);
+        // without a condition the body starts the loop, as in 3.0
+        SQInteger toCondition = condition.empty() ? -1 : fs->EmitJump(OP_JMP);
         SQInteger bodyStart = fs->Pc();
         BeginLoop(false);
         ScopedStatement();
         SQInteger cont = AppendCode(incr);
-        LoopTail(toCondition, bodyStart, condition, jump);
+        LoopTail(toCondition, bodyStart, condition, jump, loopLine);
         EndLoop(cont);
         EndScope(count);
     }
@@ -1554,12 +1574,15 @@ private:
         SQInteger container = ToNextReg(c);
         fs->DeclareLocal(Str("@container"));
         SQInteger iter = fs->DeclareLocal(Str("@ITERATOR@"));
-        fs->Emit(OP_LOADNULL, iter, 1);
         fs->DeclareLocal(Str(keyName.empty() ? "@INDEX@" : keyName));
         fs->DeclareLocal(Str(valName));
+        // the key and value start null too, so a failing first step never shows an earlier loop's values
+        fs->Emit(OP_LOADNULL, iter, 3);
         // listings of the frame's locals show the iterator, the value, then the index, as 3.0 lists them
         fs->ListLocalFirst(iter);
         SQInteger start = fs->EmitJump(OP_FOREACH, container);
+        // the step's errors name the foreach line: the body's first entry goes one instruction later
+        fs->heldLinePc = fs->Pc();
         BeginLoop(false);
         ScopedStatement();
         fs->PatchJump(fs->EmitJump(OP_JMP), start);
@@ -1602,26 +1625,18 @@ private:
             Statements();
             EndScope(count);
         }
+        // the last case's body runs on into the default's, with no jump between them (as in 3.0)
         if (nextTest >= 0)
-        {
-            fallThrough = fs->EmitJump(OP_JMP);
             fs->PatchToHere(nextTest);
-            nextTest = -1;
-        }
         if (lex.token == TK_DEFAULT)
         {
             Lex();
             Expect(':');
-            if (fallThrough >= 0)
-                fs->PatchToHere(fallThrough);
-            fallThrough = -1;
             SQInteger count = fs->ActiveLocals();
             Statements();
             EndScope(count);
         }
         Expect('}');
-        if (fallThrough >= 0)
-            fs->PatchToHere(fallThrough);
         EndLoop(fs->Pc());
         EndScope(switchLocals);
     }
@@ -1703,20 +1718,19 @@ private:
         SQInteger v = ToAnyReg(f);
         fs->Emit(OP_NEWSLOT, objReg, key, v, 1);
     }
+    // The name is any expression that ends in a slot ("A", "::A", "A.B", "A[1]"), as 3.0 parses it; the
+    // class becomes that slot.
     void ClassStatement()
     {
         Lex();
-        if (lex.token != TK_IDENTIFIER && lex.token != TK_CONSTRUCTOR)
-            Fail("invalid class name");
-        std::string name;
-        const std::string first = lex.text;
-        Exp obj = DeclarationTarget(name);
-        if (name == first && obj.kind == E_REG && obj.a == 0 && fs->FindLocal(Str(name)) >= 0)
+        Exp target = Postfix(Factor());
+        if (target.kind == E_LOCAL || target.kind == E_OUTER)
             Fail("cannot create a class in a local with the syntax(class <local>)");
-        SQInteger key = KeyLiteral(Str(name));
+        if (target.kind != E_FIELD && target.kind != E_FIELDK)
+            Fail("invalid class name");
         Exp c = ClassExp();
         SQInteger v = ToAnyReg(c);
-        fs->Emit(OP_NEWSLOT, obj.a, key, v, 1);
+        fs->Emit(OP_NEWSLOT, target.a, target.b, v, target.kind == E_FIELDK ? 1 : 0);
     }
     Value ConstantValue()
     {

@@ -11,8 +11,6 @@ SQFuncState::SQFuncState(SQSharedState* s, SQFuncState* p, const Value& sourceNa
 
 SQInteger SQFuncState::Emit(uint8_t op, SQInteger a, SQInteger b, SQInteger c, SQInteger x)
 {
-    if (proto->lines.empty() || proto->lines.back().line != line)
-        proto->lines.push_back({Pc(), line});
     SQInstruction i;
     i.op = op;
     i.x = uint8_t(x);
@@ -21,6 +19,24 @@ SQInteger SQFuncState::Emit(uint8_t op, SQInteger a, SQInteger b, SQInteger c, S
     i.c = uint16_t(c);
     proto->code.push_back(i);
     return Pc() - 1;
+}
+
+void SQFuncState::StatementStarts(SQInteger l)
+{
+    line = l;
+    LineEntry(Pc(), l);
+}
+
+void SQFuncState::LineEntry(SQInteger pc, SQInteger l)
+{
+    if (pc == heldLinePc)
+        pc++;
+    std::vector<SQLineInfo>& lines = proto->lines;
+    // an entry at the same position is replaced: the later statement is the one that starts there
+    if (!lines.empty() && lines.back().pc == pc)
+        lines.pop_back();
+    if (lines.empty() || lines.back().line != l)
+        lines.push_back({pc, l});
 }
 
 SQInteger SQFuncState::EmitJump(uint8_t op, SQInteger a)

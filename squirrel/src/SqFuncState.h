@@ -35,7 +35,9 @@ struct SQFuncState
     SQFunctionProto* proto;
     std::vector<SQLocalVar> locals;
     SQInteger freeReg = 0;
-    SQInteger line = 0;
+    SQInteger line = 0; // where the statement last started stands
+    // The line table's entry that belongs here goes after the next instruction instead (see LineEntry).
+    SQInteger heldLinePc = -1;
     SQInteger activeTraps = 0;
     std::map<std::pair<SQInteger, SQRawObjectVal>, SQInteger> literalIndex;
 
@@ -63,7 +65,13 @@ struct SQFuncState
     SQInteger FindOuter(const Value& name); // resolves through enclosing functions, -1 if none
     void RemoveLocalsAbove(SQInteger count);
     bool AnyCapturedFrom(SQInteger localCount) const;
-    void SetLine(SQInteger l) { line = l; }
+    // The line table, as 3.0 has it: a frame's line is looked up from its pc once the instruction has run,
+    // that is from the position after the instruction, and each statement's entry starts at its first
+    // instruction. So an error in a statement's last instruction names the line of the statement that
+    // follows. A statement that starts on a new line, and the end of the function, add an entry here.
+    void StatementStarts(SQInteger l);
+    // Makes positions from pc on (up to the next entry) name line l.
+    void LineEntry(SQInteger pc, SQInteger l);
     // Closes the debug ranges of the locals still active when the function ends.
     void Finish();
 };

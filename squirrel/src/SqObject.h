@@ -694,6 +694,7 @@ struct SQFunctionProto : SQRefCounted
     bool varParams = false;
     bool generator = false;
     bool simpleCall = true; // fixed parameters, not a generator: calls take the fast path
+    // The line of the last entry at or before pc (the first entry's line before them all).
     SQInteger LineAt(SQInteger pc) const;
 };
 

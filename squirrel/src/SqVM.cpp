@@ -10,12 +10,12 @@
 
 SQVM::SQVM(SQSharedState* s, SQInteger size) : SQCollectable(s)
 {
-    stackRoom = size;
+    stackRoom = size > MAX_STACK_SLOTS ? size : MAX_STACK_SLOTS;
     stackSize = 0;
-    stack = static_cast<Value*>(malloc(sizeof(Value) * size_t(size)));
+    stack = static_cast<Value*>(SQReserveBlock(sizeof(Value) * size_t(stackRoom)));
     if (!stack)
         throw std::bad_alloc();
-    ExtendStack(size < FIRST_STACK_SLOTS ? size - 1 : FIRST_STACK_SLOTS - 1);
+    ExtendStack(FIRST_STACK_SLOTS - 1);
     calls.Reserve(64);
 }
 
@@ -51,7 +51,7 @@ SQVM::~SQVM()
     CloseOuters(0); // closures that escaped this thread keep their values
     for (SQInteger i = 0; i < stackSize; i++)
         stack[i].~Value();
-    free(stack);
+    SQReleaseBlock(stack, sizeof(Value) * size_t(stackRoom));
 }
 
 void SQVM::Traverse(void (*fn)(const SQObject&, void*), void* ctx)
@@ -68,6 +68,8 @@ void SQVM::Traverse(void (*fn)(const SQObject&, void*), void* ctx)
     }
     for (SQInteger i = top; i < limit && i < stackSize; i++)
         fn(stack[i], ctx);
+    for (const SQTailHold& h : tailHolds)
+        fn(h.callee, ctx);
     fn(roottable, ctx);
     fn(lastError, ctx);
     fn(errorHandler, ctx);
@@ -86,6 +88,7 @@ void SQVM::Finalize()
         stack[i].Null();
     calls.clear();
     traps.clear();
+    tailHolds.clear();
     top = 0;
     stackBase = 0;
 }
@@ -115,6 +118,12 @@ void SQVM::CloseOuters(SQInteger fromSlot)
         o->vm = nullptr;
         o->nextOpen = nullptr;
     }
+}
+
+void SQVM::DropFrameTraps()
+{
+    while (!traps.empty() && traps.back().callDepth == SQInteger(calls.size()))
+        traps.pop_back();
 }
 
 bool SQVM::EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQInteger target, bool root,
@@ -169,33 +178,82 @@ bool SQVM::EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQIntege
     return true;
 }
 
-void SQVM::LeaveFrame()
+void SQVM::HoldTailCallee(const Value& callee)
+{
+    // a frame at this depth or above has left: its hold goes
+    const SQInteger depth = SQInteger(calls.size());
+    while (!tailHolds.empty() && tailHolds.back().depth >= depth)
+        tailHolds.pop_back();
+    tailHolds.push_back({depth, callee});
+}
+
+bool SQVM::TailCall(SQInteger fnReg, SQInteger nargs)
 {
     SQCallInfo& ci = calls.back();
-    if (openOuters && openOuters->index >= ci.base)
-        CloseOuters(ci.base);
-    while (!traps.empty() && traps.back().callDepth == SQInteger(calls.size()))
-        traps.pop_back();
+    const SQInteger base = ci.base;
+    const Value fn = stack[base + fnReg]; // holds the callee while its register is cleared
+    SQClosure* c = fn.Closure();
+    SQFunctionProto* p = c->Proto();
+    const SQInteger np = p->nparams;
+    if (nargs > np ? !p->varParams : np - nargs > p->ndefaults)
+        return Raise("wrong number of parameters");
+    if (!ExtendStack(base + std::max(p->maxStack, nargs) + MIN_STACK_OVERHEAD))
+        return Raise("stack overflow");
+    // a frame the script called from a register keeps its function in that register, the call's target
+    if (!ci.root && ci.target == base - 1)
+        stack[ci.target] = fn;
+    else
+        HoldTailCallee(fn);
+    // the bound environment is taken before the caller's registers go, which may hold the only reference
+    Value env;
+    if (c->env._type == OT_WEAKREF)
+        env = Value(c->env.WeakRef()->obj);
+    if (openOuters && openOuters->index >= base)
+        CloseOuters(base);
+    for (SQInteger n = 0; n < nargs; n++)
+        stack[base + n] = std::move(stack[base + fnReg + 1 + n]);
+    for (Value *slot = stack + top, *low = stack + base + nargs; slot-- > low;)
+        slot->Null();
+    for (SQInteger n = nargs; n < np; n++)
+        stack[base + n] = c->defaults[size_t(p->ndefaults - (np - n))];
+    if (p->varParams)
+    {
+        Value va = SQArray::Create(ss);
+        for (SQInteger n = np; n < nargs; n++)
+        {
+            va.Array()->Append(std::move(stack[base + n]));
+            stack[base + n].Null();
+        }
+        stack[base + np] = std::move(va);
+    }
+    if (c->env._type == OT_WEAKREF)
+        stack[base] = std::move(env);
+    ci.pc = p->code.data();
+    ci.closure = c;
+    ci.literals = p->literals.data();
+    top = base + p->maxStack;
+    return true;
+}
+
+void SQVM::LeaveFrame()
+{
+    const SQCallInfo& ci = calls.back();
     if (ci.generator && ci.generator->state == SQGenerator::Running)
         ci.generator->state = SQGenerator::Dead;
-    // highest slot first, as 3.0 clears a frame, so release hooks run last-declared first; a generator's
-    // frame also lets go of the slot below it that holds the generator
-    for (SQInteger i = top, low = ci.generator ? ci.base - 1 : ci.base; i-- > low;)
-        stack[i].Null();
-    top = ci.prevTop;
-    stackBase = ci.prevStackBase;
-    calls.pop_back();
+    // a generator's frame also lets go of the slot below it that holds the generator
+    PopFrame(ci, stack + (ci.generator ? ci.base - 1 : ci.base));
 }
 
 namespace
 {
-// "integer|float" for a parameter type mask, as the parameter check reports it.
+// "integer|float" for a parameter type mask, as the parameter check reports it. Squirrel 3.0 names only the
+// types of the mask's low 16 bits, so a weak reference (bit 16) never shows: a mask of only 'r' reads ''.
 std::string TypeMaskNames(SQInteger mask)
 {
     static const SQObjectType kTypes[] = {OT_NULL,    OT_INTEGER,       OT_FLOAT,     OT_BOOL,
                                           OT_STRING,  OT_TABLE,         OT_ARRAY,     OT_USERDATA,
                                           OT_CLOSURE, OT_NATIVECLOSURE, OT_GENERATOR, OT_USERPOINTER,
-                                          OT_THREAD,  OT_CLASS,         OT_INSTANCE,  OT_WEAKREF};
+                                          OT_THREAD,  OT_CLASS,         OT_INSTANCE};
     std::string names;
     for (SQObjectType t : kTypes)
     {
@@ -256,10 +314,11 @@ bool SQVM::RaiseArgType(SQInteger index, const Value& arg, SQInteger mask)
 // Every call of a built-in method comes through here, so the common case (no outers, no bound environment,
 // stack room at hand) takes no call out of line. The closure is held for the whole call, so its caller need
 // not hold it: the native may drop every other reference to itself.
-bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, Value& ret, Value* suspendValue)
+bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, Value& ret,
+                      Value* suspendValue)
 {
     const Value fnHold(OT_NATIVECLOSURE, nc);
-    if (ss->nestedCalls >= MAX_NESTED_CALLS)
+    if (NestedTooDeep())
         return Raise("Native stack overflow");
     const SQInteger expected = nc->nparamscheck;
     if (expected > 0 ? nargs != expected : nargs < -expected)
@@ -298,7 +357,8 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, V
     const SQInteger r = nc->func(this);
     nativeDepth--;
     ss->nestedCalls--;
-    // the result leaves its slot, which the frame's clearing below would null anyway
+    // the result leaves its slot, which the frame's clearing would null anyway; a native's frame has no
+    // outers
     if (r > 0)
     {
         if (top > stackBase)
@@ -319,15 +379,7 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, V
             out.Null();
         suspended = true;
     }
-    // highest slot first, as a script frame is cleared
-    for (Value *slot = stack + top, *low = stack + argBase; slot-- > low;)
-        slot->Null();
-    const SQCallInfo& done = calls.back();
-    top = done.prevTop;
-    stackBase = done.prevStackBase;
-    while (!traps.empty() && traps.back().callDepth == SQInteger(calls.size()))
-        traps.pop_back();
-    calls.pop_back();
+    PopFrame(calls.back(), stack + argBase);
     return r >= 0 || r == SQ_SUSPEND_FLAG;
 }
 
@@ -389,7 +441,7 @@ bool SQVM::EnterConstructorFrame(SQClass* c, SQInteger argBase, SQInteger nargs,
 bool SQVM::Call(const Value& fn, SQInteger argBase, SQInteger nargs, Value& ret)
 {
     // Each nested interpreter loop (metamethods, callbacks from natives, other threads) uses the C stack.
-    if (ss->nestedCalls >= MAX_NESTED_CALLS)
+    if (NestedTooDeep())
         return Raise("Native stack overflow");
     switch (fn._type)
     {
@@ -408,7 +460,13 @@ bool SQVM::Call(const Value& fn, SQInteger argBase, SQInteger nargs, Value& ret)
         bool entered;
         Value gen;
         if (!EnterFrame(fn.Closure(), argBase, nargs, -1, true, entered, gen))
+        {
+            // No loop runs to report a refused first frame (a thread called with the wrong number of
+            // arguments): with no frame below it, the handler hears of it here, as in 3.0.
+            if (calls.empty() && raiseErrors)
+                NotifyError();
             return false;
+        }
         if (!entered)
         {
             ret = gen;
@@ -543,6 +601,16 @@ struct DepthGuard
     explicit DepthGuard(SQInteger& d) : depth(d) { depth++; }
     ~DepthGuard() { depth--; }
 };
+// When a loop ends, the callees its frames held for their tail calls go with the frames.
+struct TailHoldRelease
+{
+    SQVM& vm;
+    ~TailHoldRelease()
+    {
+        if (!vm.tailHolds.empty())
+            vm.ReleaseTailHolds();
+    }
+};
 // Sets a flag for a scope and puts the old value back when the scope ends.
 struct FlagRestore
 {
@@ -556,6 +624,7 @@ struct FlagRestore
 bool SQVM::Execute(Value& ret)
 {
     DepthGuard guard(executeDepth);
+    TailHoldRelease releaseHolds{*this};
     DepthGuard shared(ss->nestedCalls);
     // Only the loop a host call starts raises errors; loops it nests (metamethods, callbacks) start quiet.
     const bool raiseHere = raiseErrors;
@@ -832,13 +901,14 @@ bool SQVM::Execute(Value& ret)
         L_OP_TAILCALL:
         {
             Value& fn = stk[i.a];
-            // a debug hook sees the caller return and the callee called, so the frame is not reused
-            if (fn._type == OT_CLOSURE && !ci->root && !ci->generator && debugHook._type == OT_NULL)
+            // 3.0 reuses the frame for any script function but a generator, whatever entered the frame; a
+            // debug hook sees the caller return and the callee called, so then the frame is not reused
+            if (fn._type == OT_CLOSURE && !ci->generator && debugHook._type == OT_NULL)
             {
                 SQClosure* c = fn.Closure();
                 SQFunctionProto* p = c->Proto();
-                if (i.b == p->nparams && p->simpleCall && c->env._type == OT_NULL &&
-                    ci->base + p->maxStack + MIN_STACK_OVERHEAD < stackSize)
+                if (i.b == p->nparams && p->simpleCall && c->env._type == OT_NULL && !ci->root &&
+                    ci->target == ci->base - 1 && ci->base + p->maxStack + MIN_STACK_OVERHEAD < stackSize)
                 {
                     if (openOuters && openOuters->index >= ci->base)
                         CloseOuters(ci->base);
@@ -854,6 +924,15 @@ bool SQVM::Execute(Value& ret)
                     top = ci->base + p->maxStack;
                     LOAD_FRAME();
                     DISPATCH();
+                }
+                // a trap left by loaded bytecode belongs to this frame's code, so that frame stays
+                if (!p->generator && (traps.empty() || traps.back().callDepth != SQInteger(calls.size())))
+                {
+                    SAVE_PC();
+                    if (!TailCall(i.a, i.b))
+                        FAIL();
+                    LOAD_FRAME();
+                    NEXT();
                 }
             }
             goto L_OP_CALL;
@@ -894,9 +973,9 @@ bool SQVM::Execute(Value& ret)
                 LOAD_FRAME();
                 NEXT();
             }
-            // A native's result goes straight to the callee's register: the native holds itself while it runs,
-            // and the stack never moves. A failed call leaves the register as it was, and so does a suspension,
-            // whose value leaves this loop.
+            // A native's result goes straight to the callee's register: the native holds itself while it
+            // runs, and the stack never moves. A failed call leaves the register as it was, and so does a
+            // suspension, whose value leaves this loop.
             if (fn._type == OT_NATIVECLOSURE)
             {
                 const bool ok = CallNative(fn.Native(), argBase, i.b, fn, &ret);
@@ -945,23 +1024,10 @@ bool SQVM::Execute(Value& ret)
         }
         L_OP_RETURN:
         {
-            if (!ci->generator && (traps.empty() || traps.back().callDepth != SQInteger(calls.size())) &&
-                debugHook._type == OT_NULL)
+            if (!ci->generator && debugHook._type == OT_NULL)
             {
-                // outers close before the result moves out: one that captured the result's register keeps it
-                if (openOuters && openOuters->index >= ci->base)
-                    CloseOuters(ci->base);
-                Value& dst = ci->root ? ret : stack[ci->target];
-                if (i.x)
-                    dst = std::move(stk[i.a]);
-                else
-                    dst.Null();
-                for (Value* slot = stack + top; slot-- > stk;) // highest first, as LeaveFrame
-                    slot->Null();
-                top = ci->prevTop;
-                stackBase = ci->prevStackBase;
                 const bool root = ci->root;
-                calls.pop_back();
+                PopFrame(*ci, stk, &ret, i.x != 0, stk + i.a);
                 if (root)
                     return true;
                 LOAD_FRAME();
@@ -974,7 +1040,7 @@ bool SQVM::Execute(Value& ret)
             {
                 SAVE_PC();
                 CallDebugHook(
-                    'r', ci->closure->Proto()->LineAt(SQInteger(pc - ci->closure->Proto()->code.data()) - 1));
+                    'r', ci->closure->Proto()->LineAt(SQInteger(pc - ci->closure->Proto()->code.data())));
                 REFRESH();
             }
             bool root = ci->root;

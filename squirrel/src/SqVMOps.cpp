@@ -90,12 +90,6 @@ const char* TypeName(SQObjectType t)
     return "unknown";
 }
 
-std::string FloatToString(SQFloat f)
-{
-    char buf[NUMBER_TEXT_SIZE];
-    return std::string(buf, size_t(FloatText(f, buf)));
-}
-
 bool SQVM::Raise(const char* fmt, ...)
 {
     char buf[512];
@@ -115,15 +109,7 @@ bool SQVM::RaiseValue(const Value& v)
 
 bool SQVM::RaiseIndexError(const Value& key)
 {
-    if (key._type == OT_STRING)
-        return Raise("the index '%s' does not exist", key.Str()->data);
-    Value s;
-    if (key._type == OT_INTEGER || key._type == OT_FLOAT)
-    {
-        ToString(key, s);
-        return Raise("the index '%s' does not exist", s.Str()->data);
-    }
-    return Raise("the index '%s' does not exist", TypeName(key._type));
+    return Raise("the index '%.50s' does not exist", ValueForMessage(key).c_str());
 }
 
 bool SQVM::GetMetaMethod(const Value& obj, SQMetaMethod mm, Value& fn) const
@@ -726,9 +712,11 @@ bool SQVM::CompareOther(const Value& a, const Value& b, SQInteger& result)
                  ValueForMessage(b).c_str());
 }
 
-// How an error text shows an operand: strings and numbers by value, everything else by its type name.
+// How an error text shows an operand: strings and numbers by value, everything else by its type name. A
+// float shows as the double it widens to, with 14 significant digits, as 3.0 prints it here (and only here).
 std::string ValueForMessage(const Value& v)
 {
+    char buf[32];
     switch (v._type)
     {
     case OT_STRING:
@@ -736,7 +724,8 @@ std::string ValueForMessage(const Value& v)
     case OT_INTEGER:
         return std::to_string(v.Int());
     case OT_FLOAT:
-        return FloatToString(v.Float());
+        snprintf(buf, sizeof buf, "%.14g", double(v.Float()));
+        return buf;
     default:
         return TypeName(v._type);
     }
@@ -990,10 +979,11 @@ bool SQVM::ForeachStep(Value* regs, bool& done)
             done = true;
             return true;
         }
+        // an index the object cannot read fails the walk with one text, whatever the lookup raised
         Value v;
         bool failed = false;
         if (!GetNoError(container, next, v, failed))
-            return failed ? false : Raise("_nexti returned an invalid idx");
+            return Raise("_nexti returned an invalid idx");
         regs[2] = next;
         regs[3] = v;
         iter = next;

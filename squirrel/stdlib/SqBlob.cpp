@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 SqBlob::SqBlob(int32_t size) : m_bytes(size_t(std::max(size, 0)), 0)
@@ -26,9 +27,15 @@ int32_t SqBlob::Write(const void* buffer, int32_t size)
     if (size > std::numeric_limits<int32_t>::max() - m_pointer)
         return 0;
     const size_t end = size_t(m_pointer) + size_t(size);
+    // A blob written into itself hands in its own bytes, which growing moves: take them from where they
+    // went, and let the copy overlap its target.
+    const uint8_t* source = static_cast<const uint8_t*>(buffer);
+    const std::less_equal<const uint8_t*> notAfter;
+    const bool own = notAfter(m_bytes.data(), source) && notAfter(source, m_bytes.data() + m_bytes.size());
+    const size_t offset = own ? size_t(source - m_bytes.data()) : 0;
     if (end > m_bytes.size())
         m_bytes.resize(end, 0);
-    std::memcpy(m_bytes.data() + m_pointer, buffer, size_t(size));
+    std::memmove(m_bytes.data() + m_pointer, own ? m_bytes.data() + offset : source, size_t(size));
     m_pointer += size;
     return size;
 }

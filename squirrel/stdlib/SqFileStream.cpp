@@ -149,8 +149,13 @@ std::string NarrowUcs2(const std::vector<char>& bytes, bool bigEndian)
 
 SqScriptKind SqClassifyScript(const std::vector<char>& bytes)
 {
-    return StartsWith(bytes, {kBytecodeTag[0], kBytecodeTag[1]}) ? SqScriptKind::Bytecode
-                                                                 : SqScriptKind::Source;
+    if (StartsWith(bytes, {kBytecodeTag[0], kBytecodeTag[1]}))
+        return SqScriptKind::Bytecode;
+    if (!StartsWith(bytes, {0xEF, 0xBB}))
+        return SqScriptKind::Source;
+    if (bytes.size() == 2)
+        return SqScriptKind::CutUtf8Mark;
+    return StartsWith(bytes, {0xEF, 0xBB, 0xBF}) ? SqScriptKind::Source : SqScriptKind::BadUtf8Mark;
 }
 
 std::string SqScriptText(const std::vector<char>& bytes)

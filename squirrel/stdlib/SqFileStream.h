@@ -37,11 +37,15 @@ private:
 };
 
 // How loadfile reads a script: compiled bytecode (starting with the 0xFAFA tag) or source text, with a
-// UTF-8 byte order mark dropped and UCS-2 text (either byte order, with its mark) narrowed to UTF-8.
+// UTF-8 byte order mark dropped and UCS-2 text (either byte order, with its mark) narrowed to UTF-8. A
+// file that starts as a UTF-8 mark does (EF BB) but does not go on as one is refused, as 3.0 refuses it:
+// with no third byte at all, or with a third byte other than BF.
 enum class SqScriptKind
 {
     Source,
-    Bytecode
+    Bytecode,
+    CutUtf8Mark,
+    BadUtf8Mark
 };
 
 bool SqReadWholeFile(const char* path, std::vector<char>* bytes);

@@ -19,24 +19,28 @@ SqBlob* BlobAt(HSQUIRRELVM v, SQInteger idx)
     return static_cast<SqBlob*>(static_cast<SqStream*>(SqStdInstance(v, idx, SqStdBlobTag())));
 }
 
-// For the host functions: a value that is no blob leaves the error the instance lookup reports, as in 3.0.
-SqBlob* HostBlobAt(HSQUIRRELVM v, SQInteger idx)
+// A value that is no blob leaves the error the instance lookup reports ("invalid type tag" for an instance
+// of another class), as in 3.0; so does a blob whose constructor never ran, with a text of its own.
+SqBlob* CheckedBlobAt(HSQUIRRELVM v, SQInteger idx)
 {
     SQUserPointer p = nullptr;
     if (SQ_FAILED(sq_getinstanceup(v, idx, &p, SqStdBlobTag())))
         return nullptr;
+    if (!p)
+        sq_throwerror(v, "the blob is invalid");
     return static_cast<SqBlob*>(static_cast<SqStream*>(p));
 }
 
-SqBlob* SelfBlob(HSQUIRRELVM v)
-{
-    return BlobAt(v, 1);
-}
-
 #define SQSTD_SETUP_BLOB(v)                                                                                  \
-    SqBlob* self = SelfBlob(v);                                                                              \
+    SqBlob* self = CheckedBlobAt(v, 1);                                                                      \
     if (!self)                                                                                               \
-        return sq_throwerror(v, "the blob is invalid");
+        return SQ_ERROR;
+
+SQInteger PushInteger(HSQUIRRELVM v, SQInteger value)
+{
+    sq_pushinteger(v, value);
+    return 1;
+}
 
 SQInteger AdoptBlob(HSQUIRRELVM v, SqBlob* blob)
 {
@@ -45,8 +49,9 @@ SQInteger AdoptBlob(HSQUIRRELVM v, SqBlob* blob)
 
 SQInteger blob_constructor(HSQUIRRELVM v)
 {
+    // the size is read only when it is the one argument, as 3.0 reads it
     SQInteger size = 0;
-    if (sq_gettop(v) > 1)
+    if (sq_gettop(v) == 2)
         SqStdGetInteger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "cannot create blob with negative size");
@@ -55,9 +60,9 @@ SQInteger blob_constructor(HSQUIRRELVM v)
 
 SQInteger blob_cloned(HSQUIRRELVM v)
 {
-    const SqBlob* original = BlobAt(v, 2);
+    const SqBlob* original = CheckedBlobAt(v, 2);
     if (!original)
-        return sq_throwerror(v, "the blob is invalid");
+        return SQ_ERROR;
     SqBlob* copy = new SqBlob(0);
     copy->Write(original->Data(), original->Size());
     copy->Seek(0, SqSeekOrigin::Begin);
@@ -88,23 +93,13 @@ SQInteger blob_swap4(HSQUIRRELVM v)
     return 0;
 }
 
-// A key that is not an integer fails cleanly (throw null), so the VM reports a missing index.
-SQInteger ThrowMissingKey(HSQUIRRELVM v)
-{
-    sq_pushnull(v);
-    return sq_throwobject(v);
-}
-
-// The byte the key at 2 names; null after throwing.
+// The byte the number at 2 names (a float counts by its integer part); null after throwing. _get and _set
+// take only numbers, so any other key (a method name not found, as 'tostring') fails with the parameter
+// check's error instead of falling back to the instance's default methods, as in 3.0.
 uint8_t* IndexedByte(HSQUIRRELVM v, SqBlob& blob)
 {
-    if (sq_gettype(v, 2) != OT_INTEGER)
-    {
-        ThrowMissingKey(v);
-        return nullptr;
-    }
     SQInteger index = 0;
-    sq_getinteger(v, 2, &index);
+    SqStdGetInteger(v, 2, &index);
     if (index < 0 || index >= blob.Size())
     {
         sq_throwerror(v, "index out of range");
@@ -139,30 +134,21 @@ SQInteger blob_set(HSQUIRRELVM v)
 SQInteger blob_nexti(HSQUIRRELVM v)
 {
     SQSTD_SETUP_BLOB(v);
-    SQInteger next = 0;
-    if (sq_gettype(v, 2) != OT_NULL)
-    {
-        if (sq_gettype(v, 2) != OT_INTEGER)
-            return sq_throwerror(v, "internal error (_nexti) wrong argument type");
-        sq_getinteger(v, 2, &next);
-        ++next;
-    }
-    if (next < self->Len())
-        sq_pushinteger(v, next);
-    else
-        sq_pushnull(v);
+    // the walk starts at 0 even in an empty blob, whose byte 0 then fails to read, as in 3.0
+    if (sq_gettype(v, 2) == OT_NULL)
+        return PushInteger(v, 0);
+    SQInteger index = 0;
+    if (!SqStdGetInteger(v, 2, &index))
+        return sq_throwerror(v, "internal error (_nexti) wrong argument type");
+    if (index < self->Len() - 1)
+        return PushInteger(v, index + 1);
+    sq_pushnull(v);
     return 1;
 }
 
 SQInteger blob_typeof(HSQUIRRELVM v)
 {
     sq_pushstring(v, "blob", -1);
-    return 1;
-}
-
-SQInteger PushInteger(HSQUIRRELVM v, SQInteger value)
-{
-    sq_pushinteger(v, value);
     return 1;
 }
 
@@ -211,7 +197,7 @@ const SQRegFunction kBlobMethods[] = {
     {"swap2", blob_swap2, 1, "x"},
     {"swap4", blob_swap4, 1, "x"},
     {"_set", blob_set, 3, "xnn"},
-    {"_get", blob_get, 2, "x."},
+    {"_get", blob_get, 2, "xn"},
     {"_typeof", blob_typeof, 1, "x"},
     {"_nexti", blob_nexti, 2, "x."},
     {"_cloned", blob_cloned, 2, "xx"},
@@ -248,7 +234,7 @@ SQUserPointer sqstd_createblob(HSQUIRRELVM v, SQInteger size)
 
 SQRESULT sqstd_getblob(HSQUIRRELVM v, SQInteger idx, SQUserPointer* ptr)
 {
-    SqBlob* blob = HostBlobAt(v, idx);
+    SqBlob* blob = CheckedBlobAt(v, idx);
     if (!blob)
         return SQ_ERROR;
     *ptr = blob->Data();
@@ -257,7 +243,7 @@ SQRESULT sqstd_getblob(HSQUIRRELVM v, SQInteger idx, SQUserPointer* ptr)
 
 SQInteger sqstd_getblobsize(HSQUIRRELVM v, SQInteger idx)
 {
-    SqBlob* blob = HostBlobAt(v, idx);
+    SqBlob* blob = CheckedBlobAt(v, idx);
     return blob ? blob->Len() : -1;
 }
 

@@ -176,10 +176,19 @@ SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror
     std::vector<char> bytes;
     if (!SqReadWholeFile(filename, &bytes))
         return sq_throwerror(v, "cannot open the file");
-    if (SqClassifyScript(bytes) == SqScriptKind::Bytecode)
+    switch (SqClassifyScript(bytes))
+    {
+    case SqScriptKind::Bytecode:
     {
         MemoryReader reader{&bytes, 0};
         return sq_readclosure(v, ReadMemory, &reader);
+    }
+    case SqScriptKind::CutUtf8Mark:
+        return sq_throwerror(v, "io error");
+    case SqScriptKind::BadUtf8Mark:
+        return sq_throwerror(v, "Unrecognozed ecoding"); // 3.0's own spelling, which hosts may match
+    case SqScriptKind::Source:
+        break;
     }
     const std::string text = SqScriptText(bytes);
     return sq_compilebuffer(v, text.c_str(), SQInteger(text.size()), filename, printerror);

@@ -3,14 +3,15 @@
 #include <cmath>
 #include <limits>
 
-void SqStdRegisterFunctions(HSQUIRRELVM v, const SQRegFunction* functions)
+void SqStdRegisterFunctions(HSQUIRRELVM v, const SQRegFunction* functions, SQBool named)
 {
     for (const SQRegFunction* f = functions; f->name; ++f)
     {
         sq_pushstring(v, f->name, -1);
         sq_newclosure(v, f->f, 0);
         sq_setparamscheck(v, f->nparamscheck, f->typemask);
-        sq_setnativeclosurename(v, -1, f->name);
+        if (named)
+            sq_setnativeclosurename(v, -1, f->name);
         sq_newslot(v, -3, SQFalse);
     }
 }

@@ -3,8 +3,9 @@
 
 #include <squirrel.h>
 
-// Adds each function (the list ends with a null name) as a slot of the table or class on top of the stack.
-void SqStdRegisterFunctions(HSQUIRRELVM v, const SQRegFunction* functions);
+// Adds each function (the list ends with a null name) as a slot of the table or class on top of the stack;
+// `named` gives each closure its slot's name, as getinfos() shows it.
+void SqStdRegisterFunctions(HSQUIRRELVM v, const SQRegFunction* functions, SQBool named = SQTrue);
 void SqStdSetInteger(HSQUIRRELVM v, const SQChar* name, SQInteger value);
 void SqStdSetFloat(HSQUIRRELVM v, const SQChar* name, SQFloat value);
 

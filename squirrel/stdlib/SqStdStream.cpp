@@ -37,15 +37,14 @@ SQInteger ThrowOnFailure(HSQUIRRELVM v, SqStreamResult result)
     return 0;
 }
 
-SqStream* SelfStream(HSQUIRRELVM v)
-{
-    SqStream* stream = static_cast<SqStream*>(SqStdInstance(v, 1, SqStdStreamTag()));
-    return stream && stream->IsValid() ? stream : nullptr;
-}
-
+// A method called on an instance of a class that is no stream (through call()) fails apart from a stream
+// that can no longer be used (a closed file).
 #define SQSTD_SETUP_STREAM(v)                                                                                \
-    SqStream* self = SelfStream(v);                                                                          \
-    if (!self)                                                                                               \
+    SQUserPointer selfPointer = nullptr;                                                                     \
+    if (SQ_FAILED(sq_getinstanceup(v, 1, &selfPointer, SqStdStreamTag())))                                   \
+        return sq_throwerror(v, "invalid type tag");                                                         \
+    SqStream* self = static_cast<SqStream*>(selfPointer);                                                    \
+    if (!self || !self->IsValid())                                                                           \
         return sq_throwerror(v, "the stream is invalid");
 
 SQInteger stream_readblob(HSQUIRRELVM v)
@@ -180,15 +179,22 @@ const SQRegFunction kStreamMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+// The base class is made once per VM family and is also the root table's global 'stream', so scripts can
+// ask 'instanceof stream'. Its methods are left without names, as in 3.0.
 void PushStreamClass(HSQUIRRELVM v)
 {
     if (SqStdPushRegistryValue(v, kStreamClassKey))
         return;
     sq_newclass(v, SQFalse);
     sq_settypetag(v, -1, SqStdStreamTag());
-    SqStdRegisterFunctions(v, kStreamMethods);
+    SqStdRegisterFunctions(v, kStreamMethods, SQFalse);
     sq_push(v, -1);
     SqStdSetRegistryValue(v, kStreamClassKey);
+    sq_pushroottable(v);
+    sq_pushstring(v, "stream", -1);
+    sq_push(v, -3);
+    sq_newslot(v, -3, SQFalse);
+    sq_pop(v, 1);
 }
 
 } // namespace

@@ -155,6 +155,7 @@ protected:
     {
         const int port = FreeLoopbackPort();
         EXPECT_GT(port, 0);
+        m_port = port;
         environment.emplace_back("PENDREL_SQDEBUG_PORT", std::to_string(port));
         fflush(stdout);
         const int saved = dup(1);
@@ -170,8 +171,28 @@ protected:
     }
 
     DebuggerClient m_client;
+    int m_port = 0;
 };
 } // namespace
+
+// No window opens while the engine waits for its client: the terminal and
+// the log each say, in one line, where it waits.
+TEST_F(DebuggerEndToEndTest, TheTerminalAndTheLogSayWhereTheEngineWaits)
+{
+    errorOutput = root / "stderr.txt";
+    const pid_t child = StartDebugged();
+    ASSERT_GT(child, 0);
+    const std::string line =
+        "Script debugger waiting for a client on 127.0.0.1 port " + std::to_string(m_port) + "; ";
+    const bool logged = WaitForText(Demo() / "tolvan.log", line, kReplyLimit);
+    const bool told = WaitForText(errorOutput, line, kReplyLimit);
+    m_client.Close();
+    EXPECT_EQ(StopWithin(child, kQuitLimit), 1);
+    EXPECT_TRUE(logged) << ReadWhole(Demo() / "tolvan.log");
+    EXPECT_TRUE(told) << ReadWhole(errorOutput);
+    const std::string terminal = ReadWhole(errorOutput);
+    EXPECT_EQ(terminal.find(line), terminal.rfind(line)) << terminal;
+}
 
 TEST_F(DebuggerEndToEndTest, AClientLeavingDuringABreakEndsTheProgramInOrderWithZero)
 {

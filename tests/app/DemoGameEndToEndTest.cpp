@@ -3,7 +3,7 @@
 // a restart. The game writes its round to "round.sav" (score, crystals,
 // houses, knights) whenever it tells the player something.
 
-#include "GameWindowFixture.h"
+#include "SteeredGameFixture.h"
 
 #include "online/storefront/StorefrontBoards.h"
 
@@ -83,21 +83,9 @@ bool IsText(const uint8_t* pixel)
     return pixel[0] >= 160 && pixel[1] >= 190 && pixel[2] >= 150;
 }
 
-// The round as the game last wrote it; empty before the first write.
-std::map<std::string, int> ReadRound(const fs::path& file)
-{
-    std::map<std::string, int> round;
-    std::istringstream text(ReadWhole(file));
-    std::string name;
-    int value = 0;
-    while (text >> name >> value)
-        round[name] = value;
-    return round;
-}
-
-constexpr std::chrono::seconds kPlayLimit(240);
-// Shots until a burning house comes into sight: a lap takes ten seconds of
-// game time and a house burns for longer, a shot a second or two.
+// Shots until a crystal or a burning house comes into sight as the dragon
+// is steered to it: a house burns for 25 seconds of game time, a shot takes
+// a second or two.
 constexpr int kFireShots = 40;
 
 // The middle of the menu's first three buttons on a 1280 x 720 window
@@ -154,7 +142,7 @@ Box LeaderboardRow(int row)
     return {815, 200 + row * 34, 1225, 200 + row * 34 + 30};
 }
 
-class DemoGameEndToEndTest : public RunningGameTest
+class DemoGameEndToEndTest : public SteeredGameTest
 {
 protected:
     // The engine's window with the title, once it has it: a screen change
@@ -172,8 +160,6 @@ protected:
         }
         return "";
     }
-
-    std::map<std::string, int> Round() const { return ReadRound(Demo() / "round.sav"); }
 
     // Plain shots until one shows the thing, within a few.
     template <typename Seen>
@@ -229,13 +215,14 @@ protected:
 };
 } // namespace
 
-// Crystals float where the dragon flies. Flying on without Space scores
-// nothing and nothing burns; held Space gathers crystals and sets houses
-// alight, the score is exactly what those are worth, and flames show round
-// a burning house's label. Offline the leaderboard shows its "no score" row
-// and nothing below it. Always day: at night the lanterns by the houses
-// glow in the flames' colours.
-TEST_F(DemoGameEndToEndTest, CrystalsShowOnThePathAndOnlyTheBreathScores)
+// Crystals float in sight of the dragon. Flying on without Space scores
+// nothing and nothing burns. Steered to a house with Space held, the breath
+// sets it alight, the score is exactly what was gathered and burnt is
+// worth, and flames show round the burning house's label as the dragon
+// circles by it again (DemoRoundEndToEndTest plays whole rounds). Offline
+// the leaderboard shows its "no score" row and nothing below it. Always
+// day: at night the lanterns by the houses glow in the flames' colours.
+TEST_F(DemoGameEndToEndTest, CrystalsShowOnlyTheBreathScoresAndABurningHouseShowsFlames)
 {
     std::ofstream(Demo() / "OptionData.txt") << "fullscreen\t0\nvolume\t100\nsky\t1\n";
     const std::string window = StartGame(kArguments);
@@ -243,39 +230,54 @@ TEST_F(DemoGameEndToEndTest, CrystalsShowOnThePathAndOnlyTheBreathScores)
     // The first tip has typed itself out: seconds of flight past crystals.
     ASSERT_TRUE(WaitForTitle(window, "Tolvan - tip", kLevelLimit));
     ASSERT_TRUE(WaitForTitle(window, "Tolvan - playing", kLevelLimit));
+    // Steered towards the nearest crystal without fire, a few shots show
+    // it ahead.
     Picture ahead;
-    // Within a lap: on a fast machine a few shots can all fall between two
-    // crystals.
-    EXPECT_TRUE(ShootUntilSeen(
-        window, ahead, [](const Picture& p) { return CountIn(p, WholeOf(p), IsCrystal) > 400; }, kFireShots))
-        << "no crystal seen ahead of the dragon";
+    bool crystal = false;
+    for (int shot = 0; shot < kFireShots && !crystal; ++shot)
+    {
+        RoundSave now = Now();
+        Vec3 at;
+        HoldOnly(window,
+                 TargetOf(now, "crystal", at) ? KeysTowards(now, at, false) : std::set<std::string>{});
+        crystal = Shoot(window, ahead) && CountIn(ahead, WholeOf(ahead), IsCrystal) > 400;
+    }
+    HoldOnly(window, {});
+    EXPECT_TRUE(crystal) << "no crystal seen ahead of the dragon";
     Box label{};
     EXPECT_FALSE(FindBurningLabel(ahead, label)) << "a burning house's label before any fire";
-    std::map<std::string, int> round = Round();
+    RoundSave round = Now();
     EXPECT_EQ(round["score"], 0) << "the score rose with no fire";
     EXPECT_EQ(round["crystals"], 0);
+    // A round lost meanwhile: Return starts the next.
+    ASSERT_TRUE(HoldUntil(window, {"Return"}, kTitleLimit, [&] { return Now()["playing"] == 1; }));
 
-    KeysDown(window, {"space"});
-    const auto end = Clock::now() + kPlayLimit;
-    while (Clock::now() < end && waitpid(m_engine, nullptr, WNOHANG) == 0)
-    {
-        round = Round();
-        if (round["crystals"] >= 1 && round["houses"] >= 1)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    KeysUp(window, {"space"});
-    EXPECT_GE(round["crystals"], 1) << "the breath gathered no crystal";
-    EXPECT_GE(round["houses"], 1) << "the breath set no house alight";
-    EXPECT_EQ(round["score"], 100 * round["crystals"] + 250 * round["houses"] + 300 * round["knights"]);
+    // The house steered to, as the round named it before it burnt.
+    Vec3 house;
+    round = SteerTo(window, "house",
+                    [&](RoundSave& r)
+                    {
+                        if (r["houses"] == 0)
+                            TargetOf(r, "house", house);
+                        return r["houses"] >= 1;
+                    });
+    ASSERT_GE(round["houses"], 1) << "the breath set no house alight";
+    EXPECT_EQ(round["score"], 100 * round["crystals"] + 150 * round["houses"] + 200 * round["knights"]);
 
-    // The dragon circles on: the burning house comes into sight again each
-    // lap while its fire lasts.
+    // Steered back to it without fire, high enough that the camera behind
+    // looks down on it, the dragon faces the burning house again and again
+    // while its fire lasts.
+    house.y = 100.0f;
     Picture burning;
     bool flames = false;
-    const auto sightEnd = Clock::now() + kPlayLimit;
+    const auto sightEnd = Clock::now() + kRoundLimit;
     for (int shot = 0; shot < kFireShots && !flames && Clock::now() < sightEnd; ++shot)
+    {
+        round = Now();
+        HoldOnly(window, KeysTowards(round, house, false));
         flames = Shoot(window, burning) && ShowsAHouseOnFire(burning);
+    }
+    HoldOnly(window, {});
     EXPECT_TRUE(flames) << "no flames seen round a burning house";
 
     XDoTool("mousemove --window " + window + " 2 2");
@@ -353,7 +355,10 @@ TEST_F(DemoGameEndToEndTest, OptionsAreWrittenAndReadBackAtTheNextStart)
     EXPECT_EQ(WaitForWindowSize(full, screen), screen) << "full screen does not cover the screen";
     EXPECT_EQ(ReadWhole(Demo() / "OptionData.txt"), "fullscreen\t1\nvolume\t75\nsky\t1\n");
     XDoTool("mousemove --window " + full + " 2 2");
+    // Escape goes back one level at a time, and asks before it quits.
+    ASSERT_TRUE(PressUntilTitle(full, "Escape", "Tolvan - menu"));
     ASSERT_TRUE(PressUntilPlaying(full, "Escape"));
+    ASSERT_TRUE(PressUntilTitle(full, "Escape", "Tolvan - quit?"));
     KeysDown(full, {"Escape"});
     ASSERT_EQ(ExitWithin(m_engine, kQuitLimit), 1);
 

@@ -54,8 +54,47 @@ TEST_F(EndToEndTest, ScriptErrorsAreReportedInTheLogAndTheEngineRunsOn)
     EXPECT_NE(text.find("Script compile 'syntax.nut' failed.\n"), std::string::npos) << text;
     EXPECT_NE(text.find("----------------\nSquirrel error : "), std::string::npos) << text;
     EXPECT_NE(text.find("        CALLSTACK:\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("data/broken.nut(3) : "), std::string::npos) << text;
+    // the failing assignment is the script's last instruction: 3.0 names the line where the script ends
+    EXPECT_NE(text.find("data/broken.nut(4) : "), std::string::npos) << text;
     EXPECT_LT(text.find("compile error:"), text.find("Squirrel error : "));
+}
+
+// One script error stops the scripts and nothing in the window says so: the
+// terminal gets one line naming the log, whether the script failed to
+// compile or failed while it ran.
+TEST_F(EndToEndTest, AScriptErrorIsToldOnTheTerminalOnceNamingTheLog)
+{
+    struct Failure
+    {
+        const char* what;
+        const char* script;
+    };
+    const Failure failures[] = {
+        {"compile error", "local a = 1;\nlocal b = = 2;\n"},
+        {"run-time error", "local here = 1;\nhere.missing = 2;\n"},
+        {"run-time error in a later frame", "function GameStep(dt) { local here = 1; here.missing = 2; }\n"},
+    };
+    for (const Failure& failure : failures)
+    {
+        SCOPED_TRACE(failure.what);
+        std::ofstream(Demo() / "data" / "stops.nut", std::ios::trunc) << failure.script;
+        fs::remove(Demo() / "tolvan.log");
+        errorOutput = root / "stderr.txt";
+        const pid_t child = Start({"-nosound", "-startup", "stops.nut"}, nullptr);
+        ASSERT_GT(child, 0);
+        const fs::path log = fs::canonical(Demo()) / "tolvan.log";
+        const std::string line =
+            "Tolvan: a script error stopped the game's scripts; see " + log.string() + ". ";
+        const bool told = WaitForText(errorOutput, line, kStartLimit);
+        // Frames go on being drawn after it, and the line is not said again.
+        const bool drawn = WaitForText(log, "First frame drawn ", kStartLimit);
+        EXPECT_EQ(StopWithin(child, kQuitLimit), 1);
+        const std::string terminal = ReadWhole(errorOutput);
+        EXPECT_TRUE(told && drawn) << terminal << ReadWhole(log);
+        EXPECT_EQ(terminal.find(line), terminal.rfind(line)) << terminal;
+        EXPECT_NE(terminal.find("Close the window or press Alt+F4 to end the game.\n"), std::string::npos)
+            << terminal;
+    }
 }
 
 TEST_F(EndToEndTest, ReportsFromMountingReachTheLogAndASecondStartLeavesTheLogsAlone)
@@ -123,3 +162,60 @@ TEST_F(MusicEndToEndTest, TheDemoMusicStreamOutlivesThreePieces)
     EXPECT_EQ(text.find("OpenAL could not"), std::string::npos) << text;
 }
 
+// "-sync 1" asks each frame to wait for the display's refresh. Where the
+// driver does not take the swap interval (a software driver under Xvfb),
+// the shell paces the frames instead and the log says so once; "-sync 0"
+// stays unpaced. A script counts the frames drawn over three seconds of the
+// wall clock and throws the count, so that the log carries it.
+TEST_F(EndToEndTest, FramesUnderSyncOneComeNoFasterThanTheRefresh)
+{
+    std::ofstream(Demo() / "data" / "frames.nut")
+        << "timer <- RealTimer();\nframes <- 0;\n"
+           "function ViewUpdate(dt)\n{\n"
+           "    if (!::timer.IsStarted()) { ::timer.Start(); return; }\n"
+           "    ::frames += 1;\n"
+           "    local seconds = ::timer.GetTime();\n"
+           "    if (seconds >= 3.0)\n"
+           "        throw \"drew \" + ::frames + \" frames in \" + seconds + \" seconds\";\n"
+           "}\n";
+    const std::string paced = "the shell paces the frames instead, ";
+    for (const char* sync : {"1", "0"})
+    {
+        SCOPED_TRACE(std::string("-sync ") + sync);
+        fs::remove(Demo() / "tolvan.log");
+        const pid_t child =
+            Start(InASmallWindow({"-nosound", "-sync", sync, "-startup", "frames.nut"}), nullptr);
+        ASSERT_GT(child, 0);
+        const fs::path log = Demo() / "tolvan.log";
+        const bool counted = WaitForText(log, " seconds.\n", kStartLimit);
+        EXPECT_EQ(StopWithin(child, kQuitLimit), 1);
+        const std::string text = ReadWhole(log);
+        ASSERT_TRUE(counted) << text;
+        int frames = 0;
+        float seconds = 0.0f;
+        const size_t at = text.find("Squirrel error : drew ");
+        ASSERT_NE(at, std::string::npos) << text;
+        ASSERT_EQ(
+            sscanf(text.c_str() + at, "Squirrel error : drew %d frames in %f seconds", &frames, &seconds), 2);
+        const size_t said = text.find(paced);
+        if (sync[0] == '0')
+        {
+            EXPECT_EQ(said, std::string::npos) << text;
+            continue;
+        }
+        // A driver that keeps to the interval itself paces without a word,
+        // at the display's rate: the tests run under Xvfb, at 60 Hz at most.
+        if (said == std::string::npos)
+        {
+            EXPECT_LE(float(frames), seconds * 60.0f + 2.0f) << text;
+            continue;
+        }
+        EXPECT_EQ(said, text.rfind(paced)) << "said more than once\n" << text;
+        float apart = 0.0f;
+        ASSERT_EQ(sscanf(text.c_str() + said + paced.size(), "%f ms apart", &apart), 1) << text;
+        ASSERT_GT(apart, 0.0f);
+        // Two frames more than the rate allows: one for where the count
+        // began, one for the rounding of the logged time apart.
+        EXPECT_LE(float(frames), seconds * 1000.0f / apart + 2.0f) << text;
+    }
+}

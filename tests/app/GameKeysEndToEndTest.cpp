@@ -79,6 +79,32 @@ constexpr int kOptionsY = 370;
 
 class GameKeysEndToEndTest : public RunningGameTest
 {
+protected:
+    // Rewrites the game's title line in the script at the path while the game
+    // in the window runs, and waits until the running game answers with it.
+    void ExpectTheRewriteToRunInTheGame(const fs::path& script, const std::string& window)
+    {
+        std::string text = ReadWhole(script);
+        const std::string before = "SetAppTitle(\"Tolvan: \" + name + \" changed\")";
+        const size_t at = text.find(before);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, before.size(), "SetAppTitle(\"Tolvan, reloaded: \" + name + \" changed\")");
+        std::ofstream(script, std::ios::binary | std::ios::trunc) << text;
+
+        // A data file the engine does not reload itself goes to the script's
+        // FileChanged; touched until the new one answers.
+        const std::string expected = "Tolvan, reloaded: sound/demo.txt changed";
+        std::string title;
+        const auto end = Clock::now() + kLevelLimit;
+        while (title != expected && Clock::now() < end)
+        {
+            std::ofstream(Demo() / "data" / "sound" / "demo.txt", std::ios::app) << "\n";
+            const auto seen = Clock::now() + std::chrono::seconds(3);
+            while ((title = Title(window)) != expected && Clock::now() < seen)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(title, expected);
+    }
 };
 } // namespace
 
@@ -230,8 +256,9 @@ TEST_F(GameKeysEndToEndTest, ByNightTheSunlitSceneDarkensAndAPointLightsPoolStay
 }
 
 // M shows the UI menu over the scene with its first button lit; Down lights
-// the next; Escape closes the menu, and the next Escape leaves the game,
-// writes the step-time averages and quits.
+// the next, and only it; Escape closes the menu, and opened again it is
+// back on its first button. In play Escape asks, and the next Escape leaves
+// the game, writes the step-time averages and quits.
 TEST_F(GameKeysEndToEndTest, MShowsTheMenuEscapeClosesItAndThenQuits)
 {
     const std::string window = StartGame({"-nosound", "-logsteptime"});
@@ -257,6 +284,15 @@ TEST_F(GameKeysEndToEndTest, MShowsTheMenuEscapeClosesItAndThenQuits)
     ASSERT_TRUE(Shoot(window, closed));
     EXPECT_FALSE(IsLitButton(LayoutPixel(closed, kButtonX, kOptionsY))) << "the menu is still drawn";
 
+    ASSERT_TRUE(PressUntilTitle(window, "m", "Tolvan - menu"));
+    Picture reopened;
+    ASSERT_TRUE(Shoot(window, reopened));
+    EXPECT_TRUE(IsLitButton(LayoutPixel(reopened, kButtonX, kResumeY)))
+        << "the menu did not open on Resume: " << Rgb(LayoutPixel(reopened, kButtonX, kResumeY));
+    EXPECT_FALSE(IsLitButton(LayoutPixel(reopened, kButtonX, kOptionsY))) << "two buttons lit";
+    ASSERT_TRUE(PressUntilPlaying(window, "Escape"));
+
+    ASSERT_TRUE(PressUntilTitle(window, "Escape", "Tolvan - quit?"));
     KeysDown(window, {"Escape"});
     EXPECT_EQ(ExitWithin(m_engine, kQuitLimit), 1);
     const std::string log = ReadWhole(Demo() / "tolvan.log");
@@ -271,29 +307,31 @@ TEST_F(GameKeysEndToEndTest, ARewrittenGameScriptChangesWhatTheRunningGameDoes)
 {
     const std::string window = StartGame({"-nosound"});
     ASSERT_FALSE(window.empty()) << "the level never came up";
-
-    const fs::path script = Demo() / "data" / "game.nut";
-    std::string text = ReadWhole(script);
-    const std::string before = "SetAppTitle(\"Tolvan: \" + name + \" changed\")";
-    const size_t at = text.find(before);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, before.size(), "SetAppTitle(\"Tolvan, reloaded: \" + name + \" changed\")");
-    std::ofstream(script, std::ios::binary | std::ios::trunc) << text;
-
-    // A data file the engine does not reload itself goes to the script's
-    // FileChanged; touched until the new one answers.
-    const std::string expected = "Tolvan, reloaded: sound/demo.txt changed";
-    std::string title;
-    const auto end = Clock::now() + kLevelLimit;
-    while (title != expected && Clock::now() < end)
-    {
-        std::ofstream(Demo() / "data" / "sound" / "demo.txt", std::ios::app) << "\n";
-        const auto seen = Clock::now() + std::chrono::seconds(3);
-        while ((title = Title(window)) != expected && Clock::now() < seen)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_EQ(title, expected);
+    ExpectTheRewriteToRunInTheGame(Demo() / "data" / "game.nut", window);
     EXPECT_TRUE(PressUntilTitle(window, "p", "Tolvan - paused")) << "the keys went with the reload";
+    EXPECT_EQ(StopWithin(m_engine, kQuitLimit), 1);
+    const std::string log = ReadWhole(Demo() / "tolvan.log");
+    EXPECT_EQ(log.find("error"), std::string::npos) << log;
+}
+
+// The build tree's scripts are links to the repository's own files: an edit
+// to the repository's game.nut is what the running game reloads. The test's
+// tree links to a copy standing in for the repository's file.
+TEST_F(GameKeysEndToEndTest, AnEditToTheRepositorysGameScriptRunsInTheRunningGame)
+{
+    const fs::path built = fs::path(PENDREL_BINARY_DIR) / "demo" / "data" / "game.nut";
+    ASSERT_TRUE(fs::is_symlink(built)) << built << " is a copy";
+    EXPECT_EQ(fs::read_symlink(built), fs::path(PENDREL_SOURCE_DIR) / "demo" / "data" / "game.nut");
+
+    const fs::path repository = root / "repository" / "demo" / "data" / "game.nut";
+    fs::create_directories(repository.parent_path());
+    fs::copy_file(Demo() / "data" / "game.nut", repository);
+    fs::remove(Demo() / "data" / "game.nut");
+    fs::create_symlink(repository, Demo() / "data" / "game.nut");
+
+    const std::string window = StartGame({"-nosound"});
+    ASSERT_FALSE(window.empty()) << "the level never came up";
+    ExpectTheRewriteToRunInTheGame(repository, window);
     EXPECT_EQ(StopWithin(m_engine, kQuitLimit), 1);
     const std::string log = ReadWhole(Demo() / "tolvan.log");
     EXPECT_EQ(log.find("error"), std::string::npos) << log;

@@ -30,9 +30,10 @@ Box MeterOf(const Picture&)
     return {108, 88, 296, 106};
 }
 
+// The tip stands in the lower right corner, out of the way of the flight.
 Box TipOf(const Picture& picture)
 {
-    return {picture.width / 2 - 160, picture.height - 240, picture.width / 2 + 225, picture.height - 100};
+    return {picture.width - 420, picture.height - 170, picture.width - 35, picture.height - 30};
 }
 
 // The upgrade menu's lit selection (96, 128, 192) behind the chosen row.

@@ -16,6 +16,7 @@ struct DemoSave
     int node = -2;
     bool left = false;
     int lobbies = -1;
+    bool peer = false; // the other player's dragon flew here
     std::map<long, long> pairs; // step -> checksum
 };
 
@@ -58,6 +59,8 @@ bool ReadLine(const std::string& line, DemoSave& save)
         save.left = number != 0;
     else if (key == "lobbies")
         save.lobbies = static_cast<int>(number);
+    else if (key == "peer")
+        save.peer = number != 0;
     else if (key == "end")
         save.whole = true;
     return true;
@@ -148,7 +151,7 @@ TEST_F(NetDemoEndToEndTest, TwoEnginesAgreeStepByStepAndTheChildLeavesAKilledPar
 
     const bool played = SavesUntil(
         [](const DemoSave& host, const DemoSave& guest) {
-            return host.whole && guest.whole && guest.node == 1 &&
+            return host.whole && guest.whole && guest.node == 1 && host.peer && guest.peer &&
                    MatchPairs(host, guest).common >= kCommonSteps;
         },
         kNetPlayLimit);
@@ -171,11 +174,13 @@ TEST_F(NetDemoEndToEndTest, TwoEnginesAgreeStepByStepAndTheChildLeavesAKilledPar
 
     EXPECT_TRUE(host.whole) << ReadWhole(SavePath("demo"));
     EXPECT_EQ(host.node, 0);
+    EXPECT_TRUE(host.peer) << "the child's dragon never flew in the parent's game";
     EXPECT_EQ(host.runs, 1);
     EXPECT_GE(host.lobbies, 1);
     const DemoSave guest = ReadDemoSave(SavePath("child"));
     EXPECT_TRUE(guest.whole) << ReadWhole(SavePath("child"));
     EXPECT_EQ(guest.node, 1);
+    EXPECT_TRUE(guest.peer) << "the parent's dragon never flew in the child's game";
     EXPECT_TRUE(left) << ReadWhole(SavePath("child"));
     const PairMatch match = MatchPairs(host, guest);
     EXPECT_GE(match.common, kCommonSteps);

@@ -20,5 +20,9 @@ TEST_F(WindowSystemLossTest, AServerKilledUnderTheRunningLevelEndsItWithAReport)
     ASSERT_FALSE(window.empty()) << "the level never came up";
     m_server.Stop();
     EXPECT_EQ(ExitWithin(m_engine, kQuitLimit), kShellExitWindowSystemLost);
-    EXPECT_NE(ReadWhole(Demo() / "tolvan.log").find("lost the connection to the X server"), std::string::npos);
+    const std::string log = ReadWhole(Demo() / "tolvan.log");
+    const size_t lost = log.find("lost the connection to the X server");
+    ASSERT_NE(lost, std::string::npos) << log;
+    // Nothing is drawn or presented on the dead connection after it.
+    EXPECT_EQ(log.find("OpenGL: ", lost), std::string::npos) << log.substr(lost);
 }

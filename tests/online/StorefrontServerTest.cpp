@@ -66,7 +66,7 @@ std::vector<LeaderboardEntry_t> Download(SteamLeaderboard_t board, ELeaderboardD
     std::vector<LeaderboardEntry_t> entries(static_cast<size_t>(downloaded.result.m_cEntryCount));
     for (int i = 0; i < downloaded.result.m_cEntryCount; ++i)
         SteamUserStats()->GetDownloadedLeaderboardEntry(downloaded.result.m_hSteamLeaderboardEntries, i,
-                                                         &entries[static_cast<size_t>(i)], nullptr, 0);
+                                                        &entries[static_cast<size_t>(i)], nullptr, 0);
     return entries;
 }
 
@@ -77,10 +77,12 @@ SteamLeaderboard_t FindBoard(const char* name, ELeaderboardSortMethod sort)
         .result.m_hSteamLeaderboard;
 }
 
-LeaderboardScoreUploaded_t Upload(SteamLeaderboard_t board, int32_t score,
-                                  ELeaderboardUploadScoreMethod method = k_ELeaderboardUploadScoreMethodKeepBest)
+LeaderboardScoreUploaded_t
+Upload(SteamLeaderboard_t board, int32_t score,
+       ELeaderboardUploadScoreMethod method = k_ELeaderboardUploadScoreMethodKeepBest)
 {
-    return Await<LeaderboardScoreUploaded_t>(SteamUserStats()->UploadLeaderboardScore(board, method, score, nullptr, 0))
+    return Await<LeaderboardScoreUploaded_t>(
+               SteamUserStats()->UploadLeaderboardScore(board, method, score, nullptr, 0))
         .result;
 }
 
@@ -227,7 +229,8 @@ TEST_F(StorefrontServerTest, LeaderboardsKeepTheBestAndAnswerTheThreeDownloads)
         EXPECT_EQ(Upload(board, uploads[i].score).m_bSuccess, 1);
     }
     // carol reached 300 after alice: alice keeps the better rank.
-    const LeaderboardScoreUploaded_t worse = Upload(FindBoard("laps", k_ELeaderboardSortMethodDescending), 100);
+    const LeaderboardScoreUploaded_t worse =
+        Upload(FindBoard("laps", k_ELeaderboardSortMethodDescending), 100);
     EXPECT_EQ(worse.m_bSuccess, 1);
     EXPECT_EQ(worse.m_bScoreChanged, 0);
     EXPECT_EQ(worse.m_nGlobalRankNew, 3);
@@ -246,7 +249,8 @@ TEST_F(StorefrontServerTest, LeaderboardsKeepTheBestAndAnswerTheThreeDownloads)
     EXPECT_EQ(global[0].m_nScore, 500);
     EXPECT_STREQ(SteamFriends()->GetFriendPersonaName(ids[1]), "bob");
 
-    const std::vector<LeaderboardEntry_t> around = Download(board, k_ELeaderboardDataRequestGlobalAroundUser, 0, 1);
+    const std::vector<LeaderboardEntry_t> around =
+        Download(board, k_ELeaderboardDataRequestGlobalAroundUser, 0, 1);
     ASSERT_EQ(around.size(), 2u);
     EXPECT_EQ(around[0].m_steamIDUser, ids[0]);
     EXPECT_EQ(around[0].m_nGlobalRank, 2);
@@ -268,7 +272,8 @@ TEST_F(StorefrontServerTest, CloudFilesAreEachPlayersOwn)
 {
     ASSERT_TRUE(SignIn("alice"));
     const std::string save = "alice's save";
-    EXPECT_TRUE(SteamRemoteStorage()->FileWrite("saves/slot1", save.data(), static_cast<int32_t>(save.size())));
+    EXPECT_TRUE(
+        SteamRemoteStorage()->FileWrite("saves/slot1", save.data(), static_cast<int32_t>(save.size())));
     EXPECT_FALSE(SteamRemoteStorage()->FileWrite("../escape", "x", 1));
     ASSERT_TRUE(SignIn("bob"));
     EXPECT_FALSE(SteamRemoteStorage()->FileExists("saves/slot1"));
@@ -276,7 +281,8 @@ TEST_F(StorefrontServerTest, CloudFilesAreEachPlayersOwn)
     ASSERT_TRUE(SignIn("alice"));
     char bytes[64] = {};
     EXPECT_EQ(SteamRemoteStorage()->GetFileSize("saves/slot1"), static_cast<int32_t>(save.size()));
-    EXPECT_EQ(SteamRemoteStorage()->FileRead("saves/slot1", bytes, sizeof bytes), static_cast<int32_t>(save.size()));
+    EXPECT_EQ(SteamRemoteStorage()->FileRead("saves/slot1", bytes, sizeof bytes),
+              static_cast<int32_t>(save.size()));
     EXPECT_EQ(std::string(bytes), save);
 }
 
@@ -288,7 +294,8 @@ TEST_F(StorefrontServerTest, AnAccountCannotWriteAnotherPlayersKeys)
     LogCapture log;
     RedisConnection bob;
     OpenAccount(bob, "bob");
-    for (const char* key : {"pendrel:user:alice:cloud", "pendrel:user:alice:stats", "pendrel:user:alice:record"})
+    for (const char* key :
+         {"pendrel:user:alice:cloud", "pendrel:user:alice:stats", "pendrel:user:alice:record"})
         EXPECT_EQ(bob.Run({"HSET", key, "slot", "bob's"}), nullptr) << key;
     EXPECT_EQ(bob.Run({"DEL", "pendrel:user:alice:cloud"}), nullptr);
     EXPECT_EQ(bob.Run({"HSET", "pendrel:ids", "76561197960265729", "bob"}), nullptr);
@@ -336,8 +343,8 @@ TEST_F(StorefrontServerTest, ALostServerFailsCallsAndKeepsWhatItAcknowledged)
     char bytes[8] = {};
     EXPECT_EQ(SteamRemoteStorage()->FileRead("slot", bytes, sizeof bytes), 4);
     EXPECT_STREQ(bytes, "kept");
-    const std::vector<LeaderboardEntry_t> global =
-        Download(FindBoard("laps", k_ELeaderboardSortMethodDescending), k_ELeaderboardDataRequestGlobal, 1, 10);
+    const std::vector<LeaderboardEntry_t> global = Download(
+        FindBoard("laps", k_ELeaderboardSortMethodDescending), k_ELeaderboardDataRequestGlobal, 1, 10);
     ASSERT_EQ(global.size(), 1u) << dir.ReadFile("redis.log");
     EXPECT_EQ(global[0].m_nScore, 40);
 }
@@ -380,12 +387,14 @@ TEST_P(LapsedLobbyTest, OnlyItsOwnerMakesItAgainAsItWas)
     RedisAddress address;
     ASSERT_TRUE(ParseRedisAddress(server.AdminUrl().c_str(), address));
     ASSERT_TRUE(admin.Open(address));
-    const auto text = [&] {
+    const auto text = [&]
+    {
         std::string found;
         return RedisText(admin.Run({"GET", key}).get(), 4096, found) ? found : std::string();
     };
     // 100 frames of 20 ms: twenty of the lobbies' pumps
-    const auto pumpUntil = [](const std::function<bool()>& done) {
+    const auto pumpUntil = [](const std::function<bool()>& done)
+    {
         for (int i = 0; i < 100 && !done(); ++i)
         {
             SteamAPI_RunCallbacks();
@@ -420,12 +429,14 @@ TEST_P(LapsedLobbyTest, OnlyItsOwnerMakesItAgainAsItWas)
     ASSERT_TRUE(pumpUntil([&] { return !text().empty(); }));
     EXPECT_EQ(text(), before);
     long long listed = 0;
-    EXPECT_TRUE(RedisInteger(admin.Run({"SISMEMBER", "pendrel:lobbies", std::to_string(lobby)}).get(), listed));
-    EXPECT_EQ(listed, 1);
+    // the lobby index holds each lobby with the time it was renewed
+    EXPECT_TRUE(RedisInteger(admin.Run({"ZSCORE", "pendrel:lobbies", std::to_string(lobby)}).get(), listed));
+    EXPECT_GT(listed, 0);
     long long seconds = 0;
     EXPECT_TRUE(RedisInteger(admin.Run({"TTL", key}).get(), seconds));
     EXPECT_GT(seconds, 0) << "it still lapses when nobody renews it";
-    EXPECT_NE(log.Text().find("made lobby " + std::to_string(lobby) + " again"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("made lobby " + std::to_string(lobby) + " again"), std::string::npos)
+        << log.Text();
     SteamAPI_RunCallbacks();
     EXPECT_TRUE(members.changes.empty()) << "the owner saw nobody leave";
 }
@@ -433,4 +444,264 @@ TEST_P(LapsedLobbyTest, OnlyItsOwnerMakesItAgainAsItWas)
 INSTANTIATE_TEST_SUITE_P(Lobbies, LapsedLobbyTest,
                          ::testing::Values(LapsedLobbyCase{"OwnedByThePlayer", false},
                                            LapsedLobbyCase{"OwnedByAnother", true}),
-                         [](const ::testing::TestParamInfo<LapsedLobbyCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LapsedLobbyCase>& info)
+                         { return info.param.name; });
+
+// Every account may claim unclaimed ids in the shared id table: a newcomer's
+// id is only one its own claim made, and an id whose claim and record name
+// different players resolves to nobody, so no peer sends there.
+TEST_F(StorefrontServerTest, AnIdAnotherPlayerClaimedIsNeverANewcomersIdentity)
+{
+    ASSERT_TRUE(SignIn("bob"));
+    const uint64_t bob = SteamUser()->GetSteamID();
+    PlatformShutdown();
+    RedisConnection squatter;
+    OpenAccount(squatter, "bob");
+    for (uint64_t id = bob + 1; id <= bob + 4; ++id)
+        ASSERT_NE(squatter.Run({"HSETNX", "pendrel:ids", std::to_string(id), "bob"}), nullptr);
+
+    ASSERT_TRUE(SignIn("alice"));
+    const uint64_t alice = SteamUser()->GetSteamID();
+    ASSERT_TRUE(SignIn("carol"));
+    EXPECT_STREQ(SteamFriends()->GetFriendPersonaName(alice), "alice");
+    EXPECT_STREQ(SteamFriends()->GetFriendPersonaName(bob + 1), "") << "bob's record does not hold that id";
+
+    // A record that holds an id claimed by another (as one taken before the
+    // claims were checked) gets a new id.
+    RedisConnection admin;
+    RedisAddress address;
+    ASSERT_TRUE(ParseRedisAddress(server.AdminUrl().c_str(), address));
+    ASSERT_TRUE(admin.Open(address));
+    PlatformShutdown();
+    ASSERT_NE(admin.Run({"HSET", "pendrel:user:alice:record", "id", std::to_string(bob + 2)}), nullptr);
+    LogCapture log;
+    ASSERT_TRUE(SignIn("alice"));
+    const uint64_t again = SteamUser()->GetSteamID();
+    EXPECT_NE(again, bob + 2);
+    EXPECT_NE(log.Text().find("names another player"), std::string::npos) << log.Text();
+    ASSERT_TRUE(SignIn("carol"));
+    EXPECT_STREQ(SteamFriends()->GetFriendPersonaName(again), "alice");
+    EXPECT_STREQ(SteamFriends()->GetFriendPersonaName(bob + 2), "");
+}
+
+// A record id that is not a number is the administrator's to mend: the
+// sign-in is refused with one line naming the key, and the record is kept.
+TEST_F(StorefrontServerTest, ARecordIdThatIsNoIdIsRefusedWithALine)
+{
+    ASSERT_TRUE(SignIn("alice"));
+    PlatformShutdown();
+    RedisConnection alice;
+    OpenAccount(alice, "alice");
+    for (const char* bad : {"abc", "-5", "12abc", "0"})
+    {
+        SCOPED_TRACE(bad);
+        ASSERT_NE(alice.Run({"HSET", "pendrel:user:alice:record", "id", bad}), nullptr);
+        LogCapture log;
+        EXPECT_FALSE(SignIn("alice"));
+        EXPECT_NE(log.Text().find("pendrel:user:alice:record is not an id"), std::string::npos) << log.Text();
+        std::string kept;
+        EXPECT_TRUE(RedisText(alice.Run({"HGET", "pendrel:user:alice:record", "id"}).get(), 16, kept));
+        EXPECT_EQ(kept, bad);
+    }
+}
+
+namespace
+{
+// Lobbies other players' engines keep, written straight to the server with
+// the administrator's account, and junk any account may add beside them.
+class SharedLobbiesTest : public StorefrontServerTest
+{
+protected:
+    void SetUp() override
+    {
+        StorefrontServerTest::SetUp();
+        RedisAddress address;
+        ASSERT_TRUE(ParseRedisAddress(server.AdminUrl().c_str(), address));
+        ASSERT_TRUE(admin.Open(address));
+        // The lobby index is of the engine's own kind: one lobby made and left shows it.
+        ASSERT_TRUE(SignIn("carol"));
+        carol = SteamUser()->GetSteamID();
+        const auto created = Await<LobbyCreated_t>(SteamMatchmaking()->CreateLobby(k_ELobbyTypePublic, 4));
+        ASSERT_EQ(created.result.m_eResult, k_EResultOK);
+        RedisText(admin.Run({"TYPE", "pendrel:lobbies"}).get(), 16, indexType);
+        PlatformShutdown();
+        ASSERT_TRUE(indexType == "set" || indexType == "zset") << indexType;
+    }
+
+    // Adds ids to the index as a player would, the sorted set's at the
+    // given age in milliseconds.
+    void Index(RedisConnection& account, const std::vector<std::string>& ids, long long ageMilliseconds = 0)
+    {
+        const RedisReply time = admin.Run({"TIME"});
+        long long seconds = 0, micros = 0;
+        ASSERT_TRUE(RedisIsArray(time.get(), 2));
+        ASSERT_TRUE(RedisInteger(time->element[0], seconds) && RedisInteger(time->element[1], micros));
+        const std::string score = std::to_string(seconds * 1000 + micros / 1000 - ageMilliseconds);
+        for (size_t start = 0; start < ids.size(); start += 1000)
+        {
+            RedisCommand add = {indexType == "set" ? "SADD" : "ZADD", "pendrel:lobbies"};
+            for (size_t i = start; i < ids.size() && i < start + 1000; ++i)
+            {
+                if (indexType == "zset")
+                    add.push_back(score);
+                add.push_back(ids[i]);
+            }
+            ASSERT_NE(account.Run(add), nullptr);
+        }
+    }
+
+    // carol's open public lobby, as her running engine keeps it.
+    std::string MakeCarolsLobby(uint64_t lobby)
+    {
+        const std::string id = std::to_string(lobby), member = std::to_string(carol);
+        const std::string text =
+            "type\t2\njoinable\t1\nlimit\t4\nowner\t" + member + "\nmember\t" + member + "\tcarol\n";
+        EXPECT_NE(admin.Run({"SET", "pendrel:lobby:" + id, text, "EX", "60"}), nullptr);
+        EXPECT_NE(admin.Run({"SET", "pendrel:user:carol:live", "x", "EX", "60"}), nullptr);
+        Index(admin, {id});
+        return id;
+    }
+
+    std::vector<uint64_t> List()
+    {
+        std::vector<uint64_t> found;
+        const auto listed = Await<LobbyMatchList_t>(SteamMatchmaking()->RequestLobbyList());
+        EXPECT_TRUE(listed.done);
+        for (uint32_t i = 0; i < listed.result.m_nLobbiesMatching; ++i)
+            found.push_back(SteamMatchmaking()->GetLobbyByIndex(static_cast<int>(i)));
+        return found;
+    }
+
+    static size_t Count(const std::string& text, const std::string& part)
+    {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+
+    static constexpr uint64_t kFirstLobby = 109775240917663744ull;
+    RedisConnection admin;
+    std::string indexType;
+    uint64_t carol = 0;
+};
+
+// Catches the invitations the storefront accepts.
+struct InviteListener
+{
+    InviteListener() : requested(this, &InviteListener::OnRequest) {}
+    void OnRequest(GameLobbyJoinRequested_t* value) { lobbies.push_back(value->m_steamIDLobby); }
+    std::vector<uint64_t> lobbies;
+    CCallback<InviteListener, GameLobbyJoinRequested_t> requested;
+};
+} // namespace
+
+// 101,000 ids that name no lobby, added by a player: the listing still finds
+// the open lobby, drops junk as it reads it, and says so in one line.
+TEST_F(SharedLobbiesTest, JunkIdsInTheIndexHideNoLobby)
+{
+    const std::string lobby = MakeCarolsLobby(kFirstLobby + 7);
+    RedisConnection bob;
+    OpenAccount(bob, "bob");
+    std::vector<std::string> junk;
+    for (uint64_t i = 0; i < 101000; ++i)
+        junk.push_back(std::to_string(kFirstLobby + 1000000000ull + i));
+    Index(bob, junk, 3000);
+    ASSERT_TRUE(SignIn("alice"));
+    LogCapture log;
+    EXPECT_EQ(List(), std::vector<uint64_t>{std::stoull(lobby)});
+    EXPECT_EQ(List(), std::vector<uint64_t>{std::stoull(lobby)});
+    long long left = 0;
+    EXPECT_TRUE(
+        RedisInteger(admin.Run({indexType == "set" ? "SCARD" : "ZCARD", "pendrel:lobbies"}).get(), left));
+    EXPECT_LT(left, 101000) << "the junk read is dropped";
+    EXPECT_GE(Count(log.Text(), "named no lobby from pendrel:lobbies"), 1u) << log.Text();
+    EXPECT_LE(Count(log.Text(), "named no lobby from pendrel:lobbies"), 2u) << "one line a listing";
+}
+
+// A player may overwrite a shared lobby with anything: garbage and a 10 MB
+// value are each refused with one line however often they are met, and are
+// not listed.
+TEST_F(SharedLobbiesTest, GarbageAndHugeLobbiesAreRefusedOnceAndNotListed)
+{
+    const std::string good = MakeCarolsLobby(kFirstLobby + 1);
+    const std::string garbage = MakeCarolsLobby(kFirstLobby + 2), huge = MakeCarolsLobby(kFirstLobby + 3);
+    RedisConnection bob;
+    OpenAccount(bob, "bob");
+    ASSERT_NE(bob.Run({"SET", "pendrel:lobby:" + garbage, std::string("\x01\xff garbage\nmember\tx\n", 20)}),
+              nullptr);
+    ASSERT_NE(bob.Run({"SET", "pendrel:lobby:" + huge, std::string(10 * 1024 * 1024, 'm')}), nullptr);
+    ASSERT_TRUE(SignIn("alice"));
+    LogCapture log;
+    for (int listing = 0; listing < 3; ++listing)
+        EXPECT_EQ(List(), std::vector<uint64_t>{std::stoull(good)});
+    EXPECT_EQ(Count(log.Text(), "refused lobby " + garbage), 1u) << log.Text();
+    EXPECT_EQ(Count(log.Text(), "refused lobby " + huge), 1u) << log.Text();
+    EXPECT_EQ(SteamMatchmaking()->GetNumLobbyMembers(std::stoull(huge)), 0);
+}
+
+// Any player may push invitations: only one to a lobby that exists, from
+// one of its members, is taken; the rest are refused with a line.
+TEST_F(SharedLobbiesTest, OnlyAnInvitationFromAMemberOfALiveLobbyCounts)
+{
+    const std::string lobby = MakeCarolsLobby(kFirstLobby + 4);
+    ASSERT_TRUE(SignIn("bob"));
+    const std::string bob = std::to_string(SteamUser()->GetSteamID());
+    PlatformShutdown();
+    RedisConnection account;
+    OpenAccount(account, "bob");
+    const std::string carolId = std::to_string(carol);
+    for (const std::string& invite : std::vector<std::string>{
+             "-1 " + carolId, "abc def", std::to_string(kFirstLobby + 99) + " " + carolId, lobby + " " + bob,
+             lobby + " -" + carolId, lobby + " " + carolId})
+        ASSERT_NE(account.Run({"RPUSH", "pendrel:invite:alice", invite}), nullptr);
+    LogCapture log;
+    ASSERT_TRUE(SignIn("alice"));
+    InviteListener listener;
+    SteamAPI_RunCallbacks();
+    SteamAPI_RunCallbacks();
+    EXPECT_EQ(listener.lobbies, std::vector<uint64_t>{std::stoull(lobby)});
+    EXPECT_NE(log.Text().find("refused 5 invitations"), std::string::npos) << log.Text();
+}
+
+// Values of 100 MB in lobbies, and of megabytes in an invitation and an id
+// claim (keys any player writes), are refused before they are read whole, each with a line naming
+// its key, and the server is never taken as lost.
+TEST_F(SharedLobbiesTest, HundredMegabyteValuesAreRefusedWithoutLosingTheServer)
+{
+    const std::string good = MakeCarolsLobby(kFirstLobby + 1);
+    RedisConnection bob;
+    OpenAccount(bob, "bob");
+    // The server grows a lobby to 100 MB from a short command.
+    std::vector<std::string> hugeLobbies;
+    for (uint64_t i = 2; i <= 5; ++i)
+    {
+        hugeLobbies.push_back(MakeCarolsLobby(kFirstLobby + i));
+        // A loaded machine may take longer than the connection waits: the
+        // server grows the value all the same, and the next try finds it grown.
+        const RedisCommand grow = {"SETRANGE", "pendrel:lobby:" + hugeLobbies.back(),
+                                   std::to_string(100 << 20), "h"};
+        bool grown = false;
+        for (int attempt = 0; attempt < 5 && !grown; ++attempt, bob.RetryNow())
+            grown = bob.Run(grow) != nullptr;
+        ASSERT_TRUE(grown);
+    }
+    const std::string large(8 << 20, 'h');
+    const std::string squatted = std::to_string(carol + 1000);
+    ASSERT_NE(bob.Run({"HSETNX", "pendrel:ids", squatted, large}), nullptr);
+    ASSERT_NE(bob.Run({"RPUSH", "pendrel:invite:alice", large}), nullptr);
+    ASSERT_TRUE(SignIn("alice"));
+    LogCapture log;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        EXPECT_EQ(List(), std::vector<uint64_t>{std::stoull(good)});
+        SteamAPI_RunCallbacks();
+    }
+    EXPECT_STREQ(SteamFriends()->GetFriendPersonaName(std::stoull(squatted)), "");
+    for (const std::string& lobby : hugeLobbies)
+        EXPECT_EQ(Count(log.Text(), "refused lobby " + lobby), 1u) << log.Text();
+    EXPECT_NE(log.Text().find("pendrel:ids"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("pendrel:invite:alice"), std::string::npos) << log.Text();
+    EXPECT_EQ(log.Text().find("lost its server"), std::string::npos) << log.Text();
+    EXPECT_STREQ(SteamFriends()->GetFriendPersonaName(carol), "carol") << "the server still answers";
+}

@@ -102,3 +102,14 @@ TEST_F(GLCheckErrorOnDriver, EachCallSiteKeepsItsOwnCounter)
     }
     EXPECT_EQ(log.Lines().size(), 8u);
 }
+
+// Log lines name the source file from the repository root, whichever folder
+// the tree was checked out and built in.
+TEST_F(GLCheckErrorOnDriver, TheReportNamesItsSourceFileFromTheRepositoryRoot)
+{
+    LogCapture log;
+    ProvokeInvalidEnum();
+    GL_CHECK_ERROR("TheReportNamesItsSourceFileFromTheRepositoryRoot");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].rfind("tests/opengl/GLCheckErrorTest.cpp(", 0), 0u) << log.Lines()[0];
+}

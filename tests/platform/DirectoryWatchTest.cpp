@@ -223,6 +223,43 @@ TEST_F(DirectoryWatchTest, AFileRenamedIntoPlaceIsHandedOverWithoutAClose)
     EXPECT_EQ(listener.changed, (Changes{{"sub/c.txt", Path("data/sub/c.txt")}}));
 }
 
+// The demo's scripts are links to the repository's own files: an edit made
+// where the file lives, in place or by a rename into place as editors save,
+// reaches the game under the link's name.
+TEST_F(DirectoryWatchTest, AnEditToALinkedFileWhereItLivesIsHandedOverUnderTheLinksName)
+{
+    struct Save
+    {
+        const char* how;
+        bool byRename;
+        double at;
+    };
+    for (const Save save : {Save{"in place", false, 0}, Save{"by a rename", true, 10}})
+    {
+        SCOPED_TRACE(save.how);
+        listener.changed.clear();
+        ASSERT_TRUE(dir.WriteFile("outside/game.nut", "first"));
+        unlink(Path("data/sub/game.nut").c_str());
+        ASSERT_EQ(symlink(dir.PathOf("outside/game.nut").c_str(), Path("data/sub/game.nut").c_str()), 0);
+        Mount();
+        PollAt(save.at);
+        const std::string edit = std::string("edited ") + save.how;
+        if (save.byRename)
+        {
+            ASSERT_TRUE(dir.WriteFile("outside/game.nut.saving", edit));
+            ASSERT_EQ(
+                rename(dir.PathOf("outside/game.nut.saving").c_str(), dir.PathOf("outside/game.nut").c_str()),
+                0);
+        }
+        else
+            ASSERT_TRUE(dir.WriteFile("outside/game.nut", edit));
+        PollAt(save.at + 0.1);
+        PollAt(save.at + 1.5);
+        EXPECT_EQ(listener.changed, (Changes{{"sub/game.nut", Path("data/sub/game.nut")}}));
+        EXPECT_EQ(ReadAll("sub/game.nut"), edit);
+    }
+}
+
 TEST_F(DirectoryWatchTest, AnOverflowedQueueIsMadeGoodByLookingAtTheFolders)
 {
     const long limit = QueuedEventLimit();

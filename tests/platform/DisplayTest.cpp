@@ -81,6 +81,16 @@ TEST_F(DisplayOnScreen, SwapIntervalIsSetOnlyWhenOffered)
     const uint32_t attributes[] = {kDisplayAttributeSwapInterval + 1, 0};
     ASSERT_TRUE(DisplayCreate(160, 120, attributes));
     EXPECT_EQ(DisplayGetSwapInterval(), DriverOffersSwapControl() ? 1 : 0);
+    EXPECT_EQ(DisplayShellPacesFrames(), !DriverOffersSwapControl());
+}
+
+TEST_F(DisplayOnScreen, WithoutSyncTheShellDoesNotPace)
+{
+    const uint32_t attributes[] = {kDisplayAttributeSwapInterval + 0, 0};
+    LogCapture log;
+    ASSERT_TRUE(DisplayCreate(160, 120, attributes));
+    EXPECT_FALSE(DisplayShellPacesFrames());
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];
 }
 
 TEST_F(DisplayOnScreen, FullScreenWithSyncKeepsTheSwapInterval)
@@ -89,7 +99,15 @@ TEST_F(DisplayOnScreen, FullScreenWithSyncKeepsTheSwapInterval)
     const uint32_t attributes[] = {kDisplayAttributeFullScreen, kDisplayAttributeSwapInterval + 1, 0};
     LogCapture log;
     ASSERT_TRUE(DisplayCreate(320, 240, attributes));
-    EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];
+    // A driver without swap control gets the shell's pacing, said in one line.
+    if (DriverOffersSwapControl())
+        EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];
+    else
+    {
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_NE(log.Lines()[0].find("did not take swap interval 1"), std::string::npos) << log.Lines()[0];
+    }
+    EXPECT_EQ(DisplayShellPacesFrames(), !DriverOffersSwapControl());
     EXPECT_TRUE(SDL_GetWindowFlags(GetMainWindow()) & SDL_WINDOW_FULLSCREEN);
     EXPECT_TRUE(DisplayIsFullScreen());
     int screenWidth = 0, screenHeight = 0;

@@ -2,6 +2,8 @@
 
 #include "platform/Shell.h"
 #include "script/ScriptDebugger.h"
+#include "support/LogCapture.h"
+#include "support/ManualClock.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -15,8 +17,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -208,11 +210,13 @@ class HangUpAfter
 {
 public:
     HangUpAfter(TestClient& client, std::chrono::seconds limit)
-        : m_thread([this, &client, limit] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (!m_changed.wait_for(lock, limit, [this] { return m_done; }))
-                  client.HangUp();
-          })
+        : m_thread(
+              [this, &client, limit]
+              {
+                  std::unique_lock<std::mutex> lock(m_mutex);
+                  if (!m_changed.wait_for(lock, limit, [this] { return m_done; }))
+                      client.HangUp();
+              })
     {
     }
     ~HangUpAfter()
@@ -235,7 +239,8 @@ private:
 size_t CountOf(const std::vector<std::string>& lines, const std::string& part)
 {
     return size_t(std::count_if(lines.begin(), lines.end(),
-                                [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+                                [&](const std::string& line)
+                                { return line.find(part) != std::string::npos; }));
 }
 
 std::string Attribute(const std::string& line, const std::string& name)
@@ -329,7 +334,8 @@ protected:
 TEST_F(ScriptDebuggerTest, TheReadyHandshakeAndABreakpointUnderTheWorkingFolder)
 {
     std::string folder = dir.Path();
-    std::transform(folder.begin(), folder.end(), folder.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(folder.begin(), folder.end(), folder.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     Attach("ab 1a:" + folder + "/scripts/game.nut\n");
     EXPECT_TRUE(m_debugger->Ready());
     ASSERT_TRUE(m_client->WaitForLines(1));
@@ -351,9 +357,10 @@ TEST_F(ScriptDebuggerTest, ABreakpointHitSendsTheStackLocalsAndWatches)
     UseSerializer();
     Attach("ab 6:data/scripts/step.nut\naw 1:a + 40\naw 2:missing + 1\n");
     m_client->AnswerBreaks({"go"});
-    RunSource("function Outer() {\n local t = { k = \"<v>\" }; local p = Spot();\n local a = 2;\n t.self <- t;\n"
-              " local b = a;\n delete t.self;\n return b;\n}\nclass Spot { x = 7 }\nOuter();\n",
-              "scripts/step.nut");
+    RunSource(
+        "function Outer() {\n local t = { k = \"<v>\" }; local p = Spot();\n local a = 2;\n t.self <- t;\n"
+        " local b = a;\n delete t.self;\n return b;\n}\nclass Spot { x = 7 }\nOuter();\n",
+        "scripts/step.nut");
     ASSERT_TRUE(m_client->WaitForLines(3));
     const std::vector<std::string> breaks = Breaks();
     ASSERT_EQ(breaks.size(), 1u);
@@ -366,8 +373,10 @@ TEST_F(ScriptDebuggerTest, ABreakpointHitSendsTheStackLocalsAndWatches)
     EXPECT_NE(line.find("<l name=\"a\" type=\"integer\" val=\"2\"/>"), std::string::npos) << line;
     EXPECT_NE(line.find("<l name=\"k\" type=\"string\" val=\"&lt;v&gt;\"/>"), std::string::npos) << line;
     EXPECT_NE(line.find("<l name=\"self\" type=\"table\"/>"), std::string::npos) << "cycle guard: " << line;
-    EXPECT_NE(line.find("<l name=\"x\" type=\"integer\" val=\"7\"/>"), std::string::npos) << "instance field: " << line;
-    EXPECT_NE(line.find("<w id=\"1\" exp=\"a + 40\" type=\"integer\" val=\"42\"/>"), std::string::npos) << line;
+    EXPECT_NE(line.find("<l name=\"x\" type=\"integer\" val=\"7\"/>"), std::string::npos)
+        << "instance field: " << line;
+    EXPECT_NE(line.find("<w id=\"1\" exp=\"a + 40\" type=\"integer\" val=\"42\"/>"), std::string::npos)
+        << line;
     EXPECT_NE(line.find("<w id=\"2\" exp=\"missing + 1\" error="), std::string::npos) << line;
     EXPECT_EQ(line.find("_sqdbg_"), std::string::npos) << "the hook's frame is skipped: " << line;
     EXPECT_EQ(line.find("SERIALIZE_STATE"), std::string::npos) << line;
@@ -423,7 +432,8 @@ TEST_F(ScriptDebuggerTest, ARunTimeErrorBreaksWithItsEscapedText)
     ASSERT_TRUE(m_client->WaitForLines(2));
     const std::vector<std::string> breaks = Breaks();
     ASSERT_EQ(breaks.size(), 1u);
-    EXPECT_EQ(breaks[0], "<break line=\"2\" src=\"scripts/fail.nut\" type=\"error\" "
+    // the frame's line is looked up past the throw, as in Squirrel 3.0: the function's closing line
+    EXPECT_EQ(breaks[0], "<break line=\"3\" src=\"scripts/fail.nut\" type=\"error\" "
                          "error=\"bad &quot;x&quot; &lt;&quot;n\"/>");
 }
 
@@ -433,8 +443,12 @@ TEST(ScriptDebuggerText, Escapes)
     {
         const char* text;
         const char* escaped;
-    } cases[] = {{"plain", "plain"},       {"<a>", "&lt;a&gt;"},     {"a & b", "a &amp; b"},
-                 {"it's", "it&apos;s"},   {"\"q\"", "&quot;q&quot;"}, {"1\n2\r", "1&quot;n2&quot;r"},
+    } cases[] = {{"plain", "plain"},
+                 {"<a>", "&lt;a&gt;"},
+                 {"a & b", "a &amp; b"},
+                 {"it's", "it&apos;s"},
+                 {"\"q\"", "&quot;q&quot;"},
+                 {"1\n2\r", "1&quot;n2&quot;r"},
                  {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(DebuggerEscape(c.text), c.escaped) << c.text;
@@ -522,7 +536,9 @@ TEST_F(ScriptDebuggerTest, ALineSplitAcrossUpdatesIsKeptAndAnOverlongLineDropped
 TEST_F(ScriptDebuggerTest, CommandsOfBytesPastAsciiAreUnknownAndTheNextLineStillReads)
 {
     Attach("");
-    for (const char* line : {"\xe1" "b 5:scripts/a.nut\n", "a\xe2 5:scripts/a.nut\n", "\xff\xff\n"})
+    for (const char* line : {"\xe1"
+                             "b 5:scripts/a.nut\n",
+                             "a\xe2 5:scripts/a.nut\n", "\xff\xff\n"})
         m_debugger->Receive(line, strlen(line));
     EXPECT_TRUE(m_debugger->BreakPoints().empty());
     m_debugger->Receive("ab 5:scripts/a.nut\n", 19);
@@ -579,9 +595,15 @@ TEST(ScriptDebuggerPort, TheVariableNamesTheListenPortWhenItIsOne)
         int port;
         bool reported;
     } cases[] = {
-        {nullptr, kDebuggerPort, false}, {"", kDebuggerPort, false},     {"4321", 4321, false},
-        {"65535", 65535, false},         {"0", kDebuggerPort, true},      {"65536", kDebuggerPort, true},
-        {"-5", kDebuggerPort, true},     {"12ab", kDebuggerPort, true},   {"99999999999999999999", kDebuggerPort, true},
+        {nullptr, kDebuggerPort, false},
+        {"", kDebuggerPort, false},
+        {"4321", 4321, false},
+        {"65535", 65535, false},
+        {"0", kDebuggerPort, true},
+        {"65536", kDebuggerPort, true},
+        {"-5", kDebuggerPort, true},
+        {"12ab", kDebuggerPort, true},
+        {"99999999999999999999", kDebuggerPort, true},
     };
     for (const auto& c : cases)
     {
@@ -699,3 +721,23 @@ TEST_F(ScriptDebuggerTest, OneUpdateReadsABoundedShareOfWhatWaits)
     EXPECT_EQ(m_debugger->Watches().size(), count);
 }
 } // namespace
+
+// A client sending 10 MB of garbage drops a line every kDebuggerLineMax
+// bytes: the log hears of it once every few seconds, with the count.
+TEST_F(ScriptDebuggerTest, GarbageFromAClientIsReportedOnceEveryFewSeconds)
+{
+    ManualClock clock;
+    Attach("");
+    LogCapture log;
+    std::string garbage;
+    while (garbage.size() < 1024 * 1024)
+        garbage += std::string(2000, 'g') + "\n";
+    for (int megabyte = 0; megabyte < 10; ++megabyte)
+        m_debugger->Receive(garbage.data(), garbage.size());
+    EXPECT_EQ(log.Text().find("dropped", log.Text().find("dropped") + 1), std::string::npos) << log.Text();
+    clock.Advance(6000000);
+    m_debugger->Receive(garbage.data(), garbage.size());
+    EXPECT_NE(log.Text().find("lines over 1023 characters were dropped"), std::string::npos) << log.Text();
+    m_debugger->Receive("ab 7:b.nut\n", 11);
+    EXPECT_EQ(m_debugger->BreakPoints().size(), 1u) << "the client is still heard";
+}

@@ -123,7 +123,8 @@ TEST_F(ScriptHostTest, CompileErrorReportsThePathLineAndColumnAndRunsNothing)
 TEST_F(ScriptHostTest, RunTimeErrorReportHasTheErrorTheCallStackAndTheLocals)
 {
     LoadScript("scripts/fails.nut", "function Inner(x) {\n  local text = \"word\";\n  return x.missing;\n}\n"
-                                    "function Outer() { return Inner(5); }\n");
+                                    // Outer keeps its frame: "return Inner(5)" would be a tail call
+                                    "function Outer() { local r = Inner(5); return r; }\n");
     ClearReports();
     EXPECT_TRUE(ScriptCallFunction(vm(), "Outer", 0, false, false));
     EXPECT_TRUE(ScriptGetErrorFlag());

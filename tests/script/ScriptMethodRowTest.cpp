@@ -5,6 +5,7 @@
 
 #include "core/Vec3.h"
 #include "script/MathScriptAPI.h"
+#include "script/ScriptFixedAnswer.h"
 #include "script/ScriptMethodRow.h"
 
 #include <string>
@@ -105,6 +106,24 @@ int Sum(int a, int b)
     return a + b;
 }
 
+// One name with an answer per owner, as the folders' tables have them.
+constexpr char kFixedText[] = "fixed";
+constexpr ScriptFixedAnswer kFixedAnswers[] = {
+    {"Tally", "Step", ScriptAnswerNothing, "xn"},
+    {"Gauge", "Step", ScriptAnswer<true>, nullptr},
+    {nullptr, "Step", ScriptAnswer<7>, nullptr},
+    {nullptr, "Name", ScriptAnswer<kFixedText>, nullptr},
+};
+constexpr ScriptMethodRow kTallyStep[] = {ScriptFixedAnswerRow(kFixedAnswers, "Tally", "Step")};
+constexpr ScriptMethodRow kGaugeStep[] = {ScriptFixedAnswerRow(kFixedAnswers, "Gauge", "Step")};
+constexpr ScriptMethodRow kFixedGlobals[] = {
+    ScriptFixedAnswerRow(kFixedAnswers, nullptr, "Name"),
+    ScriptFixedAnswerRow(kFixedAnswers, nullptr, "Step"),
+    {"SumQuietly", ScriptFunctionCommand<Sum>, ".ii"},
+    ScriptTypedFunction<Sum>("TypedSum"),
+    ScriptTypedServiceCall<TheService, &Service::Call>("TypedCallService"),
+};
+
 class ScriptMethodRowTest : public ScriptTest
 {
 protected:
@@ -125,16 +144,25 @@ protected:
             {"WriteInto", ScriptCommand<WriteInto>, "xx"},
             {"Refuse", ScriptMethod<Refuse>, "xi"},
             {"LevelOf", ScriptMethod<LevelOf>, "xx"},
+            // The same functions with masks from their types.
+            ScriptTypedMethod<&Tally::Add>("TypedAdd"),
+            ScriptTypedMethod<AddOptional>("TypedAddOptional"),
+            ScriptTypedMethod<Negated>("TypedNegated"),
+            ScriptTypedMethod<LevelOf>("TypedLevelOf"),
+            PENDREL_METHOD_ROW(Tally, Half),
         };
         ScriptClassHandle handle;
         ScriptBindClass(handle, vm, "Tally", sizeof(Tally), nullptr, ScriptConstructDefault<Tally>);
         ScriptAddMethods(handle, kTally);
+        ScriptAddMethods(handle, kTallyStep);
         static const ScriptMethodRow kGauge[] = {
             {"Fill", ScriptCommand<Fill>, "xn"},
             {"Kill", ScriptCommand<Kill>, "x"},
         };
         ScriptBindClass(handle, vm, "Gauge", sizeof(Gauge), nullptr, ScriptConstructDefault<Gauge>);
         ScriptAddMethods(handle, kGauge);
+        ScriptAddMethods(handle, kGaugeStep);
+        ScriptAddGlobals(vm, kFixedGlobals);
         ScriptBindGlobalFunction(vm, "Sum", ScriptFunction<Sum>);
         ScriptBindGlobalFunction(vm, "CallService", ScriptServiceCall<TheService, &Service::Call>);
     }
@@ -196,6 +224,27 @@ TEST_F(ScriptMethodRowTest, RowsReadTheirArgumentsAndAnswerByTheFunctionsTypes)
         {"r <- Sum(2, 3);", "5"},
         {"r <- Sum(2);", "wrong argument type"},
         {"CallService(2); r <- CallService(3);", "5"},
+        {"r <- SumQuietly(2, 3);", "null"},
+        {"r <- Tally().Step(0.5);", "null"},
+        {"r <- Gauge().Step();", "true"},
+        {"r <- Step();", "7"},
+        {"r <- Name();", "fixed"},
+        {"local t = Tally(); t.TypedAdd(3); r <- t.TypedAdd(4);", "7"},
+        {"r <- Tally().TypedAdd(\"3\");", "parameter 1 has an invalid type 'string' ; expected: 'integer'"},
+        {"r <- Tally().TypedAdd(1.5);", "parameter 1 has an invalid type 'float' ; expected: 'integer'"},
+        {"r <- Tally().TypedAdd();", "wrong number of parameters"},
+        {"r <- Tally().TypedAddOptional();", "5"},
+        {"r <- Tally().TypedAddOptional(2);", "2"},
+        {"r <- Tally().TypedAddOptional(2.5);",
+         "parameter 1 has an invalid type 'float' ; expected: 'integer'"},
+        {"r <- Tally().TypedNegated(0);", "false"},
+        {"r <- Tally().TypedNegated(false);", "true"},
+        {"r <- Tally().TypedLevelOf(1);", "parameter 1 has an invalid type 'integer' ; expected: 'instance'"},
+        {"local t = Tally(); t.Add(3); r <- t.Half();", "1.5"},
+        {"r <- Tally().Half(1);", "wrong number of parameters"},
+        {"r <- TypedSum(2, 3);", "5"},
+        {"r <- TypedSum(2.5, 3);", "parameter 1 has an invalid type 'float' ; expected: 'integer'"},
+        {"r <- TypedCallService(\"x\");", "parameter 1 has an invalid type 'string' ; expected: 'integer'"},
     };
     for (const RowCase& c : cases)
     {

@@ -43,51 +43,58 @@ TEST_P(CompileErrors, ReportSourceLineAndColumn)
 
 INSTANTIATE_TEST_SUITE_P(
     Squirrel, CompileErrors,
-    testing::Values(CompileErrorCase{"local x = ;", "expression expected", 1, 11},
-                    CompileErrorCase{"\nlocal a = 1\nif (a { }", "expected ')'", 3, 8},
-                    CompileErrorCase{"local s = \"open", "unfinished string", 1, 15},
-                    CompileErrorCase{"local a = 1 local b = 2", "end of statement expected (; or lf)", 1, 17},
-                    CompileErrorCase{"local a = 1\nif (a) { a = 2 } a = 3", "end of statement expected (; or lf)", 2, 19},
-                    CompileErrorCase{"if (0) {} else {} local b = 1", "end of statement expected (; or lf)", 1, 23},
-                    CompileErrorCase{"if (0) f(); else if (1) g(); h()", "end of statement expected (; or lf)", 1, 30},
-                    CompileErrorCase{"local n = 0\ndo n++; while (n < 3)", "expected 'while'", 2, 8},
-                    CompileErrorCase{"if (1) {", "expression expected", 1, 8},
-                    CompileErrorCase{"while (1) {\n", "expression expected", 2, 1},
-                    CompileErrorCase{"function f() {", "expression expected", 1, 14},
-                    CompileErrorCase{"print(1", "expression expected", 1, 7},
-                    CompileErrorCase{"break;", "'break' has to be in a loop block", 1, 5},
-                    CompileErrorCase{"1 = 2;", "can't assign expression", 1, 3},
-                    CompileErrorCase{"local x = 1 $ 2;", "end of statement expected (; or lf)", 1, 13},
-                    CompileErrorCase{"local x = \"a\" + \x01;", "unexpected character(control)", 1, 16},
-                    CompileErrorCase{"/* never closed", "missing \"*/\" in comment", 1, 15},
-                    CompileErrorCase{"/*\n*/ local = 1;", "expected 'IDENTIFIER'", 2, 13},
-                    CompileErrorCase{"local x = 0x123456789;", "too many digits for an Hex number", 1, 21},
-                    CompileErrorCase{"local x = 018;", "invalid octal number", 1, 12},
-                    CompileErrorCase{"local x = 1e;", "exponent expected", 1, 12},
-                    CompileErrorCase{"local c = 'ab';", "constant too long", 1, 14},
-                    CompileErrorCase{"local c = '';", "empty constant", 1, 12},
-                    CompileErrorCase{"local x = .5;", "expression expected", 1, 11},
-                    CompileErrorCase{"local y = 7.tofloat();", "end of statement expected (; or lf)", 1, 19},
-                    CompileErrorCase{"class 1 {}", "invalid class name", 1, 7},
-                    CompileErrorCase{"local C = null;\nclass C {}",
-                                     "cannot create a class in a local with the syntax(class <local>)", 2, 10},
-                    CompileErrorCase{"const X = [];", "scalar expected : integer,float or string", 1, 11},
-                    CompileErrorCase{"const Y = -\"s\";", "scalar expected : integer,float", 1, 14},
-                    CompileErrorCase{"enum E { A = {} }", "scalar expected : integer,float or string", 1, 14},
-                    CompileErrorCase{"f(1,);", "expression expected, found ')'", 1, 5},
-                    CompileErrorCase{"local x = 1; delete x;", "cannot delete an (outer) local", 1, 22},
-                    CompileErrorCase{"local y = 1;\nfunction f() { delete y; }", "cannot delete an (outer) local", 2,
-                                     25},
-                    CompileErrorCase{"local a = [1];\nlocal b = a\n[0];",
-                                     "cannot brake deref/or comma needed after [exp]=exp slot declaration", 3, 2},
-                    CompileErrorCase{"local t = { [1] = 2\n[2] = 3 };",
-                                     "cannot brake deref/or comma needed after [exp]=exp slot declaration", 2, 2},
-                    CompileErrorCase{"enum E { A }\nlocal v = E.B;", "invalid constant [E.B]", 2, 15},
-                    CompileErrorCase{"enum E { A }\nlocal v = E;", "expected '.'", 2, 13},
-                    CompileErrorCase{"function f(a b) {}", "expected ')' or ','", 1, 14},
-                    // members of a class may be parted by ';' only, slots of a table by ',' only
-                    CompileErrorCase{"class K { a = 1, b = 2 }", "expected 'IDENTIFIER'", 1, 16},
-                    CompileErrorCase{"local t = {a = 1; b = 2};", "expected 'IDENTIFIER'", 1, 17}));
+    testing::Values(
+        CompileErrorCase{"local x = ;", "expression expected", 1, 11},
+        CompileErrorCase{"\nlocal a = 1\nif (a { }", "expected ')'", 3, 8},
+        CompileErrorCase{"local s = \"open", "unfinished string", 1, 15},
+        CompileErrorCase{"local a = 1 local b = 2", "end of statement expected (; or lf)", 1, 17},
+        CompileErrorCase{"local a = 1\nif (a) { a = 2 } a = 3", "end of statement expected (; or lf)", 2, 19},
+        CompileErrorCase{"if (0) {} else {} local b = 1", "end of statement expected (; or lf)", 1, 23},
+        CompileErrorCase{"if (0) f(); else if (1) g(); h()", "end of statement expected (; or lf)", 1, 30},
+        CompileErrorCase{"local n = 0\ndo n++; while (n < 3)", "expected 'while'", 2, 8},
+        CompileErrorCase{"if (1) {", "expression expected", 1, 8},
+        CompileErrorCase{"while (1) {\n", "expression expected", 2, 1},
+        CompileErrorCase{"function f() {", "expression expected", 1, 14},
+        CompileErrorCase{"print(1", "expression expected", 1, 7},
+        CompileErrorCase{"break;", "'break' has to be in a loop block", 1, 5},
+        CompileErrorCase{"1 = 2;", "can't assign expression", 1, 3},
+        CompileErrorCase{"local x = 1 $ 2;", "end of statement expected (; or lf)", 1, 13},
+        CompileErrorCase{"local x = \"a\" + \x01;", "unexpected character(control)", 1, 16},
+        CompileErrorCase{"/* never closed", "missing \"*/\" in comment", 1, 15},
+        CompileErrorCase{"/*\n*/ local = 1;", "expected 'IDENTIFIER'", 2, 13},
+        CompileErrorCase{"local x = 0x123456789;", "too many digits for an Hex number", 1, 21},
+        CompileErrorCase{"local x = 018;", "invalid octal number", 1, 12},
+        CompileErrorCase{"local x = 1e;", "exponent expected", 1, 12},
+        CompileErrorCase{"local c = 'ab';", "constant too long", 1, 14},
+        CompileErrorCase{"local c = '';", "empty constant", 1, 12},
+        CompileErrorCase{"local x = .5;", "expression expected", 1, 11},
+        CompileErrorCase{"local y = 7.tofloat();", "end of statement expected (; or lf)", 1, 19},
+        CompileErrorCase{"class 1 {}", "invalid class name", 1, 9},
+        CompileErrorCase{"class A() {}", "invalid class name", 1, 11},
+        CompileErrorCase{"class A(B) {}", "invalid class name", 1, 12},
+        CompileErrorCase{"class A.B() {}", "invalid class name", 1, 13},
+        CompileErrorCase{"class </ a = 1 /> A {}", "expression expected", 1, 8},
+        CompileErrorCase{"local C;\nfunction f() { class C {} }",
+                         "cannot create a class in a local with the syntax(class <local>)", 2, 25},
+        CompileErrorCase{"a = f(1, 2;", "expression expected", 1, 11},
+        CompileErrorCase{"local C = null;\nclass C {}",
+                         "cannot create a class in a local with the syntax(class <local>)", 2, 10},
+        CompileErrorCase{"const X = [];", "scalar expected : integer,float or string", 1, 11},
+        CompileErrorCase{"const Y = -\"s\";", "scalar expected : integer,float", 1, 14},
+        CompileErrorCase{"enum E { A = {} }", "scalar expected : integer,float or string", 1, 14},
+        CompileErrorCase{"f(1,);", "expression expected, found ')'", 1, 5},
+        CompileErrorCase{"local x = 1; delete x;", "cannot delete an (outer) local", 1, 22},
+        CompileErrorCase{"local y = 1;\nfunction f() { delete y; }", "cannot delete an (outer) local", 2, 25},
+        CompileErrorCase{"local a = [1];\nlocal b = a\n[0];",
+                         "cannot brake deref/or comma needed after [exp]=exp slot declaration", 3, 2},
+        CompileErrorCase{"local t = { [1] = 2\n[2] = 3 };",
+                         "cannot brake deref/or comma needed after [exp]=exp slot declaration", 2, 2},
+        CompileErrorCase{"enum E { A }\nlocal v = E.B;", "invalid constant [E.B]", 2, 15},
+        CompileErrorCase{"enum E { A }\nlocal v = E;", "expected '.'", 2, 13},
+        CompileErrorCase{"function f(a b) {}", "expected ')' or ','", 1, 14},
+        // members of a class may be parted by ';' only, slots of a table by ',' only
+        CompileErrorCase{"class K { a = 1, b = 2 }", "expected 'IDENTIFIER'", 1, 16},
+        CompileErrorCase{"local t = {a = 1; b = 2};", "expected 'IDENTIFIER'", 1, 17}));
 
 // A frame holds at most 256 slots: 'this', parameters, locals and temporaries. The 257th is a compile
 // error, reported where it is taken: at a literal initializer itself, else after the token that ends
@@ -166,8 +173,11 @@ TEST(SquirrelRun, NumberLiteralsKeepTheirValues)
     }
 }
 
-// A run-time error names the line where its statement starts, with or without a closing semicolon.
-TEST(SquirrelRun, RuntimeErrorsNameTheLineOfTheFailingStatement)
+// A run-time error names a frame's line as 3.0 looks it up: from the position after the failing instruction,
+// in a table with an entry where each statement starts and one where the function ends. So an error in a
+// statement's last instruction names the line of what follows it, a loop's condition names the loop's line
+// wherever the condition's code goes, and a foreach's step names the foreach.
+TEST(SquirrelRun, RuntimeErrorsNameTheLineAfterTheFailingInstruction)
 {
     struct Case
     {
@@ -175,11 +185,19 @@ TEST(SquirrelRun, RuntimeErrorsNameTheLineOfTheFailingStatement)
         int line;
     };
     const Case cases[] = {
-        {"local t = {}\nlocal v = t.missing\nprint(1)\n", 2},
-        {"local t = {}\nlocal v = t.missing;\nprint(1)\n", 2},
+        {"local t = {}\nlocal v = t.missing\nprint(1)\n", 3},
+        {"local t = {}\nlocal v = t.missing;\nprint(1)\n", 3},
         {"local t = {}\nt.a.b = 1\n\nprint(1)\n", 2},
         {"local t = null\nlocal v = [1,\n  2,\n  t.x]\n", 2},
-        {"local n = 1\nn()\nprint(1)", 2},
+        {"local n = 1\nn()\nprint(1)", 3},
+        {"local a = 1\nlocal b = null\nlocal c = a + b\nreturn c\n", 4},
+        {"local n = null\nn.x = 1\n", 3},
+        {"local a = 0, b = \"s\"\nwhile (a <\n b) a++\n", 2},
+        {"local i = 0, t = {}\nwhile (i < 1) {\n i++\n t.x\n}\nprint(2)\n", 4},
+        {"for (local i = 0; i < \"s\";\n i++) {\n print(i)\n}\n", 1},
+        {"for (local i = 0; i < 2; i = i.x) {\n  local y = i\n}\n", 2},
+        {"local a = 1, b = null, x\nswitch (a) {\n case 1:\n  x = a + b\n  break;\n}\n", 5},
+        {"local n = 5\nforeach (v in n)\n  print(v)\n", 2},
     };
     for (const Case& c : cases)
     {
@@ -230,6 +248,12 @@ INSTANTIATE_TEST_SUITE_P(
         RuntimeErrorCase{"function r() { return 1 + r(); } r();", "stack overflow"},
         RuntimeErrorCase{"local t = {}; t[null] <- 1;", "null cannot be used as index"},
         RuntimeErrorCase{"class C { function _get(k) { return this[k]; } } C().x;", "Native stack overflow"},
+        // numbers show as 3.0 prints them in these texts, the 32-bit float widened; keys cut at 50 characters
+        RuntimeErrorCase{"local t = {}; t[100.1];", "the index '100.09999847412' does not exist"},
+        RuntimeErrorCase{"local t = {}; t[0.5] = 1;", "the index '0.5' does not exist"},
+        RuntimeErrorCase{"local a = 0.1 < \"s\";", "comparison between '0.10000000149012' and 's'"},
+        RuntimeErrorCase{"local t = {}; t[\"0123456789012345678901234567890123456789012345678901234\"];",
+                         "the index '01234567890123456789012345678901234567890123456789' does not exist"},
         RuntimeErrorCase{"[1].insert(\"a\", 1);",
                          "parameter 1 has an invalid type 'string' ; expected: 'integer|float'"}));
 
@@ -332,7 +356,7 @@ TEST(SquirrelRun, ErrorHandlerSeesTheFramesOfAnUncaughtError)
         "fails();\n");
     EXPECT_FALSE(run.ran);
     EXPECT_EQ("trying to set 'null'", run.error);
-    EXPECT_EQ("trying to set 'null' in fails line 8 n=(null : 0x(nil))", run.output);
+    EXPECT_EQ("trying to set 'null' in fails line 9 n=(null : 0x(nil))", run.output);
 }
 
 // The handler runs once where an uncaught error leaves the script frames of the loop the host started:
@@ -353,8 +377,8 @@ TEST(SquirrelRun, ErrorHandlerRunsWhereTheErrorLeavesTheScriptFrames)
          "3 in constructor line 2;"},
         {"class K { constructor() { throw \"c\"; } }\ntry { K(); } catch (e) { print(\"caught \" + e); }\n",
          "caught c"},
-        {"class M { function _get(k) { throw \"g\"; } }\nlocal v = M().x;\n", "g in main line 3;"},
-        {"[2, 1].sort(function(a, b) { throw \"s\"; });\n", "s in main line 2;"},
+        {"class M { function _get(k) { throw \"g\"; } }\nlocal v = M().x;\n", "g in main line 4;"},
+        {"[2, 1].sort(function(a, b) { throw \"s\"; });\n", "s in main line 3;"},
         {"function thrower() { throw \"t\"; }\nclass K { constructor() { thrower.call(this); } }\nK();\n",
          "t in thrower line 2;t in constructor line 3;"},
     };

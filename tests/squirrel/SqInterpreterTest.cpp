@@ -92,8 +92,10 @@ TEST_F(SqInterpreter, UncaughtErrorPrintsTheCallStackToStandardError)
     EXPECT_EQ(0, r.status);
     EXPECT_EQ("before\n", r.out);
     EXPECT_TRUE(Contains(r.err, "AN ERROR HAS OCCURED [boom]")) << r.err;
-    EXPECT_TRUE(Contains(r.err, "*FUNCTION [inner()] fail.nut line [3]")) << r.err;
-    EXPECT_TRUE(Contains(r.err, "*FUNCTION [main()] fail.nut line [5]")) << r.err;
+    // a frame's line is that of its pc past the failing instruction (or the call): a statement's last
+    // instruction gives the line of what follows it, as in 3.0
+    EXPECT_TRUE(Contains(r.err, "*FUNCTION [inner()] fail.nut line [4]")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "*FUNCTION [main()] fail.nut line [6]")) << r.err;
     EXPECT_TRUE(Contains(r.err, "[count] 3")) << r.err;
 }
 
@@ -117,9 +119,9 @@ TEST_F(SqInterpreter, UncaughtErrorReportListsFramesAndLocals)
     EXPECT_EQ("", r.out);
     EXPECT_EQ("\nAN ERROR HAS OCCURED [too big]\n"
               "\nCALLSTACK\n"
-              "*FUNCTION [constructor()] report.nut line [4]\n"
+              "*FUNCTION [constructor()] report.nut line [5]\n"
               "*FUNCTION [make()] report.nut line [9]\n"
-              "*FUNCTION [main()] report.nut line [11]\n"
+              "*FUNCTION [main()] report.nut line [12]\n"
               "\nLOCALS\n"
               "[area] 6\n"
               "[size] 4\n"
@@ -157,9 +159,9 @@ TEST_F(SqInterpreter, UncaughtErrorInAGeneratorListsItsFrameAboveTheResumer)
     // the loop's hidden iterator counts like its index, from 0
     EXPECT_EQ("\nAN ERROR HAS OCCURED [oops]\n"
               "\nCALLSTACK\n"
-              "*FUNCTION [steps()] gen.nut line [4]\n"
+              "*FUNCTION [steps()] gen.nut line [5]\n"
               "*FUNCTION [walk()] gen.nut line [9]\n"
-              "*FUNCTION [main()] gen.nut line [11]\n"
+              "*FUNCTION [main()] gen.nut line [12]\n"
               "\nLOCALS\n"
               "[q] 10\n"
               "[a] 5\n"
@@ -179,9 +181,9 @@ TEST_F(SqInterpreter, ScriptErrorHandlerSeesUncaughtErrorsWhereTheyLeaveTheScrip
 {
     const std::pair<const char*, const char*> cases[] = {
         {"thrower();", "oops in thrower line 3"},
-        {"thrower.call(this);", "oops in thrower line 3oops in main line 4"},
-        {"thrower.pcall(this);", "oops in main line 4"},
-        {"thrower.pacall([this]);", "oops in main line 4"},
+        {"thrower.call(this);", "oops in thrower line 3oops in main line 5"},
+        {"thrower.pcall(this);", "oops in main line 5"},
+        {"thrower.pacall([this]);", "oops in main line 5"},
     };
     for (const auto& c : cases)
     {

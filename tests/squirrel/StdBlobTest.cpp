@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -134,4 +135,34 @@ TEST(StdBlob, SwapsReverseWholeUnitsOnly)
     EXPECT_EQ(SqCastIntToFloat(0x40490FDB), 3.14159274101257324f);
     EXPECT_EQ(SqSwapFloat(SqSwapFloat(2.5f)), 2.5f);
     EXPECT_EQ(SqCastFloatToInt(SqSwapFloat(1.0f)), 0x0000803F);
+}
+
+// Writing a blob's own bytes into it, which may grow it and so move those bytes: it writes them as they
+// were before the write, wherever the pointer stands.
+TEST(StdBlob, WritingItsOwnBytesWritesThemAsTheyWereBefore)
+{
+    const struct
+    {
+        int32_t pointer;
+        int32_t from;
+        int32_t count;
+        const char* after;
+        int32_t length;
+    } cases[] = {
+        {3, 0, 3, "abcabc", 6}, // grows by the whole blob
+        {1, 0, 3, "aabc", 4},   // grows, the target overlapping the source
+        {0, 1, 2, "bcc", 3},    // no growth, the target before the source
+        {2, 0, 2, "abab", 4},   // grows by one byte
+        {3, 2, 1, "abcc", 4},   // the last byte appended
+    };
+    for (const auto& c : cases)
+    {
+        SqBlob blob(0);
+        blob.Write("abc", 3);
+        blob.Seek(c.pointer, SqSeekOrigin::Begin);
+        EXPECT_EQ(blob.Write(blob.Data() + c.from, c.count), c.count) << c.after;
+        ASSERT_EQ(blob.Len(), c.length) << c.after;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(blob.Data()), size_t(blob.Len())), c.after);
+        EXPECT_EQ(blob.Tell(), c.pointer + c.count) << c.after;
+    }
 }

@@ -40,6 +40,9 @@ TEST(StdFileStream, ScriptsAreTextUnlessTaggedAsBytecode)
     EXPECT_EQ(SqClassifyScript(bytes("\xFA\xFA\x01", 3)), SqScriptKind::Bytecode);
     EXPECT_EQ(SqClassifyScript(bytes("print(1)", 8)), SqScriptKind::Source);
     EXPECT_EQ(SqClassifyScript(bytes("\xFA", 1)), SqScriptKind::Source);
+    EXPECT_EQ(SqClassifyScript(bytes("\xEF\xBB\xBFx", 4)), SqScriptKind::Source);
+    EXPECT_EQ(SqClassifyScript(bytes("\xEF\xBBx", 3)), SqScriptKind::BadUtf8Mark);
+    EXPECT_EQ(SqClassifyScript(bytes("\xEF\xBB", 2)), SqScriptKind::CutUtf8Mark);
     EXPECT_EQ(SqScriptText(bytes("\xEF\xBB\xBFx=1", 6)), "x=1");
     EXPECT_EQ(SqScriptText(bytes("\xFF\xFEx\0=\0\xE9\0", 8)), "x=\xC3\xA9");
     EXPECT_EQ(SqScriptText(bytes("\xFE\xFF\0y\0=", 6)), "y=");

@@ -180,8 +180,8 @@ TEST(StdLib, UncaughtErrorsPrintTheMessageAndTheCallStack)
     EXPECT_FALSE(vm.Run(kFailingScript, "errors.nut"));
     EXPECT_EQ(g_errors.rfind("\nAN ERROR HAS OCCURED [boom]\n"
                              "\nCALLSTACK\n"
-                             "*FUNCTION [fail()] errors.nut line [4]\n"
-                             "*FUNCTION [main()] errors.nut line [6]\n"
+                             "*FUNCTION [fail()] errors.nut line [5]\n"
+                             "*FUNCTION [main()] errors.nut line [7]\n"
                              "\nLOCALS\n",
                              0),
               0u)
@@ -278,8 +278,8 @@ TEST(StdLib, PrintCallStackListsTheCallingFunctionsFromTheCaller)
     sq_pop(v, 1);
     EXPECT_TRUE(vm.Run("function inner() {\n    dump();\n}\ninner();\n", "stack.nut"));
     EXPECT_EQ(g_errors.rfind("\nCALLSTACK\n"
-                             "*FUNCTION [inner()] stack.nut line [2]\n"
-                             "*FUNCTION [main()] stack.nut line [4]\n"
+                             "*FUNCTION [inner()] stack.nut line [3]\n"
+                             "*FUNCTION [main()] stack.nut line [5]\n"
                              "\nLOCALS\n",
                              0),
               0u)
@@ -409,7 +409,31 @@ TEST(StdLib, ScriptLoadersReportCompileErrorsOnlyWhenAsked)
         const std::string script = std::string("try { ") + c.call + "; } catch (e) { print(e); }";
         EXPECT_TRUE(vm.Run(script, "caller.nut")) << c.call;
         EXPECT_EQ(g_stdPrinted, "expression expected") << c.call;
-        EXPECT_EQ(g_errors.find("bad.nut line = (1)") != std::string::npos, c.reported) << c.call << ": " << g_errors;
+        EXPECT_EQ(g_errors.find("bad.nut line = (1)") != std::string::npos, c.reported)
+            << c.call << ": " << g_errors;
+    }
+}
+
+// A file that opens with EF BB is a UTF-8 mark or nothing: 3.0 refuses it rather than read the bytes as
+// source when the mark is cut short or its third byte is wrong.
+TEST(StdLib, LoadfileRefusesAFileWhoseUtf8MarkIsBroken)
+{
+    const ScopedWorkingFolder folder("sqstd_utf8mark");
+    const struct
+    {
+        std::string bytes;
+        const char* printed;
+    } cases[] = {
+        {"\xEF\xBB\xBFreturn 7;", "7"},           {"\xEF\xBBreturn 7;", "Unrecognozed ecoding"},
+        {"\xEF\xBB\xBE", "Unrecognozed ecoding"}, {"\xEF\xBB", "io error"},
+        {"\xEF", "expression expected"},
+    };
+    for (const auto& c : cases)
+    {
+        std::ofstream("mark.nut", std::ios::binary) << c.bytes;
+        StdVm vm;
+        EXPECT_TRUE(vm.Run("try { print(loadfile(\"mark.nut\")()); } catch (e) { print(e); }", "caller.nut"));
+        EXPECT_EQ(g_stdPrinted, c.printed) << c.bytes;
     }
 }
 

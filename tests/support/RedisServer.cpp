@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
-#include <sstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -85,8 +85,9 @@ bool RedisServer::Launch()
     const std::string port = std::to_string(m_port);
     const std::string aclFile = m_folder + "/users.acl";
     const std::string log = m_folder + "/redis.log";
-    std::vector<std::string> words = {"redis-server", m_config, "--port", port, "--bind", "127.0.0.1",
-                                      "--dir", m_folder, "--aclfile", aclFile, "--logfile", log};
+    std::vector<std::string> words = {"redis-server", m_config,    "--port",    port,
+                                      "--bind",       "127.0.0.1", "--dir",     m_folder,
+                                      "--aclfile",    aclFile,     "--logfile", log};
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -110,6 +111,18 @@ bool RedisServer::Launch()
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
+}
+
+void RedisServer::Pause()
+{
+    if (m_pid > 0)
+        kill(m_pid, SIGSTOP);
+}
+
+void RedisServer::Resume()
+{
+    if (m_pid > 0)
+        kill(m_pid, SIGCONT);
 }
 
 void RedisServer::Kill()

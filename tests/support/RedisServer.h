@@ -18,11 +18,15 @@ public:
     RedisServer& operator=(const RedisServer&) = delete;
 
     // The shipped files are read from the source tree's online/server.
-    bool Start(const std::string& sourceDir, const std::string& folder, const std::vector<std::string>& players);
+    bool Start(const std::string& sourceDir, const std::string& folder,
+               const std::vector<std::string>& players);
     // Kills the server at once, as a crash would.
     void Kill();
     // Starts it again on the same port and folder.
     bool Restart();
+    // Stops the server's process where it stands (SIGSTOP), and lets it go on.
+    void Pause();
+    void Resume();
 
     int Port() const { return m_port; }
     // The PENDREL_PLATFORM address of a player, or of the admin.

@@ -129,8 +129,7 @@ local shown = "";
 foreach (x in descending) shown += x;
 print("sort descending: " + shown + "\n");
 local odd = [5, 3, 8, 1, 9, 2];
-odd.sort(@(a, b) -1);
-print("an inconsistent compare function still ends: " + odd.len() + "\n");
+try { odd.sort(@(a, b) -1); } catch (e) { print("an inconsistent compare function: " + e + " " + odd.len() + "\n"); }
 try { [2, 1].sort(@(a, b) "no"); } catch (e) { print("compare must return a number: error\n"); }
 try { [2, "a", {}].sort(); } catch (e) { print("sort of values that do not compare: error\n"); }
 local one = [1], none = [];
