@@ -5,7 +5,9 @@
 // many bytes), so a sequence of messages can reach the state earlier ones left.
 // Last, the input drives a whole session (GameSession below): this side's
 // node layer as host or client against three far peers whose messages the
-// target frames validly, with the fields, timing and losses the input picks.
+// target frames validly, with the fields, timing and losses the input picks,
+// and checks that every reliable message either way is delivered once and in
+// order, or a loss is reported.
 #include "FuzzTarget.h"
 
 #include "core/Clock.h"
