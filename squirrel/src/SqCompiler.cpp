@@ -586,6 +586,7 @@ private:
     };
     static const BinOp* FindBinOp(int token)
     {
+        // clang-format off
         static const BinOp ops[] = {
             {'|', 0, OP_BOR},
             {'^', 1, OP_BXOR},
@@ -606,6 +607,7 @@ private:
             {'/', 7, OP_DIV},
             {'%', 7, OP_MOD},
         };
+        // clang-format on
         for (const BinOp& b : ops)
             if (b.token == token)
                 return &b;
