@@ -142,6 +142,7 @@ struct Latin1Glyph
     GlyphArt own;
 };
 
+// clang-format off
 const Latin1Glyph kLatin1[] = {
     {' ', kNone, {}},        {'!', kFlipped, {}},     {'c', kNone, {}},
     {0, kNone, {0, "..##./.#..#/.#.../###../.#.../.#..#/#####"}},
@@ -178,6 +179,7 @@ const Latin1Glyph kLatin1[] = {
     {'u', kDiaeresis, {}},   {'y', kAcute, {}},       {'p', kNone, {}},
     {'y', kDiaeresis, {}},
 };
+// clang-format on
 static_assert(sizeof(kLatin1) / sizeof(kLatin1[0]) == 96, "one glyph for each of 160 to 255");
 
 // Accented i takes the mark instead of its dot.

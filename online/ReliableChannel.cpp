@@ -618,7 +618,9 @@ void ReliableChannel::AcknowledgeOne(int32_t sequence)
 {
     for (ChannelRecord* record = m_reliableSend.Head(); record; record = record->next)
     {
-        if (record->sequence == sequence)
+        // What never went cannot have arrived: the acknowledgement was meant for an earlier
+        // connection's packet of that number (acknowledgements carry only the peer's stamp).
+        if (record->sequence == sequence && record->sendCount > 0)
         {
             m_pacer.OnDelivered(WireBytes(*record));
             m_reliableSend.Free(record);
@@ -630,10 +632,11 @@ void ReliableChannel::AcknowledgeOne(int32_t sequence)
 
 void ReliableChannel::AcknowledgeUpTo(int32_t sequence)
 {
-    // The send list is in sequence order: records are only ever appended.
+    // The send list is in sequence order (records are only ever appended) and first sends go
+    // oldest first, so the first record never sent ends what may be acknowledged.
     while (ChannelRecord* record = m_reliableSend.Head())
     {
-        if (record->sequence > sequence)
+        if (record->sequence > sequence || record->sendCount == 0)
             break;
         m_pacer.OnDelivered(WireBytes(*record));
         m_reliableSend.Free(record);

@@ -74,6 +74,8 @@ public:
     Receiver* GetReceiver() const { return m_receiver; }
     void SetReceiver(Receiver* receiver) { m_receiver = receiver; }
     uint16_t LocalStamp() const { return m_localStamp; }
+    // The stamp of the peer's run this channel follows; 0xFFFF until the peer is first heard.
+    uint16_t RemoteStamp() const { return m_remoteStamp; }
     int32_t LastInOrder() const { return m_lastInOrder; }
     int ReliableWaiting() const { return m_reliableSend.LiveCount(); }
 

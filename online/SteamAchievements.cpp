@@ -14,6 +14,7 @@ struct AchievementName
     const char* apiName;
 };
 
+// clang-format off
 const AchievementName kAchievementNames[kAchievementCount] = {
     {0, "Hasty_Breather"},
     {1, "Conversationalist_I"},
@@ -130,6 +131,7 @@ const AchievementName kAchievementNames[kAchievementCount] = {
     {119, "Playa"},
     {120, "Rounder"},
     {121, "Team_Player"}};
+// clang-format on
 
 Stat_t g_stats[kStatCount] = {
     {0, STAT_INT, "Princesses Ransomed", 0, 0.0f, 0.0f, 0.0f},

@@ -178,3 +178,25 @@ void SQGiveZeroedBlock(void* pointer, size_t size)
 #endif
     free(pointer);
 }
+
+void* SQReserveBlock(size_t size)
+{
+#ifdef __linux__
+    // no large-page advice: most stacks stay shallow, and a large page would back a whole 2 MB at once
+    void* block =
+        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+#else
+    return malloc(size);
+#endif
+}
+
+void SQReleaseBlock(void* pointer, size_t size)
+{
+#ifdef __linux__
+    munmap(pointer, size);
+#else
+    (void)size;
+    free(pointer);
+#endif
+}

@@ -21,7 +21,8 @@ inline void* sq_vm_malloc(size_t size)
 }
 void* sq_vm_realloc(void* pointer, size_t oldSize, size_t newSize);
 // Asks the system to back a large block with large pages where it can: a block of many megabytes that is
-// filled from start to end would otherwise take a page fault every few kilobytes. Small blocks are left alone.
+// filled from start to end would otherwise take a page fault every few kilobytes. Small blocks are left
+// alone.
 void SQAdviseLargeBlock(void* pointer, size_t size);
 // Zeroed blocks for the VM's own large arrays (the intern table). From a megabyte up they come straight from
 // the system: the C heap sorts through every small block freed so far whenever a large heap block goes back,
@@ -29,6 +30,11 @@ void SQAdviseLargeBlock(void* pointer, size_t size);
 void* SQTakeZeroedBlock(size_t size);
 // size is the one the block was taken with.
 void SQGiveZeroedBlock(void* pointer, size_t size);
+// Address space for a block that fills from its start and may grow to size bytes (a thread's stack): the
+// system backs only the pages written, so reserving much more than is used costs no memory. Null on failure.
+void* SQReserveBlock(size_t size);
+// size is the one the block was reserved with.
+void SQReleaseBlock(void* pointer, size_t size);
 inline void sq_vm_free(void* pointer, size_t)
 {
     if (g_sqSmallBlockPoolOn)
@@ -39,8 +45,8 @@ inline void sq_vm_free(void* pointer, size_t)
 
 // Keeps the blocks of objects the VM makes and drops at a high rate (closures, outers) for the next object of
 // the same size rather than handing them back to the heap each time. Sizes round up to 16 bytes, and a
-// bounded number of blocks is kept per size. With the small-block pool on, blocks go to and come from the pool
-// directly, so its counts stay exact.
+// bounded number of blocks is kept per size. With the small-block pool on, blocks go to and come from the
+// pool directly, so its counts stay exact.
 class SQBlockCache
 {
 public:

@@ -50,8 +50,7 @@ const Value* Typed(HSQUIRRELVM v, SQInteger idx, SQObjectType type)
 HSQUIRRELVM sq_open(SQInteger initialstacksize)
 {
     SQSharedState* ss = new SQSharedState();
-    SQInteger size = initialstacksize > MAIN_STACK_SIZE ? initialstacksize : MAIN_STACK_SIZE;
-    SQVM* v = new SQVM(ss, size);
+    SQVM* v = new SQVM(ss, initialstacksize);
     v->refs++;
     ss->mainVM = v;
     v->roottable = SQTable::Create(ss);
@@ -63,8 +62,7 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize)
 
 HSQUIRRELVM sq_newthread(HSQUIRRELVM friendvm, SQInteger initialstacksize)
 {
-    SQInteger size = initialstacksize > THREAD_STACK_SIZE ? initialstacksize : THREAD_STACK_SIZE;
-    SQVM* t = new SQVM(friendvm->ss, size);
+    SQVM* t = new SQVM(friendvm->ss, initialstacksize);
     t->roottable = friendvm->roottable;
     t->errorHandler = friendvm->errorHandler;
     // As in Squirrel 3.0, every new VM registers the built-in globals afresh, in the root table it shares:

@@ -586,6 +586,7 @@ private:
     };
     static const BinOp* FindBinOp(int token)
     {
+        // clang-format off
         static const BinOp ops[] = {
             {'|', 0, OP_BOR},
             {'^', 1, OP_BXOR},
@@ -606,6 +607,7 @@ private:
             {'/', 7, OP_DIV},
             {'%', 7, OP_MOD},
         };
+        // clang-format on
         for (const BinOp& b : ops)
             if (b.token == token)
                 return &b;
@@ -1574,9 +1576,10 @@ private:
         SQInteger container = ToNextReg(c);
         fs->DeclareLocal(Str("@container"));
         SQInteger iter = fs->DeclareLocal(Str("@ITERATOR@"));
-        fs->Emit(OP_LOADNULL, iter, 1);
         fs->DeclareLocal(Str(keyName.empty() ? "@INDEX@" : keyName));
         fs->DeclareLocal(Str(valName));
+        // the key and value start null too, so a failing first step never shows an earlier loop's values
+        fs->Emit(OP_LOADNULL, iter, 3);
         // listings of the frame's locals show the iterator, the value, then the index, as 3.0 lists them
         fs->ListLocalFirst(iter);
         SQInteger start = fs->EmitJump(OP_FOREACH, container);

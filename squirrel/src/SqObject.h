@@ -416,6 +416,7 @@ inline Value* SQTable::Find(const SQObject& key) const
 
 // The types an array cell can hold, by the position of their raw-type bit; the other entries match no type.
 constexpr uint32_t CELL_NO_TYPE = 0xFFFFFFFF;
+// clang-format off
 constexpr uint32_t CELL_TYPES[32] = {
     OT_NULL,         OT_INTEGER,      OT_FLOAT,        OT_BOOL,         OT_STRING,       OT_TABLE,
     OT_ARRAY,        OT_USERDATA,     OT_CLOSURE,      OT_NATIVECLOSURE, OT_GENERATOR,   OT_USERPOINTER,
@@ -423,6 +424,7 @@ constexpr uint32_t CELL_TYPES[32] = {
     CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,
     CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,    CELL_NO_TYPE,
     CELL_NO_TYPE,    CELL_NO_TYPE};
+// clang-format on
 constexpr bool CellTypesInPlace()
 {
     for (int i = 0; i < 32; i++)

@@ -10,12 +10,12 @@
 
 SQVM::SQVM(SQSharedState* s, SQInteger size) : SQCollectable(s)
 {
-    stackRoom = size;
+    stackRoom = size > MAX_STACK_SLOTS ? size : MAX_STACK_SLOTS;
     stackSize = 0;
-    stack = static_cast<Value*>(malloc(sizeof(Value) * size_t(size)));
+    stack = static_cast<Value*>(SQReserveBlock(sizeof(Value) * size_t(stackRoom)));
     if (!stack)
         throw std::bad_alloc();
-    ExtendStack(size < FIRST_STACK_SLOTS ? size - 1 : FIRST_STACK_SLOTS - 1);
+    ExtendStack(FIRST_STACK_SLOTS - 1);
     calls.Reserve(64);
 }
 
@@ -51,7 +51,7 @@ SQVM::~SQVM()
     CloseOuters(0); // closures that escaped this thread keep their values
     for (SQInteger i = 0; i < stackSize; i++)
         stack[i].~Value();
-    free(stack);
+    SQReleaseBlock(stack, sizeof(Value) * size_t(stackRoom));
 }
 
 void SQVM::Traverse(void (*fn)(const SQObject&, void*), void* ctx)
@@ -118,6 +118,12 @@ void SQVM::CloseOuters(SQInteger fromSlot)
         o->vm = nullptr;
         o->nextOpen = nullptr;
     }
+}
+
+void SQVM::DropFrameTraps()
+{
+    while (!traps.empty() && traps.back().callDepth == SQInteger(calls.size()))
+        traps.pop_back();
 }
 
 bool SQVM::EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQInteger target, bool root,
@@ -231,20 +237,11 @@ bool SQVM::TailCall(SQInteger fnReg, SQInteger nargs)
 
 void SQVM::LeaveFrame()
 {
-    SQCallInfo& ci = calls.back();
-    if (openOuters && openOuters->index >= ci.base)
-        CloseOuters(ci.base);
-    while (!traps.empty() && traps.back().callDepth == SQInteger(calls.size()))
-        traps.pop_back();
+    const SQCallInfo& ci = calls.back();
     if (ci.generator && ci.generator->state == SQGenerator::Running)
         ci.generator->state = SQGenerator::Dead;
-    // highest slot first, as 3.0 clears a frame, so release hooks run last-declared first; a generator's
-    // frame also lets go of the slot below it that holds the generator
-    for (SQInteger i = top, low = ci.generator ? ci.base - 1 : ci.base; i-- > low;)
-        stack[i].Null();
-    top = ci.prevTop;
-    stackBase = ci.prevStackBase;
-    calls.pop_back();
+    // a generator's frame also lets go of the slot below it that holds the generator
+    PopFrame(ci, stack + (ci.generator ? ci.base - 1 : ci.base));
 }
 
 namespace
@@ -317,10 +314,11 @@ bool SQVM::RaiseArgType(SQInteger index, const Value& arg, SQInteger mask)
 // Every call of a built-in method comes through here, so the common case (no outers, no bound environment,
 // stack room at hand) takes no call out of line. The closure is held for the whole call, so its caller need
 // not hold it: the native may drop every other reference to itself.
-bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, Value& ret, Value* suspendValue)
+bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, Value& ret,
+                      Value* suspendValue)
 {
     const Value fnHold(OT_NATIVECLOSURE, nc);
-    if (ss->nestedCalls >= MAX_NESTED_CALLS)
+    if (NestedTooDeep())
         return Raise("Native stack overflow");
     const SQInteger expected = nc->nparamscheck;
     if (expected > 0 ? nargs != expected : nargs < -expected)
@@ -359,7 +357,8 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, V
     const SQInteger r = nc->func(this);
     nativeDepth--;
     ss->nestedCalls--;
-    // the result leaves its slot, which the frame's clearing below would null anyway
+    // the result leaves its slot, which the frame's clearing would null anyway; a native's frame has no
+    // outers
     if (r > 0)
     {
         if (top > stackBase)
@@ -380,15 +379,7 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, V
             out.Null();
         suspended = true;
     }
-    // highest slot first, as a script frame is cleared
-    for (Value *slot = stack + top, *low = stack + argBase; slot-- > low;)
-        slot->Null();
-    const SQCallInfo& done = calls.back();
-    top = done.prevTop;
-    stackBase = done.prevStackBase;
-    while (!traps.empty() && traps.back().callDepth == SQInteger(calls.size()))
-        traps.pop_back();
-    calls.pop_back();
+    PopFrame(calls.back(), stack + argBase);
     return r >= 0 || r == SQ_SUSPEND_FLAG;
 }
 
@@ -450,7 +441,7 @@ bool SQVM::EnterConstructorFrame(SQClass* c, SQInteger argBase, SQInteger nargs,
 bool SQVM::Call(const Value& fn, SQInteger argBase, SQInteger nargs, Value& ret)
 {
     // Each nested interpreter loop (metamethods, callbacks from natives, other threads) uses the C stack.
-    if (ss->nestedCalls >= MAX_NESTED_CALLS)
+    if (NestedTooDeep())
         return Raise("Native stack overflow");
     switch (fn._type)
     {
@@ -982,9 +973,9 @@ bool SQVM::Execute(Value& ret)
                 LOAD_FRAME();
                 NEXT();
             }
-            // A native's result goes straight to the callee's register: the native holds itself while it runs,
-            // and the stack never moves. A failed call leaves the register as it was, and so does a suspension,
-            // whose value leaves this loop.
+            // A native's result goes straight to the callee's register: the native holds itself while it
+            // runs, and the stack never moves. A failed call leaves the register as it was, and so does a
+            // suspension, whose value leaves this loop.
             if (fn._type == OT_NATIVECLOSURE)
             {
                 const bool ok = CallNative(fn.Native(), argBase, i.b, fn, &ret);
@@ -1033,23 +1024,10 @@ bool SQVM::Execute(Value& ret)
         }
         L_OP_RETURN:
         {
-            if (!ci->generator && (traps.empty() || traps.back().callDepth != SQInteger(calls.size())) &&
-                debugHook._type == OT_NULL)
+            if (!ci->generator && debugHook._type == OT_NULL)
             {
-                // outers close before the result moves out: one that captured the result's register keeps it
-                if (openOuters && openOuters->index >= ci->base)
-                    CloseOuters(ci->base);
-                Value& dst = ci->root ? ret : stack[ci->target];
-                if (i.x)
-                    dst = std::move(stk[i.a]);
-                else
-                    dst.Null();
-                for (Value* slot = stack + top; slot-- > stk;) // highest first, as LeaveFrame
-                    slot->Null();
-                top = ci->prevTop;
-                stackBase = ci->prevStackBase;
                 const bool root = ci->root;
-                calls.pop_back();
+                PopFrame(*ci, stk, &ret, i.x != 0, stk + i.a);
                 if (root)
                     return true;
                 LOAD_FRAME();

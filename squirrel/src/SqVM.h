@@ -73,10 +73,15 @@ inline SQInteger FloatOrder(const Value& a, const Value& b)
 }
 
 constexpr SQInteger MIN_STACK_OVERHEAD = 20;
-constexpr SQInteger MAX_NESTED_CALLS = 200;
-constexpr SQInteger MAIN_STACK_SIZE = 1 << 16;
-constexpr SQInteger THREAD_STACK_SIZE = 1 << 13;
-constexpr SQInteger FIRST_STACK_SLOTS = 1024; // slots a new thread makes at once
+// Interpreter loops and native calls nest on the C stack: at most this many in one thread, as Squirrel 3.0
+// counts them, and twice that across threads that call one another.
+constexpr SQInteger MAX_NATIVE_CALLS = 100;
+constexpr SQInteger MAX_NESTED_CALLS = 2 * MAX_NATIVE_CALLS;
+// A thread's stack grows to this many slots; a deeper recursion fails with "stack overflow" rather than
+// taking all the memory there is.
+constexpr SQInteger MAX_STACK_SLOTS = 1 << 20;
+constexpr SQInteger THREAD_STACK_SIZE = 1 << 13; // what a script's newthread asks for; it still grows
+constexpr SQInteger FIRST_STACK_SLOTS = 1024;    // slots a new thread makes at once
 
 // The callee of a tail call made by a frame whose caller keeps no register for the frame's function (a
 // frame a native entered, or a constructor's): it is held here, by the frame's depth, while the frame runs.
@@ -92,9 +97,10 @@ struct SQVM : SQCollectable
     SQVM(SQSharedState* ss, SQInteger stackSize);
     ~SQVM() override;
 
-    // The stack never moves, so references into it stay valid across calls. Its block has room for
-    // stackRoom slots from the start, but only the first stackSize are made: slots are made as calls reach
-    // them, so a thread that stays shallow never touches (or pages in) the rest of its block.
+    // The stack never moves, so references into it stay valid across calls. Its block reserves address space
+    // for stackRoom slots from the start (at least MAX_STACK_SLOTS), but only the first stackSize are made:
+    // slots are made as calls reach them, so a thread that stays shallow never touches (or pages in) the rest
+    // of its block, and the stack grows as 3.0's does without ever moving.
     Value* stack;
     SQInteger stackSize;
     SQInteger stackRoom;
@@ -113,8 +119,13 @@ struct SQVM : SQCollectable
     SQDEBUGHOOK nativeDebugHook = nullptr; // called through a native closure held in debugHook
     SQUserPointer foreignPtr = nullptr;
     SQInteger state = SQ_VMSTATE_IDLE;
-    SQInteger nativeDepth = 0;    // nested C calls; a thread cannot suspend across them
-    SQInteger executeDepth = 0;   // nested interpreter loops (metamethods, callbacks)
+    SQInteger nativeDepth = 0;  // nested C calls; a thread cannot suspend across them
+    SQInteger executeDepth = 0; // nested interpreter loops (metamethods, callbacks)
+    // Whether one more interpreter loop or native call would nest too deep on the C stack.
+    bool NestedTooDeep() const
+    {
+        return nativeDepth + executeDepth >= MAX_NATIVE_CALLS || ss->nestedCalls >= MAX_NESTED_CALLS;
+    }
     SQInteger suspendTarget = -1; // slot receiving the wake-up value
     bool suspended = false;
     bool throwOnResume = false; // sq_wakeupvm asked to resume by raising lastError
@@ -128,8 +139,7 @@ struct SQVM : SQCollectable
     void CallDebugHook(SQInteger event, SQInteger line);
 
     // API stack helpers (indexes relative to stackBase, negative from top).
-    // The stack has a fixed size; a push past its end is dropped and reported rather than written out of
-    // bounds.
+    // A push past the stack's largest size is dropped and reported rather than written out of bounds.
     void Push(const Value& v)
     {
         if (top < stackSize || ExtendStack(top))
@@ -239,10 +249,11 @@ struct SQVM : SQCollectable
         while (!tailHolds.empty() && tailHolds.back().depth > SQInteger(calls.size()))
             tailHolds.pop_back();
     }
+    // Leaves the top frame whatever its kind, marking a generator that ran in it dead.
     void LeaveFrame();
     // Leaves a generator's frame that has just yielded: the exchange left its slots null, and its outers and
-    // traps went with the generator, so only the frame itself remains (unless values sit above it). Every
-    // yield runs it, so it sits in the interpreter loop.
+    // traps went with the generator, so only the slot below it that holds the generator is left to clear
+    // (unless values sit above the frame). Every yield runs it, so it sits in the interpreter loop.
     SQ_ALWAYS_INLINE void LeaveSuspendedFrame(SQInteger frameSize)
     {
         const SQCallInfo& ci = calls.back();
@@ -251,11 +262,36 @@ struct SQVM : SQCollectable
             LeaveFrame(); // slots above the frame still hold values
             return;
         }
-        const SQInteger holder = ci.base - 1;
+        top = ci.base; // the frame's own slots are null already
+        PopFrame<true>(ci, stack + ci.base - 1);
+    }
+    // The one way every frame ends (a return, an error unwinding it, a native's return, a yield): the outers
+    // still open over its slots close, keeping the values they hold (a yield has closed them and taken the
+    // traps already: outersAndTrapsGone); the traps it set go; when out is given, the result (null without
+    // one) moves to the frame's target slot, or to out for a root frame, after the outers close so that an
+    // outer over the result's register keeps it; the slots from the top down to low are cleared highest
+    // first, so release hooks run last-declared first; and the caller's top and base come back.
+    template <bool outersAndTrapsGone = false>
+    SQ_ALWAYS_INLINE void PopFrame(const SQCallInfo& ci, Value* low, Value* out = nullptr,
+                                   bool hasResult = false, Value* result = nullptr)
+    {
+        if (!outersAndTrapsGone && openOuters && openOuters->index >= ci.base)
+            CloseOuters(ci.base);
+        if (!outersAndTrapsGone && !traps.empty() && traps.back().callDepth == SQInteger(calls.size()))
+            DropFrameTraps();
+        if (out)
+        {
+            Value& dst = ci.root ? *out : stack[ci.target];
+            if (hasResult)
+                dst = std::move(*result);
+            else
+                dst.Null();
+        }
+        for (Value* slot = stack + top; slot-- > low;)
+            slot->Null();
         top = ci.prevTop;
         stackBase = ci.prevStackBase;
         calls.pop_back();
-        stack[holder].Null(); // last, as it may free the generator
     }
     // The frame of a script function whose arguments are in place; the caller has checked the stack room.
     SQ_ALWAYS_INLINE void PushScriptFrame(SQClosure* c, SQFunctionProto* p, SQInteger argBase,
@@ -276,6 +312,8 @@ struct SQVM : SQCollectable
         top = argBase + p->maxStack;
     }
     void CloseOuters(SQInteger fromSlot);
+    // Drops the traps the top frame set.
+    [[gnu::noinline, gnu::cold]] void DropFrameTraps();
     SQOuter* FindOuter(SQInteger slot);
     bool CreateClassInstance(SQClass* c, SQInteger argBase, SQInteger nargs, Value& ret);
     // Puts a new instance in resultSlot and enters the class's script constructor as a frame of the

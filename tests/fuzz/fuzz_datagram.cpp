@@ -5,7 +5,9 @@
 // many bytes), so a sequence of messages can reach the state earlier ones left.
 // Last, the input drives a whole session (GameSession below): this side's
 // node layer as host or client against three far peers whose messages the
-// target frames validly, with the fields, timing and losses the input picks.
+// target frames validly, with the fields, timing and losses the input picks,
+// and checks that every reliable message either way is delivered once and in
+// order, or a loss is reported.
 #include "FuzzTarget.h"
 
 #include "core/Clock.h"
@@ -15,6 +17,7 @@
 #include "online/ConnectionManager.h"
 #include "online/DataPacker.h"
 #include "online/MatchingService.h"
+#include "online/NodeReceiver.h"
 #include "online/PeerLink.h"
 #include "online/PeerTable.h"
 #include "online/Receiver.h"
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,8 +55,7 @@ public:
 };
 
 // Calls deliver with each piece of the input: a length byte, then that many bytes while they last.
-template <typename Deliver>
-void ForEachPiece(const uint8_t* data, int size, Deliver deliver)
+template <typename Deliver> void ForEachPiece(const uint8_t* data, int size, Deliver deliver)
 {
     int at = 0;
     while (at < size)
@@ -82,13 +85,15 @@ void AsNodeMessage(const uint8_t* data, int size, bool host)
     }
     if (connection && connection->GetReceiver())
         connection->GetReceiver()->OnReceive(data, size);
-    ForEachPiece(data, size, [host, &maker](const uint8_t* piece, int length) {
-        // An earlier message may have closed the connection: look it up again for each.
-        Connection* now = host ? GetConnectionManager().Find(7) : GetConnectionManager().Find(8);
-        if (now && now->GetReceiver())
-            now->GetReceiver()->OnReceive(piece, length);
-        maker.AfterConnectionUpdate();
-    });
+    ForEachPiece(data, size,
+                 [host, &maker](const uint8_t* piece, int length)
+                 {
+                     // An earlier message may have closed the connection: look it up again for each.
+                     Connection* now = host ? GetConnectionManager().Find(7) : GetConnectionManager().Find(8);
+                     if (now && now->GetReceiver())
+                         now->GetReceiver()->OnReceive(piece, length);
+                     maker.AfterConnectionUpdate();
+                 });
     maker.ResetConnections();
     GetConnectionManager().DeleteAll();
     GetPeerTable().Clear();
@@ -131,7 +136,8 @@ constexpr int kMaxOperations = 256;
 // The script a game gives the node layer: joins are granted but every fourth, so both answers are heard.
 bool StartSessionScript()
 {
-    static const bool started = [] {
+    static const bool started = []
+    {
         static const char kScript[] = "joins <- 0;\n"
                                       "function CanAnotherNodeJoin() { joins++; return joins % 4 != 0; }\n"
                                       "function NetworkNewNodeJoined(id) {}\n"
@@ -145,8 +151,62 @@ bool StartSessionScript()
     return started;
 }
 
+void Check(bool holds)
+{
+    if (!holds)
+        abort();
+}
+
+// Calls each(stamp, sequence, payload) for the reliable packets of a datagram this side sent. The
+// engine frames its own datagrams whole, so a framing that does not add up is a finding too.
+template <typename Each> void ForEachReliablePacket(const uint8_t* bytes, int length, Each each)
+{
+    Check(length >= 4);
+    int32_t count = 0;
+    memcpy(&count, bytes, 4);
+    int at = 4;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        int32_t packetBytes = 0;
+        Check(at + 4 <= length);
+        memcpy(&packetBytes, bytes + at, 4);
+        at += 4;
+        Check(packetBytes >= kPacketHeaderBytes && packetBytes <= length - at);
+        const uint8_t* packet = bytes + at;
+        if (packet[0] & 1)
+        {
+            int32_t stamp = 0;
+            int32_t sequence = 0;
+            memcpy(&stamp, packet + 4, 4);
+            memcpy(&sequence, packet + 8, 4);
+            each(uint16_t(stamp), sequence,
+                 std::string(reinterpret_cast<const char*>(packet) + kPacketHeaderBytes,
+                             size_t(packetBytes - kPacketHeaderBytes)));
+        }
+        at += packetBytes;
+    }
+}
+
+class GameSession;
+
+// What a far peer's connection delivers goes to the session's checks.
+class FarReceiver : public Receiver
+{
+public:
+    FarReceiver(GameSession& session, size_t index) : m_session(session), m_index(index) {}
+    void OnReceive(const uint8_t* bytes, int length) override;
+    void OnConnectionLost(int) override;
+
+    bool lost = false;
+
+private:
+    GameSession& m_session;
+    size_t m_index;
+};
+
 // Datagrams between this side and the far peers. A far peer's channel sends through the same link;
 // which far peer is speaking is set around each of its calls, and what it sends comes to this side.
+// What this side sends is shown to the session as it goes out, before the link may lose it.
 class SessionLink : public PeerLink
 {
 public:
@@ -156,14 +216,9 @@ public:
         std::string bytes;
     };
 
-    bool Send(uint64_t peer, const void* bytes, int length) override
-    {
-        std::deque<Datagram>& queue = speaking ? toSelf : toFar;
-        if (queue.size() >= kMaxQueued)
-            queue.pop_front();
-        queue.push_back({speaking ? speaking : peer, std::string(static_cast<const char*>(bytes), size_t(length))});
-        return true;
-    }
+    explicit SessionLink(GameSession& session) : m_session(session) {}
+
+    bool Send(uint64_t peer, const void* bytes, int length) override;
     bool Read(void* bytes, int capacity, int& length, uint64_t& sender) override
     {
         if (toSelf.empty())
@@ -178,21 +233,33 @@ public:
     uint64_t LocalUser() const override { return kSelf; }
 
     uint64_t speaking = 0;
+    // While the input drives the link a full queue loses its oldest datagram; the settling link loses none.
+    bool bounded = true;
     std::deque<Datagram> toSelf;
     std::deque<Datagram> toFar;
+
+private:
+    GameSession& m_session;
 };
 
+// This side's node layer as host or client against three far peers. A far peer acts as a peer's node
+// layer would: a connection that reports a loss or closes goes (its reset sent) and the next one
+// starts a new run. After the input the link turns honest and both sides run until all is delivered.
+//
+// Delivery checks, either way between this side and a far peer:
+// - every reliable message a far connection delivers is the next one this side's connection sent
+//   under that run's stamp, unchanged; it moves to another run only after reporting a loss;
+// - once settled, a pair of connections that both lived through the other's whole run, with no
+//   loss reported on either side and nothing left unacknowledged, has delivered every reliable
+//   message. Input bytes sent as a far peer's datagram (a peer may send anything) void the second
+//   check for that peer, as do connections of this side that share a stamp.
 class GameSession
 {
 public:
     GameSession(const uint8_t* data, size_t size) : m_data(data), m_size(size)
     {
         for (size_t i = 0; i < 3; ++i)
-        {
-            m_far[i].receiver = std::make_unique<CountingReceiver>();
-            m_far[i].connection =
-                std::make_unique<Connection>(int(100 + i), uint16_t(0x7000 + i), kSelf, m_far[i].receiver.get());
-        }
+            StartFar(i);
     }
 
     void Run()
@@ -218,6 +285,8 @@ public:
             m_maker.RequestJoin(kFarPeers[(start >> 1) % 3]);
         for (int count = 0; count < kMaxOperations && m_at < m_size; ++count)
             RunOne(Next());
+        Settle();
+        CheckEverythingDelivered();
         m_maker.ResetConnections();
         m_maker.AfterConnectionUpdate();
         GetConnectionManager().DeleteAll();
@@ -228,12 +297,138 @@ public:
         SetPeerLink(nullptr);
     }
 
+    // A datagram of this side's: its reliable packets are what the far peer must deliver.
+    void OnSelfSends(uint64_t peer, const uint8_t* bytes, int length)
+    {
+        const int index = FarOf(peer);
+        if (index < 0)
+            return;
+        Connection* sender = GetConnectionManager().Find(peer);
+        Far& far = m_far[index];
+        ForEachReliablePacket(bytes, length,
+                              [&](uint16_t stamp, int32_t sequence, const std::string& payload)
+                              {
+                                  SentRun& run = m_runs[{size_t(index), stamp}];
+                                  if (run.packets.empty())
+                                  {
+                                      run.connectionId = sender ? sender->ConnectionId() : -1;
+                                      run.farGeneration = far.generation;
+                                  }
+                                  if (!sender || sender->Channel().LocalStamp() != stamp ||
+                                      sender->ConnectionId() != run.connectionId)
+                                  {
+                                      far.runsShared = true;
+                                      return;
+                                  }
+                                  const auto [at, fresh] = run.packets.emplace(sequence, payload);
+                                  // A packet sent again carries what it carried the first time.
+                                  Check(fresh || at->second == payload);
+                              });
+    }
+
+    void OnFarReceives(size_t index, const uint8_t* bytes, int length)
+    {
+        Far& far = m_far[index];
+        const ReliableChannel& channel = far.connection->Channel();
+        // A reliable delivery moves the channel's count first; an unreliable one leaves it.
+        if (channel.LastInOrder() == far.lastInOrder)
+            return;
+        far.lastInOrder = channel.LastInOrder();
+        const int stamp = channel.RemoteStamp();
+        if (stamp != far.deliveredStamp)
+        {
+            Check(far.deliveredStamp == kNoStamp || far.receiver->lost);
+            far.deliveredStamp = stamp;
+            far.delivered = 0;
+        }
+        Check(channel.LastInOrder() == far.delivered + 1);
+        ++far.delivered;
+        if (far.runsShared)
+            return;
+        const auto run = m_runs.find({index, uint16_t(stamp)});
+        Check(run != m_runs.end());
+        const auto sent = run->second.packets.find(far.delivered);
+        Check(sent != run->second.packets.end() &&
+              sent->second == std::string(reinterpret_cast<const char*>(bytes), size_t(length)));
+    }
+
+    void OnFarLost(size_t index)
+    {
+        Far& far = m_far[index];
+        far.receiver->lost = true;
+        far.lastInOrder = far.connection->Channel().LastInOrder();
+    }
+
 private:
+    static constexpr int kNoStamp = -1;
+    static constexpr int kSettleRounds = 400;
+    static constexpr int64_t kSettleRoundMicroseconds = 60000;
+
     struct Far
     {
-        std::unique_ptr<CountingReceiver> receiver;
+        std::unique_ptr<FarReceiver> receiver;
         std::unique_ptr<Connection> connection;
+        int generation = -1;
+        // This connection's reliable sends, and this side's connection when the first went.
+        int32_t sent = 0;
+        int partnerId = -1;
+        // Reliable deliveries so far, of the run under deliveredStamp.
+        int32_t delivered = 0;
+        int deliveredStamp = kNoStamp;
+        int32_t lastInOrder = 0;
+        // Kept over the far peer's connections: the input spoke as this peer, or this side's
+        // connections to it shared a stamp.
+        bool spokeRaw = false;
+        bool runsShared = false;
     };
+
+    // What this side's connection sent under one stamp: its connection, the far peer's connection
+    // when the first went, and each packet by sequence.
+    struct SentRun
+    {
+        int connectionId = -1;
+        int farGeneration = -1;
+        std::map<int32_t, std::string> packets;
+    };
+
+    static int FarOf(uint64_t peer)
+    {
+        for (int i = 0; i < 3; ++i)
+            if (kFarPeers[i] == peer)
+                return i;
+        return -1;
+    }
+
+    void StartFar(size_t index)
+    {
+        Far& far = m_far[index];
+        const int generation = far.generation + 1;
+        const bool spokeRaw = far.spokeRaw;
+        const bool runsShared = far.runsShared;
+        far = Far();
+        far.generation = generation;
+        far.spokeRaw = spokeRaw;
+        far.runsShared = runsShared;
+        far.receiver = std::make_unique<FarReceiver>(*this, index);
+        // A new run of the far peer has a new stamp, as a peer's next connection would.
+        const uint16_t stamp = uint16_t(0x7000 + index + 4 * size_t(generation));
+        far.connection = std::make_unique<Connection>(int(100 + index), stamp, kSelf, far.receiver.get());
+    }
+
+    // A far connection that reported a loss or closed goes as a node layer lets it go, its reset
+    // sent. The far peer's next one comes when it sends, or when a datagram asks for one.
+    void EndIfLost(size_t index)
+    {
+        Far& far = m_far[index];
+        if (!far.connection || (!far.receiver->lost && far.connection->Channel().IsLive()))
+            return;
+        m_link.speaking = kFarPeers[index];
+        far.connection->Reset();
+        far.connection->Channel().FlushControls();
+        m_link.speaking = 0;
+        far.connection.reset();
+        far.receiver.reset();
+    }
 
     uint8_t Next() { return m_at < m_size ? m_data[m_at++] : 0; }
 
@@ -252,19 +447,127 @@ private:
     size_t FarIndex() { return Next() % 3; }
 
     // Runs a far peer's call with its sends going to this side.
-    template <typename Call>
-    void AsFar(size_t index, Call call)
+    template <typename Call> void AsFar(size_t index, Call call)
     {
+        if (!m_far[index].connection)
+            StartFar(index);
         m_link.speaking = kFarPeers[index];
         call(*m_far[index].connection);
         m_link.speaking = 0;
+        EndIfLost(index);
+    }
+
+    void FarTicks(size_t index)
+    {
+        if (m_far[index].connection)
+            AsFar(index, [](Connection& far) { far.Channel().Tick(); });
     }
 
     void FarSends(size_t index, const DataPacker& message, bool reliable)
     {
         if (message.IsOverrun())
             return;
-        AsFar(index, [&message, reliable](Connection& far) { far.Send(message.Buffer(), message.ByteSize(), reliable); });
+        if (!m_far[index].connection)
+            StartFar(index);
+        Far& far = m_far[index];
+        m_link.speaking = kFarPeers[index];
+        const bool sent = far.connection->Send(message.Buffer(), message.ByteSize(), reliable);
+        m_link.speaking = 0;
+        if (!sent || !reliable)
+            return;
+        if (far.sent++ == 0)
+        {
+            Connection* partner = GetConnectionManager().Find(kFarPeers[index]);
+            far.partnerId = partner ? partner->ConnectionId() : -1;
+        }
+    }
+
+    // Whatever this side sent to a far peer reaches it, and the far peer's connection hears it.
+    void FarReceives(const SessionLink::Datagram& datagram)
+    {
+        const int far = FarOf(datagram.peer);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(datagram.bytes.data());
+        // As a peer's connection manager, which opens a connection only for what a live peer sends.
+        if (far >= 0 &&
+            (m_far[far].connection || ReliableChannel::WantsConnection(bytes, int(datagram.bytes.size()))))
+            AsFar(size_t(far),
+                  [&datagram](Connection& connection) {
+                      connection.Receive(reinterpret_cast<const uint8_t*>(datagram.bytes.data()),
+                                         int(datagram.bytes.size()));
+                  });
+    }
+
+    // The honest link: nothing lost from here on, time runs, both sides tick and read, and this side
+    // handles its lost connections as a frame does, until nothing waits or 24 s have passed.
+    void Settle()
+    {
+        m_link.bounded = false;
+        for (int round = 0; round < kSettleRounds && !Settled(); ++round)
+        {
+            g_sessionNow += kSettleRoundMicroseconds;
+            GetConnectionManager().Update();
+            m_maker.ServiceLostConnection();
+            m_maker.AfterConnectionUpdate();
+            while (!m_link.toFar.empty())
+            {
+                const SessionLink::Datagram datagram = std::move(m_link.toFar.front());
+                m_link.toFar.pop_front();
+                FarReceives(datagram);
+            }
+            for (size_t far = 0; far < 3; ++far)
+                FarTicks(far);
+        }
+    }
+
+    bool Settled() const
+    {
+        if (!m_link.toSelf.empty() || !m_link.toFar.empty())
+            return false;
+        for (size_t index = 0; index < 3; ++index)
+        {
+            Connection* far = m_far[index].connection.get();
+            if (far && far->Channel().IsLive() && far->Channel().ReliableWaiting() > 0)
+                return false;
+            Connection* near = GetConnectionManager().Find(kFarPeers[index]);
+            if (near && near->Channel().IsLive() && near->Channel().ReliableWaiting() > 0)
+                return false;
+        }
+        return true;
+    }
+
+    // This side's connection to the far peer when it is live and no loss was reported to it.
+    static Connection* UnbrokenNear(uint64_t peer)
+    {
+        Connection* near = GetConnectionManager().Find(peer);
+        if (!near || !near->Channel().IsLive())
+            return nullptr;
+        const auto* receiver = static_cast<const NodeReceiver*>(near->GetReceiver());
+        return receiver && !receiver->IsLost() ? near : nullptr;
+    }
+
+    void CheckEverythingDelivered() const
+    {
+        for (size_t index = 0; index < 3; ++index)
+        {
+            const Far& far = m_far[index];
+            Connection* near = UnbrokenNear(kFarPeers[index]);
+            if (!near || !far.connection || far.spokeRaw || far.receiver->lost ||
+                !far.connection->Channel().IsLive())
+                continue;
+            const ReliableChannel& farChannel = far.connection->Channel();
+            // The far peer's messages, all acknowledged, all delivered.
+            if (far.sent > 0 && farChannel.ReliableWaiting() == 0 && near->ConnectionId() == far.partnerId)
+                Check(near->Channel().RemoteStamp() == farChannel.LocalStamp() &&
+                      near->Channel().LastInOrder() == far.sent);
+            // This side's messages, the same.
+            const auto run = m_runs.find({index, near->Channel().LocalStamp()});
+            if (far.runsShared || run == m_runs.end() || run->second.packets.empty() ||
+                near->Channel().ReliableWaiting() > 0 || run->second.farGeneration != far.generation)
+                continue;
+            Check(far.deliveredStamp == near->Channel().LocalStamp() &&
+                  far.delivered == int32_t(run->second.packets.size()) &&
+                  run->second.packets.rbegin()->first == far.delivered);
+        }
     }
 
     void BeginGameMessage(DataPacker& message, int32_t type)
@@ -316,7 +619,9 @@ private:
             for (int i = 0; i < entries; ++i)
             {
                 const uint8_t who = Next();
-                const uint64_t peer = who % 5 == 0 ? kSelf : who % 5 == 4 ? 1000 + who : kFarPeers[who % 5 - 1];
+                const uint64_t peer = who % 5 == 0   ? kSelf
+                                      : who % 5 == 4 ? 1000 + who
+                                                     : kFarPeers[who % 5 - 1];
                 message.WriteBytes(&peer, 8);
                 message.WriteInt(Int());
             }
@@ -348,16 +653,13 @@ private:
                 m_link.toFar.pop_front();
                 if ((form & 0x80) && i % 2 == 1)
                     continue;
-                for (size_t far = 0; far < 3; ++far)
-                    if (kFarPeers[far] == datagram.peer)
-                        AsFar(far, [&datagram](Connection& connection) {
-                            connection.Receive(reinterpret_cast<const uint8_t*>(datagram.bytes.data()),
-                                               int(datagram.bytes.size()));
-                        });
+                FarReceives(datagram);
             }
             break;
         }
-        case 5: AsFar(FarIndex(), [](Connection& far) { far.Channel().Tick(); }); break;
+        case 5:
+            FarTicks(FarIndex());
+            break;
         case 6:
         {
             // Time passes and this side's connections update: reads, ticks, closes.
@@ -406,7 +708,13 @@ private:
                 m_maker.DropPendingConnectionsExcept(members);
             break;
         }
-        case 10: AsFar(FarIndex(), [](Connection& far) { far.Reset(); }); break;
+        case 10:
+        {
+            const size_t far = FarIndex();
+            if (m_far[far].connection)
+                AsFar(far, [](Connection& connection) { connection.Reset(); });
+            break;
+        }
         case 11:
         {
             m_maker.ServiceLostConnection();
@@ -430,6 +738,7 @@ private:
             const size_t far = FarIndex();
             const size_t wanted = Next();
             const size_t length = std::min(wanted, m_size - m_at);
+            m_far[far].spokeRaw = true;
             m_link.speaking = kFarPeers[far];
             m_link.Send(kSelf, m_data + m_at, int(length));
             m_link.speaking = 0;
@@ -442,11 +751,34 @@ private:
     const uint8_t* m_data;
     size_t m_size;
     size_t m_at = 0;
-    SessionLink m_link;
+    SessionLink m_link{*this};
     ConnectionMaker& m_maker = GetConnectionMaker();
     Far m_far[3];
+    std::map<std::pair<size_t, uint16_t>, SentRun> m_runs;
     uint8_t m_buffer[512] = {};
 };
+
+void FarReceiver::OnReceive(const uint8_t* bytes, int length)
+{
+    m_session.OnFarReceives(m_index, bytes, length);
+}
+
+void FarReceiver::OnConnectionLost(int)
+{
+    m_session.OnFarLost(m_index);
+}
+
+bool SessionLink::Send(uint64_t peer, const void* bytes, int length)
+{
+    if (!speaking)
+        m_session.OnSelfSends(peer, static_cast<const uint8_t*>(bytes), length);
+    std::deque<Datagram>& queue = speaking ? toSelf : toFar;
+    if (bounded && queue.size() >= kMaxQueued)
+        queue.pop_front();
+    queue.push_back(
+        {speaking ? speaking : peer, std::string(static_cast<const char*>(bytes), size_t(length))});
+    return true;
+}
 } // namespace
 
 FUZZ_TARGET(datagram)(const uint8_t* data, size_t size)
@@ -463,10 +795,12 @@ FUZZ_TARGET(datagram)(const uint8_t* data, size_t size)
         Connection connection(1, 0x1111, 2, &receiver);
         connection.Receive(data, length);
         connection.Channel().Tick();
-        ForEachPiece(data, length, [&connection](const uint8_t* piece, int pieceLength) {
-            connection.Receive(piece, pieceLength);
-            connection.Channel().Tick();
-        });
+        ForEachPiece(data, length,
+                     [&connection](const uint8_t* piece, int pieceLength)
+                     {
+                         connection.Receive(piece, pieceLength);
+                         connection.Channel().Tick();
+                     });
     }
     AsNodeMessage(data, length, true);
     AsNodeMessage(data, length, false);

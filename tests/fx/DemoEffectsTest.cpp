@@ -69,7 +69,8 @@ TEST_F(DemoEffectsTest, TheSceneEffectsLoadWithoutAReport)
         {"spark_blue", {kFXLight}},
         {"spark_red", {kFXLight}},
         {"fireworks", {kFXSpawn, kFXSpawn, kFXSpawn}},
-        {"fireball", {kFXLight, kFXSound}},
+        {"fireball", {kFXLight, kFXParticleSystem, kFXParticleSystem, kFXSound}},
+        {"house_fire", {kFXParticleSystem, kFXParticleSystem, kFXParticleSystem}},
         {"crystal", {kFXMesh, kFXLight}},
     };
     for (const Case& c : cases)

@@ -264,6 +264,7 @@ TEST_F(FXInstanceTest, DistanceDecidesFadeAndLodWithHysteresis)
 {
     // HIGH 10, LOW 20, IN 30, OUT 40.
     const uint32_t hash = AddEffect("far", {100.0f});
+    // clang-format off
     const DistanceCase cases[] = {
         {5, 5, 1.0f, 1.0f},    {15, 15, 1.0f, 0.5f}, {25, 25, 1.0f, 0.0f},
         {35, 35, 0.0f, 0.0f},  // between IN and OUT: starts hidden and stays
@@ -271,6 +272,7 @@ TEST_F(FXInstanceTest, DistanceDecidesFadeAndLodWithHysteresis)
         {5, 35, 1.0f, 0.0f},   // shown, moves between IN and OUT: stays shown
         {5, 45, 0.0f, 0.0f},   // beyond OUT: fades out
     };
+    // clang-format on
     for (const DistanceCase& c : cases)
     {
         FXSystemReset();

@@ -80,6 +80,7 @@ TEST_F(WorldScriptAPITest, TestHeightGivesTheHighestSurfaceBelowElseTwoAndAHalf)
     WriteGround("ground.chterrain");
     Run("Terrain_Create(\"ground.chterrain\", \"no model\");");
     ASSERT_NE(GetTerrain(), nullptr);
+    // clang-format off
     const struct
     {
         const char* point;
@@ -92,6 +93,7 @@ TEST_F(WorldScriptAPITest, TestHeightGivesTheHighestSurfaceBelowElseTwoAndAHalf)
         {"Vec3(0, 2, 0)", 2.5f},  // below the ground
         {"Vec3(50, 10, 0)", 2.5f}, // off the terrain
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(Height(c.point), c.expected) << c.point << "\n" << Reports();
 }

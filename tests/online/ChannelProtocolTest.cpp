@@ -192,3 +192,22 @@ TEST_F(ChannelProtocol, APacketTooLongForTheDatagramIsSplitWithinOneTick)
     }
     EXPECT_EQ(datagrams, 2);
 }
+
+// An acknowledgement does not say which of this side's runs it answers: one the peer meant for an
+// earlier connection, arriving before this connection's first packets went, counts for none of them,
+// or they would never be sent. Once sent, the same acknowledgements count.
+TEST_F(ChannelProtocol, AcknowledgementsCountOnlyForPacketsSent)
+{
+    const uint8_t first = 1;
+    const uint8_t second = 2;
+    ASSERT_TRUE(pair.b.Send(&first, 1, true));
+    ASSERT_TRUE(pair.b.Send(&second, 1, true));
+    Feed({Control(kStampA, kControlAckUpTo, 1, Number(1)), Control(kStampA, kControlAck, 2, Number(2))});
+    EXPECT_EQ(pair.b.Channel().ReliableWaiting(), 2);
+    int reliable = 0;
+    for (const WirePacket& packet : TickB())
+        reliable += packet.IsReliable() ? 1 : 0;
+    EXPECT_EQ(reliable, 2) << "both packets go out";
+    Feed({Control(kStampA, kControlAckUpTo, 3, Number(1)), Control(kStampA, kControlAck, 4, Number(2))});
+    EXPECT_EQ(pair.b.Channel().ReliableWaiting(), 0);
+}

@@ -15,6 +15,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -305,6 +306,27 @@ enum class Tamper
     AnyGameByte,
 };
 
+// Where the game's bytes hold the first reliable packet's header, or 0 when they hold none: after an
+// acknowledgement the data usually comes second in a datagram.
+size_t FirstReliablePacket(const std::vector<uint8_t>& game)
+{
+    uint32_t count = 0;
+    memcpy(&count, game.data(), 4);
+    size_t at = 4;
+    for (uint32_t i = 0; i < count && at + 4 + 12 <= game.size(); ++i)
+    {
+        uint32_t length = 0;
+        memcpy(&length, game.data() + at, 4);
+        at += 4;
+        if (length < 12 || length > game.size() - at)
+            return 0;
+        if (game[at] & 1)
+            return at;
+        at += length;
+    }
+    return 0;
+}
+
 void TamperGameBytes(Tamper tamper, uint8_t* bytes, size_t size, uint32_t draw)
 {
     uint64_t sender = 0;
@@ -319,9 +341,17 @@ void TamperGameBytes(Tamper tamper, uint8_t* bytes, size_t size, uint32_t draw)
         game[8] ^= 1;
         break;
     case Tamper::SequenceField:
-        // A reliable packet's number moved on (2 becomes 5): the place of one not yet arrived.
-        if (game[8] & 1)
-            game[16] = static_cast<uint8_t>(game[16] + 3);
+        // A reliable packet's number moved on by one (2 becomes 3), to the next packet's, which often
+        // rides in the same datagram. A receiver that took the changed packet would hold it in the
+        // next one's place while its own is missing, acknowledge the real next one as held and
+        // never deliver it.
+        if (const size_t packet = FirstReliablePacket(game))
+        {
+            uint32_t sequence = 0;
+            memcpy(&sequence, game.data() + packet + 8, 4);
+            ++sequence;
+            memcpy(game.data() + packet + 8, &sequence, 4);
+        }
         break;
     case Tamper::AnyGameByte:
         game[draw % game.size()] ^= static_cast<uint8_t>(1 + (draw >> 8) % 255);

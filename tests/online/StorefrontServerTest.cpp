@@ -664,6 +664,19 @@ TEST_F(SharedLobbiesTest, OnlyAnInvitationFromAMemberOfALiveLobbyCounts)
     EXPECT_NE(log.Text().find("refused 5 invitations"), std::string::npos) << log.Text();
 }
 
+// A loaded machine may take longer over a big value than the connection waits:
+// the server does the work all the same, so a command that takes effect once is tried again.
+namespace
+{
+bool RunPatiently(RedisConnection& connection, const RedisCommand& command)
+{
+    for (int attempt = 0; attempt < 5; ++attempt, connection.RetryNow())
+        if (connection.Run(command) != nullptr)
+            return true;
+    return false;
+}
+} // namespace
+
 // Values of 100 MB in lobbies, and of megabytes in an invitation and an id
 // claim (keys any player writes), are refused before they are read whole, each with a line naming
 // its key, and the server is never taken as lost.
@@ -677,19 +690,13 @@ TEST_F(SharedLobbiesTest, HundredMegabyteValuesAreRefusedWithoutLosingTheServer)
     for (uint64_t i = 2; i <= 5; ++i)
     {
         hugeLobbies.push_back(MakeCarolsLobby(kFirstLobby + i));
-        // A loaded machine may take longer than the connection waits: the
-        // server grows the value all the same, and the next try finds it grown.
-        const RedisCommand grow = {"SETRANGE", "pendrel:lobby:" + hugeLobbies.back(),
-                                   std::to_string(100 << 20), "h"};
-        bool grown = false;
-        for (int attempt = 0; attempt < 5 && !grown; ++attempt, bob.RetryNow())
-            grown = bob.Run(grow) != nullptr;
-        ASSERT_TRUE(grown);
+        ASSERT_TRUE(RunPatiently(bob, {"SETRANGE", "pendrel:lobby:" + hugeLobbies.back(),
+                                       std::to_string(100 << 20), "h"}));
     }
     const std::string large(8 << 20, 'h');
     const std::string squatted = std::to_string(carol + 1000);
-    ASSERT_NE(bob.Run({"HSETNX", "pendrel:ids", squatted, large}), nullptr);
-    ASSERT_NE(bob.Run({"RPUSH", "pendrel:invite:alice", large}), nullptr);
+    ASSERT_TRUE(RunPatiently(bob, {"HSETNX", "pendrel:ids", squatted, large}));
+    ASSERT_TRUE(RunPatiently(bob, {"RPUSH", "pendrel:invite:alice", large}));
     ASSERT_TRUE(SignIn("alice"));
     LogCapture log;
     for (int frame = 0; frame < 3; ++frame)

@@ -752,12 +752,16 @@ void ExpectReleases(const char* what, const char* script, const std::vector<std:
 TEST(CApiClasses, AnEndingFrameReleasesItsLastLocalsFirst)
 {
     const ReleaseCase cases[] = {
-        {"a function's locals", "function F() { local a = Tracked(1), b = Tracked(2), c = Tracked(3); b = null; }\nF();",
+        {"a function's locals",
+         "function F() { local a = Tracked(1), b = Tracked(2), c = Tracked(3); b = null; }\nF();",
          {"2/0", "3/0", "1/0"}},
-        {"a generator's locals", "function G() { local a = Tracked(1), b = Tracked(2); yield 0; }\n"
+        {"a generator's locals",
+         "function G() { local a = Tracked(1), b = Tracked(2); yield 0; }\n"
          "local g = G(); resume g; resume g;",
          {"2/0", "1/0"}},
-        {"the main function's locals", "local a = Tracked(1), b = Tracked(2), c = Tracked(3);", {"3/0", "2/0", "1/0"}},
+        {"the main function's locals",
+         "local a = Tracked(1), b = Tracked(2), c = Tracked(3);",
+         {"3/0", "2/0", "1/0"}},
     };
     for (const ReleaseCase& c : cases)
         ExpectReleases(c.what, c.script, c.released);
@@ -768,14 +772,20 @@ TEST(CApiClasses, AnEndingFrameReleasesItsLastLocalsFirst)
 TEST(CApiClasses, AnArrayHoldsItsValuesOnceAndReleasesThemFirstToLast)
 {
     const ReleaseCase cases[] = {
-        {"clear", "local a = [Tracked(1), Tracked(2), Tracked(3)]; a.clear(); a.append(Tracked(4));",
+        {"clear",
+         "local a = [Tracked(1), Tracked(2), Tracked(3)]; a.clear(); a.append(Tracked(4));",
          {"1/0", "2/0", "3/0", "4/0"}},
-        {"resize down", "local a = [Tracked(1), Tracked(2), Tracked(3)]; a.resize(1); a = null;",
+        {"resize down",
+         "local a = [Tracked(1), Tracked(2), Tracked(3)]; a.resize(1); a = null;",
          {"2/0", "3/0", "1/0"}},
         // remove and pop give the value back: the frame's register holds it to the end
-        {"remove", "local a = [Tracked(1), Tracked(2), Tracked(3)]; a.remove(1); a = null;", {"1/0", "3/0", "2/0"}},
+        {"remove",
+         "local a = [Tracked(1), Tracked(2), Tracked(3)]; a.remove(1); a = null;",
+         {"1/0", "3/0", "2/0"}},
         {"pop", "local a = [Tracked(1), Tracked(2), Tracked(3)]; a.pop(); a = null;", {"1/0", "2/0", "3/0"}},
-        {"insert", "local a = [Tracked(1), Tracked(3)]; a.insert(1, Tracked(2)); a = null;", {"1/0", "2/0", "3/0"}},
+        {"insert",
+         "local a = [Tracked(1), Tracked(3)]; a.insert(1, Tracked(2)); a = null;",
+         {"1/0", "2/0", "3/0"}},
         {"growth past many reallocations",
          "local a = []; for (local i = 1; i <= 5; i++) a.append(Tracked(i));\n"
          "for (local i = 0; i < 100000; i++) a.push(i); a.resize(5); a.reverse(); a = null;",
@@ -1154,6 +1164,56 @@ SQInteger Callee(HSQUIRRELVM v)
     if (SQ_FAILED(sq_getcallee(v)))
         return SQ_ERROR;
     return SQ_SUCCEEDED(sq_getclosurename(v, -1)) ? 1 : SQ_ERROR;
+}
+
+// Pushes 0 .. n-1 and answers with the sum of what it reads back from the first, middle and last slots.
+SQInteger PushMany(HSQUIRRELVM v)
+{
+    SQInteger n = 0;
+    sq_getinteger(v, 2, &n);
+    const SQInteger base = sq_gettop(v);
+    for (SQInteger i = 0; i < n; i++)
+        sq_pushinteger(v, i);
+    if (sq_gettop(v) != base + n)
+        return sq_throwerror(v, "pushes were dropped");
+    SQInteger first = -1, middle = -1, last = -1;
+    sq_getinteger(v, base + 1, &first);
+    sq_getinteger(v, base + 1 + n / 2, &middle);
+    sq_getinteger(v, -1, &last);
+    sq_pushinteger(v, first + middle + last);
+    return 1;
+}
+
+// The stack grows as pushes need it, in a native's frame and in the host's, on any thread.
+TEST(CApiNatives, PushesGrowTheStackFarPastItsFirstSize)
+{
+    struct Case
+    {
+        const char* script;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"::result <- pushmany(100000);", "149999"},
+        {"function deep(n) { return n == 0 ? pushmany(300000) : deep(n - 1); } ::result <- deep(1000);",
+         "449999"},
+        {"::result <- newthread(pushmany).call(200000);", "299999"},
+    };
+    for (const Case& c : cases)
+    {
+        HSQUIRRELVM v = sq_open(1024);
+        SetGlobalNative(v, "pushmany", PushMany);
+        EXPECT_TRUE(RunScript(v, c.script)) << c.script << ": " << LastError(v);
+        PushGlobal(v, "result");
+        EXPECT_EQ(c.result, Shown(v, -1)) << c.script;
+        sq_poptop(v);
+        for (SQInteger i = 0; i < 500000; i++)
+            sq_pushinteger(v, i);
+        EXPECT_EQ(500000, sq_gettop(v));
+        SQInteger last = 0;
+        sq_getinteger(v, -1, &last);
+        EXPECT_EQ(499999, last);
+        sq_close(v);
+    }
 }
 
 TEST(CApiNatives, FreeVariablesNamesAndTypeMasks)
@@ -1832,12 +1892,12 @@ TEST(CApiValues, HostDataAndFailedCallsReportAs30)
              return sq_writeclosure(v, WriteInto, &room);
          },
          SQ_ERROR, 1, "wrong argument type, expected 'function' got 'table'"},
-        {"a writer that fails at once", nullptr, [](HSQUIRRELVM v) { return WriteClosure(v, 0); }, SQ_ERROR, 1,
-         "io error"},
-        {"a writer that fails after the stream tag", nullptr, [](HSQUIRRELVM v) { return WriteClosure(v, 1); },
-         SQ_ERROR, 1, "io error (write function failure)"},
-        {"reading from an empty stream", nullptr, [](HSQUIRRELVM v) { return ReadClosure(v, "", 0); }, SQ_ERROR,
-         0, "io error"},
+        {"a writer that fails at once", nullptr, [](HSQUIRRELVM v) { return WriteClosure(v, 0); }, SQ_ERROR,
+         1, "io error"},
+        {"a writer that fails after the stream tag", nullptr,
+         [](HSQUIRRELVM v) { return WriteClosure(v, 1); }, SQ_ERROR, 1, "io error (write function failure)"},
+        {"reading from an empty stream", nullptr, [](HSQUIRRELVM v) { return ReadClosure(v, "", 0); },
+         SQ_ERROR, 0, "io error"},
         {"reading source text as bytecode", nullptr, [](HSQUIRRELVM v) { return ReadClosure(v, "print", 5); },
          SQ_ERROR, 0, "invalid stream"},
         {"reading a stream tag alone", nullptr, [](HSQUIRRELVM v) { return ReadClosure(v, "\xFA\xFA", 2); },

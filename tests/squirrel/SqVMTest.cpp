@@ -164,6 +164,35 @@ const ScriptCase kCases[] = {
      "function tail(n, acc) { if (n == 0) return acc; return tail(n - 1, acc + n); }\n"
      "print(tail(5000, 0));\n",
      "150 stack overflow true stack overflow true 100 12502500"},
+    {"RecursionGrowsTheStackToAMillionSlots",
+     "function d(n) { return n == 0 ? 0 : 1 + d(n - 1); }\n"
+     "print(d(20000) + \" \" + newthread(d).call(5000) + \" \");\n"
+     "function g(n) { yield d(n); }\n"
+     "print(resume g(30000) + \" \");\n"
+     "local depth = 0;\n"
+     "function dive() { depth++; dive(); }\n"
+     "try { dive(); } catch (e) print(e + \" \" + (depth > 200000) + \" \" + (depth < 1048576) + \" \");\n"
+     "depth = 0;\n"
+     "print(newthread(function() { try { dive(); } catch (e) return e; }).call() + \" \" + (depth > "
+     "200000));\n",
+     "20000 5000 30000 stack overflow true true stack overflow true"},
+    {"NativeCallsNestAHundredDeepPerThread",
+     "local depth = 0;\n"
+     "function r(n) { depth = n; return [1].map(function(v) { return r(n + 1); }); }\n"
+     "try { r(0); } catch (e) print(depth + \" \" + e + \" \");\n"
+     "depth = 0;\n"
+     "print(newthread(function() { try { r(0); } catch (e) return depth + \" \" + e; }).call() + \" \");\n"
+     "function s(n) { depth = n; return [2, 1].sort(function(a, b) { s(n + 1); return a <=> b; }); }\n"
+     "try { s(0); } catch (e) print(depth + \" \" + e);\n",
+     "49 Native stack overflow 49 Native stack overflow 49 Native stack overflow"},
+    {"ForeachKeyAndValueStartNull",
+     "local seen = [];\n"
+     "class It { function _nexti(i) { seen.append(getstackinfos(2).locals); return null; } }\n"
+     "function f() { foreach (k, v in [\"a\", \"b\"]) {} foreach (k, v in It()) {} }\n"
+     "function g() { foreach (v in {x = 1}) {} foreach (v in It()) {} }\n"
+     "f(); g();\n"
+     "print(typeof seen[0].k + \" \" + typeof seen[0].v + \" \" + typeof seen[1].v);\n",
+     "null null null"},
     {"MethodCallsFindTheirKeys",
      "class A { v = 1; function get(x) { return x + v; } }\n"
      "local a = A(), name = \"get\";\n"

@@ -120,6 +120,7 @@ TEST(StdRegex, SearchFindsTheLeftmostGreedyMatch)
 // behind an anchor or a boundary, or any byte at all must still find the same leftmost match.
 TEST(StdRegex, SearchFindsMatchesBehindOptionalAndZeroWidthStarts)
 {
+    // clang-format off
     const SearchCase cases[] = {
         {"a*b", "xxxb", 3, 4},
         {"(x|w?)y", "zzy", 2, 3},
@@ -134,6 +135,7 @@ TEST(StdRegex, SearchFindsMatchesBehindOptionalAndZeroWidthStarts)
         {"(a{0,1})+q", "zzq", 2, 3},
         {"b", "", -1, 0},
     };
+    // clang-format on
     ExpectSearches(cases);
 }
 

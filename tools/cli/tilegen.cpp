@@ -30,6 +30,7 @@ struct BoardTile
     float low, high, ridge;
 };
 
+// clang-format off
 const BoardTile kBoardTiles[] = {
     {"01_000_Meadow", 1, "meadow.tga", 0.0f, 0.0f, 0.0f},
     {"02_000_Field", 2, "field.tga", 0.0f, 10.0f, 0.0f},
@@ -37,6 +38,7 @@ const BoardTile kBoardTiles[] = {
     {"04_000_River", 4, "river.tga", 0.0f, 0.0f, 0.0f},
     {"05_000_Hill", 5, "rock.tga", 0.0f, 22.0f, 12.0f},
 };
+// clang-format on
 
 // The cells of levels/board.grid, row by row: the knight's path finder
 // reads the same names, so it walks round the river and the hills it sees.
