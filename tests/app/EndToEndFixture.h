@@ -118,6 +118,9 @@ protected:
             chdir((Demo() / "bin").c_str());
             setenv("PENDREL_PLATFORM_DIR", (root / "platform").c_str(), 1);
             setenv("PENDREL_INSTANCE", instance.c_str(), 1);
+            // The shell keeps the window's place in the user's settings: each test
+            // keeps its own, so no earlier run of the game moves the window it clicks.
+            setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
             if (platformMode)
                 setenv("PENDREL_PLATFORM", platformMode, 1);
             for (const std::string& name : removedEnvironment)
