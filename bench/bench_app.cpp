@@ -27,9 +27,7 @@ namespace
 constexpr int kTableEntries = 60000;
 constexpr int kLoadedEntries = 200;
 
-void NoPump()
-{
-}
+void NoPump() {}
 
 std::vector<std::string> TableNames()
 {
@@ -165,7 +163,8 @@ struct TextureBench
         std::vector<uint8_t> pixels(size_t(kTextureSide) * kTextureSide * 4);
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = uint8_t(i * 7 + i / 2048);
-        tree.Write(std::string("data/") + kTextureName, TgaWrite(pixels.data(), kTextureSide, kTextureSide, TgaWriteOptions()));
+        tree.Write(std::string("data/") + kTextureName,
+                   TgaWrite(pixels.data(), kTextureSide, kTextureSide, TgaWriteOptions()));
         if (!CreateMainWindow(true))
             return false;
         CommandLineSet("-windowed -rsize 640 480");

@@ -70,7 +70,8 @@ struct BarsBench
         FileTableMountDataTree(tree.Root().c_str());
         if (!CreateMainWindow(true))
             return false;
-        CommandLineSet(("-windowed -rsize " + std::to_string(kWidth) + " " + std::to_string(kHeight)).c_str());
+        CommandLineSet(
+            ("-windowed -rsize " + std::to_string(kWidth) + " " + std::to_string(kHeight)).c_str());
         if (!InitializeRenderSystem())
             return false;
         ShaderBind(RenderGetProgram(kRenderProgramHud));
@@ -91,7 +92,8 @@ struct BarsBench
         const rgba8888 white{255, 255, 255, 255};
         for (int i = 0; i < kPerKind; ++i)
         {
-            bars->AddBar(0.6f, PlaceOf(0, i), 0.8f, 0.2f, rgba8888{0, 255, 0, 255}, rgba8888{80, 0, 0, 255}, true);
+            bars->AddBar(0.6f, PlaceOf(0, i), 0.8f, 0.2f, rgba8888{0, 255, 0, 255}, rgba8888{80, 0, 0, 255},
+                         true);
             bars->AddStringBar(kLabel, font, PlaceOf(1, i), 0.02f, white);
             bars->AddPictureBarFromPool(pool, PlaceOf(2, i), 0.4f, 0.4f, white);
         }
@@ -99,8 +101,8 @@ struct BarsBench
         return true;
     }
 
-    void Quad(std::vector<RawQuad>& into, const Mat4& billboard, const Vec3& at, float left, float top, float right,
-              float bottom, float u0, float v0, float u1, float v1, uint32_t colour) const
+    void Quad(std::vector<RawQuad>& into, const Mat4& billboard, const Vec3& at, float left, float top,
+              float right, float bottom, float u0, float v0, float u1, float v1, uint32_t colour) const
     {
         const Vec3 across(billboard[0], billboard[1], billboard[2]);
         const Vec3 down(billboard[4], billboard[5], billboard[6]);
@@ -131,8 +133,8 @@ struct BarsBench
             for (int c = 0; c < 8; ++c)
             {
                 const float x = (float(c * 6) - 24.0f) * 0.02f;
-                Quad(glyphQuads, billboard, PlaceOf(1, i), x, 0.0f, x + 0.1f, 0.16f, glyph->uLeft, glyph->vTop,
-                     glyph->uRight, glyph->vBottom, 0xFFFFFFFFu);
+                Quad(glyphQuads, billboard, PlaceOf(1, i), x, 0.0f, x + 0.1f, 0.16f, glyph->uLeft,
+                     glyph->vTop, glyph->uRight, glyph->vBottom, 0xFFFFFFFFu);
             }
         }
     }

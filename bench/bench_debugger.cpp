@@ -112,25 +112,27 @@ void BM_BreakRoundTrip(benchmark::State& state)
     }
     std::atomic<bool> stop{false};
     std::atomic<int64_t> breaks{0};
-    std::thread answer([&] {
-        // A reply comes in pieces: answer whole lines only.
-        std::string pending;
-        char bytes[4096];
-        while (!stop)
+    std::thread answer(
+        [&]
         {
-            const ssize_t got = recv(session.client, bytes, sizeof bytes, 0);
-            if (got <= 0)
-                break;
-            pending.append(bytes, size_t(got));
-            for (size_t end; (end = pending.find("\r\n")) != std::string::npos; pending.erase(0, end + 2))
+            // A reply comes in pieces: answer whole lines only.
+            std::string pending;
+            char bytes[4096];
+            while (!stop)
             {
-                if (pending.compare(0, 6, "<break") != 0)
-                    continue;
-                ++breaks;
-                send(session.client, "so\n", 3, MSG_NOSIGNAL);
+                const ssize_t got = recv(session.client, bytes, sizeof bytes, 0);
+                if (got <= 0)
+                    break;
+                pending.append(bytes, size_t(got));
+                for (size_t end; (end = pending.find("\r\n")) != std::string::npos; pending.erase(0, end + 2))
+                {
+                    if (pending.compare(0, 6, "<break") != 0)
+                        continue;
+                    ++breaks;
+                    send(session.client, "so\n", 3, MSG_NOSIGNAL);
+                }
             }
-        }
-    });
+        });
     send(session.client, "sp\n", 3, MSG_NOSIGNAL);
     const std::string source = "local n = 0;\nfor (local i = 0; i < 10; i += 1)\n{\n n += i;\n}\n";
     for (auto _ : state)
@@ -153,13 +155,15 @@ void BM_TcpEchoRoundTrip(benchmark::State& state)
     bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where);
     listen(listener, 1);
     getsockname(listener, reinterpret_cast<sockaddr*>(&where), &size);
-    std::thread echo([&] {
-        const int peer = accept(listener, nullptr, nullptr);
-        char byte;
-        while (recv(peer, &byte, 1, 0) == 1)
-            send(peer, &byte, 1, MSG_NOSIGNAL);
-        close(peer);
-    });
+    std::thread echo(
+        [&]
+        {
+            const int peer = accept(listener, nullptr, nullptr);
+            char byte;
+            while (recv(peer, &byte, 1, 0) == 1)
+                send(peer, &byte, 1, MSG_NOSIGNAL);
+            close(peer);
+        });
     const int client = Connect(ntohs(where.sin_port));
     char byte = 'x';
     for (auto _ : state)

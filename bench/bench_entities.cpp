@@ -107,12 +107,10 @@ void WorldStep(benchmark::State& state)
     }
     spheres.clear();
     state.counters["triangles"] = double(2 * cells * cells);
-    state.counters["perSphere_us"] =
-        benchmark::Counter(double(count) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
-    state.counters["stepShare"] = benchmark::Counter(double(kFixedStep),
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    state.counters["perSphere_us"] = benchmark::Counter(
+        double(count) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["stepShare"] = benchmark::Counter(
+        double(kFixedStep), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void SweepThroughTree(benchmark::State& state)
@@ -124,8 +122,8 @@ void SweepThroughTree(benchmark::State& state)
     Vec3 n;
     uint32_t face = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(TerrainSweepSphere(terrain, Vec3(1.3f, 6.0f, 2.1f), 1.0f, Vec3(0.5f, -8.0f, 0.2f),
-                                                    t, n, face));
+        benchmark::DoNotOptimize(
+            TerrainSweepSphere(terrain, Vec3(1.3f, 6.0f, 2.1f), 1.0f, Vec3(0.5f, -8.0f, 0.2f), t, n, face));
 }
 
 void SweepEveryFace(benchmark::State& state)
@@ -142,8 +140,8 @@ void SweepEveryFace(benchmark::State& state)
             Vec3 corners[3];
             terrain.FaceCorners(f, corners);
             float d = 0.0f;
-            if (SphereSweepTriangle(corners, terrain.m_data.faces[f].normal, sphere, Vec3(0.5f, -8.0f, 0.2f), &d,
-                                    nullptr) &&
+            if (SphereSweepTriangle(corners, terrain.m_data.faces[f].normal, sphere, Vec3(0.5f, -8.0f, 0.2f),
+                                    &d, nullptr) &&
                 d < best)
                 best = d;
         }

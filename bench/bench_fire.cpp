@@ -65,10 +65,10 @@ void BM_FireUpdateAllBurning(benchmark::State& state)
     }
     if (group.Burning().size() != group.CellCount())
         state.SkipWithError("not every cell burned");
-    state.counters["ns_per_cell"] =
-        benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_neighbour"] =
-        benchmark::Counter(entries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_cell"] = benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate |
+                                                                  benchmark::Counter::kInvert);
+    state.counters["ns_per_neighbour"] = benchmark::Counter(
+        entries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["neighbours_per_cell"] = entries / cells;
 }
 BENCHMARK(BM_FireUpdateAllBurning)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -82,9 +82,9 @@ void BM_FireFinalise(benchmark::State& state)
         group.Finalise();
         benchmark::DoNotOptimize(group.Cell(0).neighbours.data());
     }
-    state.counters["ns_per_cell"] = benchmark::Counter(static_cast<double>(group.CellCount()),
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["ns_per_cell"] =
+        benchmark::Counter(static_cast<double>(group.CellCount()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FireFinalise)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
@@ -137,9 +137,9 @@ void BM_PlainGridNeighbours(benchmark::State& state)
         }
         benchmark::DoNotOptimize(lists.data());
     }
-    state.counters["ns_per_cell"] = benchmark::Counter(static_cast<double>(count),
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["ns_per_cell"] =
+        benchmark::Counter(static_cast<double>(count),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainGridNeighbours)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 } // namespace

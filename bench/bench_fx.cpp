@@ -143,7 +143,8 @@ constexpr int kTextures = 8;
 // Made once, for every renderer the benchmarks start.
 const BenchDataTree& Tree()
 {
-    static const BenchDataTree tree = [] {
+    static const BenchDataTree tree = []
+    {
         BenchDataTree made("fx");
         made.CopyShippedShaders();
         return made;

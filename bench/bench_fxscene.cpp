@@ -91,9 +91,8 @@ void BM_LightElementsStep(benchmark::State& state)
     FXStep(kStep);
     for (auto _ : state)
         FXStep(kStep);
-    state.counters["ns/light"] =
-        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+    state.counters["ns/light"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     Finish();
 }
 BENCHMARK(BM_LightElementsStep)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -99,9 +99,10 @@ struct Hud
         panel->y = 30 + (i / 2) * 360;
         Image(panel->DragonIcon, 64, 64);
         Image(panel->PulseImage, 64, 64);
-        for (AnimSprite* part : {&panel->FireBar, &panel->FireBarBackground, &panel->FireBarFrontCap,
-                                 &panel->FireBarMiddle, &panel->FireBarBackCap, &panel->ScoreMultiplerImage,
-                                 &panel->ScoreMultiplerFrame, &panel->PowerUpSymbol, &panel->PowerUpSymbolFrame})
+        for (AnimSprite* part :
+             {&panel->FireBar, &panel->FireBarBackground, &panel->FireBarFrontCap, &panel->FireBarMiddle,
+              &panel->FireBarBackCap, &panel->ScoreMultiplerImage, &panel->ScoreMultiplerFrame,
+              &panel->PowerUpSymbol, &panel->PowerUpSymbolFrame})
             Image(*part, 24, 16);
         panel->ShowMultipler = 1;
         panel->SetFont(kFont);
@@ -146,7 +147,8 @@ struct Hud
         Image(window->DisplayImage, 10, 10);
         Image(window->BackgroundDisplayImage, 10, 10);
         window->SetFont(kFont);
-        window->SetDecription("Steer with the arrow keys and fly through the crystals.}Press Space to breathe.");
+        window->SetDecription(
+            "Steer with the arrow keys and fly through the crystals.}Press Space to breathe.");
         window->TriggerForText = 1.0e6f; // keeps revealing
         window->Init();
         window->AutoAlignComponents();
@@ -221,7 +223,8 @@ struct HudBench
         FileTableMountDataTree(tree.Root().c_str());
         if (!CreateMainWindow(true))
             return false;
-        CommandLineSet(("-windowed -rsize " + std::to_string(kWidth) + " " + std::to_string(kHeight)).c_str());
+        CommandLineSet(
+            ("-windowed -rsize " + std::to_string(kWidth) + " " + std::to_string(kHeight)).c_str());
         if (!InitializeRenderSystem())
             return false;
         ShaderBind(RenderGetProgram(kRenderProgramHud));

@@ -285,12 +285,14 @@ void BM_LockStepRate(benchmark::State& state)
         TempDir dir;
         LossyRelay relay(static_cast<int>(state.range(0)), 20261212);
         const std::vector<std::string> common = {"--last-release", "100000", "--seconds", "60"};
-        std::vector<std::string> host = {"host", dir.PathOf("host.log"), "--clients", "c1", "--start-at", "2"};
+        std::vector<std::string> host = {"host", dir.PathOf("host.log"), "--clients",
+                                         "c1",   "--start-at",           "2"};
         std::vector<std::string> client = {"client", dir.PathOf("c1.log"), "--host", "host"};
         host.insert(host.end(), common.begin(), common.end());
         client.insert(client.end(), common.begin(), common.end());
         const pid_t peers[2] = {StartPeer(dir, relay, "host", host), StartPeer(dir, relay, "c1", client)};
-        auto pumpUntil = [&relay](Clock::time_point end, auto done) {
+        auto pumpUntil = [&relay](Clock::time_point end, auto done)
+        {
             while (Clock::now() < end && !done())
                 relay.Pump(2);
         };
@@ -300,7 +302,9 @@ void BM_LockStepRate(benchmark::State& state)
         const auto start = Clock::now();
         pumpUntil(start + kMeasured, [] { return false; });
         const int last = LastRelease(log);
-        rate = first >= kWarmSteps ? (last - first) / std::chrono::duration<double>(Clock::now() - start).count() : 0.0;
+        rate = first >= kWarmSteps
+                   ? (last - first) / std::chrono::duration<double>(Clock::now() - start).count()
+                   : 0.0;
         for (const pid_t peer : peers)
             if (peer > 0)
             {

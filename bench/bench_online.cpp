@@ -16,15 +16,15 @@
 
 #include "core/AtomicFile.h"
 #include "online/ConnectionMaker.h"
-#include "online/storefront/SteamInterfaces.h"
-#include "script/ScriptHost.h"
 #include "online/MatchingService.h"
 #include "online/NetworkCommunicator.h"
 #include "online/PlatformServices.h"
 #include "online/storefront/SteamCallback.h"
+#include "online/storefront/SteamInterfaces.h"
 #include "online/storefront/SteamMatchmaking.h"
 #include "online/storefront/SteamUserStats.h"
 #include "online/storefront/StorefrontBoards.h"
+#include "script/ScriptHost.h"
 
 #include "support/RedisServer.h"
 #include "support/TempDir.h"
@@ -38,8 +38,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -152,8 +152,8 @@ void BM_BoardRowsAroundUser(benchmark::State& state)
     CCallResult<BoardCatcher, LeaderboardScoresDownloaded_t> download;
     for (auto _ : state)
     {
-        download.Set(SteamUserStats()->DownloadLeaderboardEntries(catcher.board,
-                                                                  k_ELeaderboardDataRequestGlobalAroundUser, -50, 49),
+        download.Set(SteamUserStats()->DownloadLeaderboardEntries(
+                         catcher.board, k_ELeaderboardDataRequestGlobalAroundUser, -50, 49),
                      &catcher, &BoardCatcher::OnDownloaded);
         PlatformRunCallbacks();
         LeaderboardEntry_t entry{};
@@ -195,7 +195,8 @@ void BM_LobbySearch(benchmark::State& state)
         for (int i = 0; i < 10; ++i)
         {
             CCallResult<ListCatcher, LobbyCreated_t> created;
-            created.Set(SteamMatchmaking()->CreateLobby(k_ELobbyTypePublic, 4), &catcher, &ListCatcher::OnCreated);
+            created.Set(SteamMatchmaking()->CreateLobby(k_ELobbyTypePublic, 4), &catcher,
+                        &ListCatcher::OnCreated);
             PlatformRunCallbacks();
         }
         made = true;
@@ -228,7 +229,8 @@ template <class Condition> bool FramesUntil(Condition done)
 // A child signed in as its own user (and with the given platform
 // variables) that runs `body` once, then frames until it is killed.
 template <class Body>
-pid_t StartChild(const char* user, Body body, const std::vector<std::pair<std::string, std::string>>& variables = {})
+pid_t StartChild(const char* user, Body body,
+                 const std::vector<std::pair<std::string, std::string>>& variables = {})
 {
     const pid_t child = fork();
     if (child != 0)
@@ -349,14 +351,16 @@ bool LeaveAndList(bool quit)
         GetConnectionMaker().ResetConnections();
     FramesUntil([] { return GetConnectionMaker().PendingConnectionCount() == 0; });
     // A host just started may not have made its game yet.
-    return FramesUntil([&service] {
-        if (service.JoinState() == kJoinListing)
+    return FramesUntil(
+        [&service]
+        {
+            if (service.JoinState() == kJoinListing)
+                return false;
+            if (service.GetAvailableGameCount() > 0)
+                return true;
+            service.AskForGames(-1);
             return false;
-        if (service.GetAvailableGameCount() > 0)
-            return true;
-        service.AskForGames(-1);
-        return false;
-    });
+        });
 }
 
 bool JoinFirstListed()
@@ -473,7 +477,8 @@ void MakeGameToGrant(benchmark::State& state, int grants)
         return;
     }
     NetworkCommunicator::Init();
-    const auto granted = [grants] {
+    const auto granted = [grants]
+    {
         char byte = 0;
         return read(grants, &byte, 1) == 1;
     };
@@ -556,8 +561,9 @@ int main(int argc, char** argv)
     g_host = StartChild("host", HostGame);
     g_echo = StartChild("echo", Echo);
     ServerHome& home = GetServerHome();
-    home.up = home.folder.MakeFolder("server") &&
-              home.server.Start(PENDREL_SOURCE_DIR, home.folder.PathOf("server"), {"rhost", "joiner", "rjoiner"});
+    home.up =
+        home.folder.MakeFolder("server") &&
+        home.server.Start(PENDREL_SOURCE_DIR, home.folder.PathOf("server"), {"rhost", "joiner", "rjoiner"});
     if (home.up)
         home.host = StartChild("rhost", HostGame, ServerVariables("rhost", "127.0.0.2"));
     int grants[2] = {-1, -1};
@@ -575,7 +581,8 @@ int main(int argc, char** argv)
         close(grants[1]);
         g_serverGrants = grants[0];
     }
-    benchmark::RegisterBenchmark("BM_TwoProcessLobbySearch", BM_TwoProcessLobbySearch)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_TwoProcessLobbySearch", BM_TwoProcessLobbySearch)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_TwoProcessJoinToGrant", BM_TwoProcessJoinToGrant)
         ->Arg(0)
         ->Arg(1)

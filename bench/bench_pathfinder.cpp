@@ -69,13 +69,13 @@ std::pair<int, int> TextbookSearch(const Board& board, int start, int goal)
     std::vector<int> g(board.cells.size(), -1);
     std::vector<char> closed(board.cells.size(), 0);
     const int gc = goal / size, gr = goal % size;
-    auto heuristic = [&](int index) {
+    auto heuristic = [&](int index)
+    {
         const int dc = std::abs(index / size - gc), dr = std::abs(index % size - gr);
         return kPathCostSide * (dc + dr) + (kPathCostDiagonal - 2 * kPathCostSide) * std::min(dc, dr);
     };
-    auto walkable = [&](int c, int r) {
-        return c >= 0 && c < size && r >= 0 && r < size && board.cells[size_t(c) * size + r].passable;
-    };
+    auto walkable = [&](int c, int r)
+    { return c >= 0 && c < size && r >= 0 && r < size && board.cells[size_t(c) * size + r].passable; };
     using Entry = std::pair<int, int>; // f, index
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
     g[start] = 0;
@@ -139,7 +139,8 @@ void BM_GridSearch(benchmark::State& state)
     PathCellBlock block = board.Block();
     for (auto _ : state)
         for (const auto& pair : board.pairs)
-            benchmark::DoNotOptimize(PathGridSearch(block, board.cells[pair.first], board.cells[pair.second]));
+            benchmark::DoNotOptimize(
+                PathGridSearch(block, board.cells[pair.first], board.cells[pair.second]));
     state.SetItemsProcessed(state.iterations() * kPairs);
 }
 BENCHMARK(BM_GridSearch)->Arg(kPathGridMaxSize)->Arg(256)->Unit(benchmark::kMicrosecond);

@@ -30,9 +30,8 @@ std::vector<Entity*> Pointers(size_t count, bool shuffled)
 
 void PerEntity(benchmark::State& state)
 {
-    state.counters["ns_per_entity"] = benchmark::Counter(double(state.range(0)),
-                                                         benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+    state.counters["ns_per_entity"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_RegistryAddRemoveAll(benchmark::State& state)

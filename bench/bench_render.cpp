@@ -105,7 +105,8 @@ void SubmitScene(float time, const Frustum& view)
 // Made once, for every renderer the benchmarks start.
 const BenchDataTree& Tree()
 {
-    static const BenchDataTree tree = [] {
+    static const BenchDataTree tree = []
+    {
         BenchDataTree made("render");
         made.CopyShippedShaders();
         std::vector<uint8_t> grey;
@@ -113,7 +114,8 @@ const BenchDataTree& Tree()
             grey.insert(grey.end(), {150, 150, 150, 255});
         made.Write("data/models/grey.tga", TgaWrite(grey.data(), 4, 4, {}));
         for (int joints : {0, 4, 16, 48})
-            made.Write("data/models/box" + std::to_string(joints) + ".chmodel", ChModelWrite(BoxModel(joints)));
+            made.Write("data/models/box" + std::to_string(joints) + ".chmodel",
+                       ChModelWrite(BoxModel(joints)));
         return made;
     }();
     return tree;

@@ -88,7 +88,10 @@ private:
         return BenchSpawnEngine(m_root, {"-nosound"});
     }
 
-    static bool Ended(pid_t child) { return kill(child, 0) != 0 || waitpid(child, nullptr, WNOHANG) == child; }
+    static bool Ended(pid_t child)
+    {
+        return kill(child, 0) != 0 || waitpid(child, nullptr, WNOHANG) == child;
+    }
 
     BenchDataTree m_tree{"start"};
     fs::path m_root;

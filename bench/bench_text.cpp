@@ -64,7 +64,8 @@ struct TextBench
         FileTableMountDataTree(tree.Root().c_str());
         if (!CreateMainWindow(true))
             return false;
-        CommandLineSet(("-windowed -rsize " + std::to_string(kWidth) + " " + std::to_string(kHeight)).c_str());
+        CommandLineSet(
+            ("-windowed -rsize " + std::to_string(kWidth) + " " + std::to_string(kHeight)).c_str());
         if (!InitializeRenderSystem())
             return false;
         ShaderBind(RenderGetProgram(kRenderProgramHud));
@@ -103,7 +104,8 @@ void BM_DrawString(benchmark::State& state)
         return;
     for (auto _ : state)
     {
-        g_bench->font->DrawString(g_bench->text.c_str(), 0xFFFFFFFFu, 0, 0, kWidth, kHeight, -1, 0, 0, 1.0f, -1);
+        g_bench->font->DrawString(g_bench->text.c_str(), 0xFFFFFFFFu, 0, 0, kWidth, kHeight, -1, 0, 0, 1.0f,
+                                  -1);
         glFinish();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * g_bench->glyphs);

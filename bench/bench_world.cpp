@@ -38,7 +38,8 @@ SQInteger Marker_constructor(HSQUIRRELVM vm)
 
 const InstanceNativeKind kMarkerKind = {
     const_cast<char*>(kMarkerClass),
-    [](const void* native, Vec3& out) {
+    [](const void* native, Vec3& out)
+    {
         out = static_cast<const Marker*>(native)->position;
         return true;
     },

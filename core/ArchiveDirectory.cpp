@@ -257,11 +257,14 @@ ArchiveListing ArchiveListMembers(const char* path, const ArchiveMemberVisit& vi
         std::vector<ArchiveDirectoryMember> members;
         std::vector<char> names;
         std::vector<size_t> nameAt;
-        const FastWalk walked = WalkInMemory(file, place, [&](const ArchiveDirectoryMember& member) {
-            nameAt.push_back(names.size());
-            names.insert(names.end(), member.name, member.name + strlen(member.name) + 1);
-            members.push_back(member);
-        });
+        const FastWalk walked =
+            WalkInMemory(file, place,
+                         [&](const ArchiveDirectoryMember& member)
+                         {
+                             nameAt.push_back(names.size());
+                             names.insert(names.end(), member.name, member.name + strlen(member.name) + 1);
+                             members.push_back(member);
+                         });
         if (walked != FastWalk::kUseReader)
         {
             for (size_t i = 0; i < members.size(); ++i)

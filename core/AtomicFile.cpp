@@ -136,7 +136,8 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, size_t maxByte
     if (fd < 0)
         return false;
     struct stat info;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= maxBytes;
+    bool ok =
+        fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= maxBytes;
     if (ok)
     {
         bytes.resize(static_cast<size_t>(info.st_size));

@@ -8,7 +8,6 @@
 #include "core/Regex.h"
 #include "core/pd_streamlistener.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -220,19 +219,22 @@ void FileTable::AddFolderItems(const char* fullFolder, const char* subpath, bool
 void FileTable::AddArchive(const char* fullPath, uint8_t mount)
 {
     const char* keptPath = nullptr;
-    const ArchiveListing listing = ArchiveListMembers(fullPath, [&](const ArchiveDirectoryMember& member) {
-        if (member.nameLength > static_cast<uint64_t>(kMaxPath))
-            LogError("Pendrel File archive %s has a member name too long, skipped.\n", fullPath);
-        else if (member.uncompressedSize > 0)
+    const ArchiveListing listing = ArchiveListMembers(
+        fullPath,
+        [&](const ArchiveDirectoryMember& member)
         {
-            if (!keptPath)
-                keptPath = m_text.Keep(fullPath);
-            FileTableEntry& entry = Store(member.name, keptPath, mount);
-            entry.memberPlaceKnown = 1;
-            entry.memberDirectoryOffset = member.directoryOffset;
-            entry.memberIndex = member.index;
-        }
-    });
+            if (member.nameLength > static_cast<uint64_t>(kMaxPath))
+                LogError("Pendrel File archive %s has a member name too long, skipped.\n", fullPath);
+            else if (member.uncompressedSize > 0)
+            {
+                if (!keptPath)
+                    keptPath = m_text.Keep(fullPath);
+                FileTableEntry& entry = Store(member.name, keptPath, mount);
+                entry.memberPlaceKnown = 1;
+                entry.memberDirectoryOffset = member.directoryOffset;
+                entry.memberIndex = member.index;
+            }
+        });
     if (listing == ArchiveListing::kNotOpened)
         LogError("Pendrel File archive %s does not open.\n", fullPath);
     else if (listing == ArchiveListing::kDamaged)
@@ -263,8 +265,9 @@ FileTableEntry* FileTable::FindEntry(const char* name)
     // A name too long for the table is looked up cut, as a fixed string of
     // the table's size would hold it.
     const size_t length = strnlen(name, kMaxPath + 1);
-    const auto found =
-        length > static_cast<size_t>(kMaxPath) ? m_entries.find(std::string(name, kMaxPath).c_str()) : m_entries.find(name);
+    const auto found = length > static_cast<size_t>(kMaxPath)
+                           ? m_entries.find(std::string(name, kMaxPath).c_str())
+                           : m_entries.find(name);
     return found == m_entries.end() ? nullptr : &found->second;
 }
 

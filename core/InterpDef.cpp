@@ -15,7 +15,8 @@ bool InterpDef::AddKey(float time, float value)
 {
     if (keyCount < 0 || keyCount >= kMaxKeys)
     {
-        LogError("Curve full: key %d (time %g) refused, a curve holds %d keys\n", keyCount + 1, time, kMaxKeys);
+        LogError("Curve full: key %d (time %g) refused, a curve holds %d keys\n", keyCount + 1, time,
+                 kMaxKeys);
         return false;
     }
     keys[keyCount].time = time;

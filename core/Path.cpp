@@ -18,8 +18,8 @@ bool Path::AddPoint(const Vec3& position)
 {
     if (m_count >= kMaxPoints)
     {
-        LogError("Path is full (%d points): point (%g, %g, %g) not added.\n", kMaxPoints, position.x, position.y,
-                 position.z);
+        LogError("Path is full (%d points): point (%g, %g, %g) not added.\n", kMaxPoints, position.x,
+                 position.y, position.z);
         return false;
     }
     PathPoint& point = m_points[m_count];

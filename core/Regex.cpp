@@ -458,7 +458,8 @@ class Matcher
 {
 public:
     Matcher(regexp& re, const char* text)
-        : m_re(re), m_program(re.program), m_begin(text), m_maxSteps(kBaseSteps + kStepsPerChar * long(strlen(text)))
+        : m_re(re), m_program(re.program), m_begin(text),
+          m_maxSteps(kBaseSteps + kStepsPerChar * long(strlen(text)))
     {
     }
 

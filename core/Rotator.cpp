@@ -62,7 +62,8 @@ bool Rotator::UpdateTurning(float dt)
         m_rotation = m_target;
         m_velocity = 0.0f;
     }
-    else if (!m_landing && std::fabs(diff) <= std::fabs(m_velocity * kLandingTime) && SignOf(diff) == SignOf(m_velocity))
+    else if (!m_landing && std::fabs(diff) <= std::fabs(m_velocity * kLandingTime) &&
+             SignOf(diff) == SignOf(m_velocity))
     {
         StartLanding(2.0f * (diff - m_velocity * kLandingTime) / (kLandingTime * kLandingTime));
     }

@@ -147,8 +147,9 @@ PointLight* LightManager::FindPoint(uint32_t id)
     // and removed in place, so until the serial wraps the list is sorted.
     if (m_pointLightsSorted)
     {
-        const auto it = std::lower_bound(m_pointLights.begin(), m_pointLights.end(), id,
-                                         [](const PointLight& light, uint32_t value) { return light.id < value; });
+        const auto it =
+            std::lower_bound(m_pointLights.begin(), m_pointLights.end(), id,
+                             [](const PointLight& light, uint32_t value) { return light.id < value; });
         return it != m_pointLights.end() && it->id == id ? &*it : nullptr;
     }
     for (PointLight& light : m_pointLights)

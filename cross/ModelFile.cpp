@@ -217,7 +217,8 @@ private:
             __m128 lowest = _mm_loadu_ps(low), highest = _mm_loadu_ps(high);
             for (size_t v = 0; v < count; ++v, vertices += stride)
             {
-                const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(vertices)));
+                const __m128 xy =
+                    _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(vertices)));
                 float z;
                 memcpy(&z, vertices + 8, sizeof z);
                 const __m128 p = _mm_movelh_ps(xy, _mm_set_ss(z));

@@ -211,8 +211,8 @@ void SetScreenQuadParams()
 {
     const float w = float(g_render.width);
     const float h = float(g_render.height);
-    RenderTargetSetQuadParams(Vec4(w, h, 1.0f / w, 1.0f / h),
-                              Vec4(RenderTargetsBlurScale(), kQuadDepthRange, g_render.nearPlane, g_render.farPlane));
+    RenderTargetSetQuadParams(Vec4(w, h, 1.0f / w, 1.0f / h), Vec4(RenderTargetsBlurScale(), kQuadDepthRange,
+                                                                   g_render.nearPlane, g_render.farPlane));
 }
 
 void DrawQuadPass(int role)

@@ -76,8 +76,8 @@ SQInteger BarAdd(HSQUIRRELVM vm)
     rgba8888 backgroundColour;
     bool horizontal = false;
     if (!ScriptArgFloat(vm, 2, fill) || !ArgVec3(vm, 3, position) || !ScriptArgFloat(vm, 4, width) ||
-        !ScriptArgFloat(vm, 5, height) || !ArgColour(vm, 6, fillColour) || !ArgColour(vm, 7, backgroundColour) ||
-        !ArgFlag(vm, 8, horizontal))
+        !ScriptArgFloat(vm, 5, height) || !ArgColour(vm, 6, fillColour) ||
+        !ArgColour(vm, 7, backgroundColour) || !ArgFlag(vm, 8, horizontal))
         return SQ_ERROR;
     return ScriptReturnInt(vm, GetBillboardBars().AddBar(fill, position, width, height, fillColour,
                                                          backgroundColour, horizontal));
@@ -111,7 +111,8 @@ SQInteger BarTextureAdd(HSQUIRRELVM vm)
     if (!ScriptArgInt(vm, 2, poolIndex) || !ArgVec3(vm, 3, position) || !ScriptArgFloat(vm, 4, width) ||
         !ScriptArgFloat(vm, 5, height) || !ArgColour(vm, 6, colour))
         return SQ_ERROR;
-    return ScriptReturnInt(vm, GetBillboardBars().AddPictureBarFromPool(poolIndex, position, width, height, colour));
+    return ScriptReturnInt(
+        vm, GetBillboardBars().AddPictureBarFromPool(poolIndex, position, width, height, colour));
 }
 
 // A number as a whole index; values no table holds come out as -1.
@@ -145,7 +146,8 @@ void RegisterBarsScriptAPI(HSQUIRRELVM vm)
     GetBillboardBars().SetStringBarFreed(ReleaseHeldFont);
     GetBillboardBars().Clear();
     g_held.vm = vm;
-    ScriptBindGlobalFunction(vm, "BarsClear", ScriptServiceCall<GetBillboardBars, &BillboardBars::Clear>, ".");
+    ScriptBindGlobalFunction(vm, "BarsClear", ScriptServiceCall<GetBillboardBars, &BillboardBars::Clear>,
+                             ".");
     ScriptBindGlobalFunction(vm, "BarAdd", BarAdd, ".nxnnxx.");
     ScriptBindGlobalFunction(vm, "BarStringAdd", BarStringAdd, ".sxxnx");
     ScriptBindGlobalFunction(vm, "BarTextureAdd", BarTextureAdd, ".ixnnx");

@@ -22,9 +22,9 @@
 namespace
 {
 constexpr uint8_t kPalette[kBasicTextPaletteSize][3] = {
-    {0, 0, 0},       {0, 0, 102},     {0, 102, 0},     {0, 102, 102},   {102, 0, 0},     {102, 0, 102},
-    {102, 102, 0},   {102, 102, 102}, {204, 204, 204}, {128, 176, 255}, {176, 255, 176}, {76, 255, 255},
-    {255, 76, 76},   {255, 76, 255},  {255, 229, 176}, {255, 255, 255},
+    {0, 0, 0},     {0, 0, 102},     {0, 102, 0},     {0, 102, 102},   {102, 0, 0},     {102, 0, 102},
+    {102, 102, 0}, {102, 102, 102}, {204, 204, 204}, {128, 176, 255}, {176, 255, 176}, {76, 255, 255},
+    {255, 76, 76}, {255, 76, 255},  {255, 229, 176}, {255, 255, 255},
 };
 
 bool g_boundaryReportArmed = true;
@@ -285,8 +285,8 @@ void BasicText::DrawString(const char* text, uint32_t colour, int x, int y, int 
     Draw(text, colour, x, y, boxWidth, boxHeight, cursor, alignX, alignY, scale, limit, true);
 }
 
-void BasicText::DrawStringBatched(const char* text, uint32_t colour, int x, int y, int boxWidth, int boxHeight,
-                                  int alignX, int alignY) const
+void BasicText::DrawStringBatched(const char* text, uint32_t colour, int x, int y, int boxWidth,
+                                  int boxHeight, int alignX, int alignY) const
 {
     Draw(text, colour, x, y, boxWidth, boxHeight, -1, alignX, alignY, 1.0f, -1, false);
 }

@@ -78,8 +78,8 @@ private:
     void TakeFile(const FontFileData& data);
     void BuildFromRecord(const BuiltinFont& record);
     const BasicTextGlyph* DrawnGlyph(int code) const;
-    void Draw(const char* text, uint32_t colour, int x, int y, int boxWidth, int boxHeight, int cursor, int alignX,
-              int alignY, float scale, int limit, bool flush) const;
+    void Draw(const char* text, uint32_t colour, int x, int y, int boxWidth, int boxHeight, int cursor,
+              int alignX, int alignY, float scale, int limit, bool flush) const;
 
     uint32_t m_textMode = kBasicTextUtf8;
     std::vector<Texture*> m_pages;

@@ -172,8 +172,8 @@ void BasicTextLayout::BindForDrawing(uint32_t colour) const
     PrimSetColorPacked(colour);
 }
 
-void BasicTextLayout::EmitGlyph(const BasicTextGlyph& glyph, int penX, int penY, float scale, const TextBox& box,
-                                bool& reportArmed) const
+void BasicTextLayout::EmitGlyph(const BasicTextGlyph& glyph, int penX, int penY, float scale,
+                                const TextBox& box, bool& reportArmed) const
 {
     if (glyph.width <= 0 || glyph.height <= 0)
         return;
@@ -343,8 +343,8 @@ void BasicTextLayout::DrawBottomUp(const char* text, uint32_t colour, const Text
         }
     }
     const int oldest = std::max(0, total - kBottomUpLineRing);
-    int penY = m_font.m_hangsDown ? box.y + box.height - lineHeight
-                                  : box.y + box.height - m_font.LargestYOffset();
+    int penY =
+        m_font.m_hangsDown ? box.y + box.height - lineHeight : box.y + box.height - m_font.LargestYOffset();
     BindForDrawing(colour);
     for (int i = total - 1 - std::max(0, skipLines); i >= oldest; --i)
     {

@@ -76,8 +76,8 @@ private:
         int drawn = 0;
     };
     // Draws a line's glyphs from the pen; returns where the pen ends.
-    int DrawLineGlyphs(const TextLine& line, int penX, int penY, float scale, const TextBox& box, GlyphWalk& walk,
-                       bool& reportArmed) const;
+    int DrawLineGlyphs(const TextLine& line, int penX, int penY, float scale, const TextBox& box,
+                       GlyphWalk& walk, bool& reportArmed) const;
     void DrawCursor(int penX, int penY, float scale, const TextBox& box, bool& reportArmed) const;
     void EmitGlyph(const BasicTextGlyph& glyph, int penX, int penY, float scale, const TextBox& box,
                    bool& reportArmed) const;

@@ -77,7 +77,8 @@ public:
     int AddStringBar(const char* text, const BasicText* font, const Vec3& position, float scale,
                      rgba8888 colour);
     // A pool index outside the pool is refused with -1.
-    int AddPictureBarFromPool(int poolIndex, const Vec3& position, float width, float height, rgba8888 colour);
+    int AddPictureBarFromPool(int poolIndex, const Vec3& position, float width, float height,
+                              rgba8888 colour);
     // The first empty pool entry takes the texture; -1 when the pool is full
     // or the texture cannot be loaded.
     int AddTextureToPool(const char* fileName);

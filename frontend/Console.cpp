@@ -246,7 +246,8 @@ void Console::Render(int x, int y, int width, int height) const
     const bool cursorShown = ((ClockNow() / kBlinkMicroseconds) & 1) != 0;
     const int inputHeight = 2 * font->LineHeight() + 2;
     const int descent = font->LargestYOffset();
-    font->DrawString(m_input, m_inputColour, x, y + height - inputHeight - descent, width, inputHeight + descent,
-                     cursorShown ? m_cursor : -1, kAlignLeftTop, kAlignLeftTop, 1.0f, -1);
+    font->DrawString(m_input, m_inputColour, x, y + height - inputHeight - descent, width,
+                     inputHeight + descent, cursorShown ? m_cursor : -1, kAlignLeftTop, kAlignLeftTop, 1.0f,
+                     -1);
     font->DrawBottomUp(m_output, m_outputColour, x, y, width, height - inputHeight - descent, m_scroll);
 }

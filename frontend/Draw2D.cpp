@@ -95,8 +95,8 @@ void SpriteQuad(const Vec2& position, const Vec2& size, const Texture* texture, 
         return;
     UseTextures(texture, secondTexture);
     PrimSetColorPacked(colour);
-    const bool plain = !flipHorizontal && !flipVertical && textureOffset.x == 0.0f && textureOffset.y == 0.0f &&
-                       textureOffset.z == 0.0f;
+    const bool plain = !flipHorizontal && !flipVertical && textureOffset.x == 0.0f &&
+                       textureOffset.y == 0.0f && textureOffset.z == 0.0f;
     if (plain)
     {
         PlacedQuad(position, size, angle, scale);

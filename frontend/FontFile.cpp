@@ -177,8 +177,8 @@ private:
     bool TakeInfo(const FontLine& line)
     {
         m_seenInfo = true;
-        return Text(line, "face", m_out.face) && Int(line, "size", m_out.size) && Int(line, "bold", m_out.bold) &&
-               Int(line, "italic", m_out.italic);
+        return Text(line, "face", m_out.face) && Int(line, "size", m_out.size) &&
+               Int(line, "bold", m_out.bold) && Int(line, "italic", m_out.italic);
     }
 
     bool TakeCommon(const FontLine& line)

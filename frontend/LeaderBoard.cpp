@@ -214,8 +214,9 @@ void LeaderBoard::FillRecords(int count)
         LeaderBoardRecord& record = boardRecords[size_t(i)];
         record.rank = Printed("%d", row.rank);
         record.name.assign(row.name, strnlen(row.name, sizeof(row.name)));
-        record.score = timeFormat ? Printed("%02d:%02d:%02d", row.score / 60, row.score - 60 * (row.score / 60), 0)
-                                  : Printed("%d", row.score);
+        record.score = timeFormat
+                           ? Printed("%02d:%02d:%02d", row.score / 60, row.score - 60 * (row.score / 60), 0)
+                           : Printed("%d", row.score);
         LeaderBoardRecord& placeholder = placeholderRecords[size_t(i)];
         placeholder.rank = Printed("%d", i);
         placeholder.name = "Name";

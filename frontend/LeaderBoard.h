@@ -18,7 +18,8 @@ public:
     virtual void FindForLevel(int level) = 0;
     virtual int DownloadState() = 0;
     virtual int EntryCount() = 0;
-    virtual int GetEntries(int level, int count, int* outCount, LeaderboardRow* rows, int mode, int start) = 0;
+    virtual int GetEntries(int level, int count, int* outCount, LeaderboardRow* rows, int mode,
+                           int start) = 0;
     virtual int WaitForAsync(int mode) = 0;
     virtual int TotalScores() = 0;
 

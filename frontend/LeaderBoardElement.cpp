@@ -75,7 +75,7 @@ void LeaderBoardElement::DrawColumn(LeaderBoardColumn& column)
         column.font = BasicTextGet(column.fontPath.c_str());
     if (!column.font || column.text.empty())
         return;
-    column.font->DrawString(column.text.c_str(), PackColour(column.colour), int32_t(float(x) + column.offset.x),
-                            int32_t(float(y) + column.offset.y), width, height, -1, AlignType, kAlignLeftTop, 1.0f,
-                            -1);
+    column.font->DrawString(column.text.c_str(), PackColour(column.colour),
+                            int32_t(float(x) + column.offset.x), int32_t(float(y) + column.offset.y), width,
+                            height, -1, AlignType, kAlignLeftTop, 1.0f, -1);
 }

@@ -85,7 +85,8 @@ void PopUpWindow::AutoAlignComponents()
         panel->width = 0;
         panel->height = 0;
     }
-    middleHeight = m_font ? 1.2f * float(m_font->GetStringHeight(m_lineBroken.c_str(), int(RW - 0.33f * RW))) : 0.0f;
+    middleHeight =
+        m_font ? 1.2f * float(m_font->GetStringHeight(m_lineBroken.c_str(), int(RW - 0.33f * RW))) : 0.0f;
     totalHeight = topHeight + middleHeight + bottomHeight;
 
     const int32_t side = int32_t(0.8f * totalHeight);
@@ -97,8 +98,9 @@ void PopUpWindow::AutoAlignComponents()
         image->y = int32_t(float(y) + middleHeight / 2.0f - topHeight / 2.0f - float(side / 2));
     }
     ButtonToPress.x = x - ButtonToPress.width / 2;
-    ButtonToPress.y = int32_t(bottomHeight + middleHeight / 2.0f + (float(y) + middleHeight / 2.0f - topHeight / 2.0f) -
-                              float(ButtonToPress.height / 2));
+    ButtonToPress.y =
+        int32_t(bottomHeight + middleHeight / 2.0f + (float(y) + middleHeight / 2.0f - topHeight / 2.0f) -
+                float(ButtonToPress.height / 2));
     PlaceProgressBars();
     TextBoxParams.x = int32_t(float(x) - RW * 0.33f);
     TextBoxParams.y = int32_t(float(y) - topHeight * 0.8f);
@@ -294,13 +296,13 @@ void PopUpWindow::DrawTexts() const
     const int32_t left = int32_t(float(x) - RW / 2.0f);
     const int32_t width = int32_t(RW);
     const int32_t height = int32_t(totalHeight);
-    m_font->DrawString(m_title.c_str(), PackColour(TitleColor), left, int32_t(float(y) - 2.5f * topHeight), width,
-                       height, -1, kAlignCentre, kAlignLeftTop, 1.0f, -1);
+    m_font->DrawString(m_title.c_str(), PackColour(TitleColor), left, int32_t(float(y) - 2.5f * topHeight),
+                       width, height, -1, kAlignCentre, kAlignLeftTop, 1.0f, -1);
     m_font->DrawString(m_lineBroken.c_str(), PackColour(Color), TextBoxParams.x, TextBoxParams.y,
                        TextBoxParams.width, TextBoxParams.height, -1, textAlignment, kAlignLeftTop, 1.0f,
                        GlyphCount(m_revealed));
-    m_font->DrawString(m_worth.c_str(), PackColour(WorthColor), left, int32_t(float(y) + 0.2f * totalHeight), width,
-                       height, -1, kAlignCentre, kAlignLeftTop, 1.0f, -1);
+    m_font->DrawString(m_worth.c_str(), PackColour(WorthColor), left, int32_t(float(y) + 0.2f * totalHeight),
+                       width, height, -1, kAlignCentre, kAlignLeftTop, 1.0f, -1);
     m_font->DrawString(m_nextRank.c_str(), PackColour(nextRankColor), int32_t(float(left) + RW / 4.0f),
                        int32_t(float(y) + NextRankYFactor * totalHeight), width, height, -1, kAlignCentre,
                        kAlignLeftTop, 1.0f, -1);

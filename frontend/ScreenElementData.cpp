@@ -180,8 +180,8 @@ private:
             float value = 0.0f;
             int frames = 0;
             if (!m_tokens.Float(value) || !m_tokens.LabelledFloat(value) || !m_tokens.LabelledFloat(value) ||
-                !m_tokens.LabelledFloat(value) || !m_tokens.LabelledFloat(value) || !m_tokens.LabelledFloat(value) ||
-                !m_tokens.LabelledInt(frames) || frames < 0)
+                !m_tokens.LabelledFloat(value) || !m_tokens.LabelledFloat(value) ||
+                !m_tokens.LabelledFloat(value) || !m_tokens.LabelledInt(frames) || frames < 0)
                 return Fail("an animated layout");
             for (int i = 0; i < frames; ++i)
                 if (!m_tokens.LabelledValue())
@@ -208,7 +208,8 @@ const ScreenElementRecord* FindRecord(const ScreenElementData& set, uint32_t nam
     return nullptr;
 }
 
-ScreenElementRect GetRect(const ScreenElementData& set, uint32_t nameHash, int player, int textureIndex, int depth)
+ScreenElementRect GetRect(const ScreenElementData& set, uint32_t nameHash, int player, int textureIndex,
+                          int depth)
 {
     const ScreenElementRecord* record = FindRecord(set, nameHash, player);
     if (!record)
@@ -272,7 +273,8 @@ bool ScreenElementDataLoad(ScreenElementData& set, const char* directory, const 
     std::vector<uint8_t> bytes;
     if (!ScreenElementFileReadAll(directory, file, bytes))
         return false;
-    return ScreenElementDataRead(set, directory, reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+    return ScreenElementDataRead(set, directory, reinterpret_cast<const char*>(bytes.data()),
+                                 int(bytes.size()));
 }
 
 void ScreenElementDataClear(ScreenElementData& set)

@@ -116,5 +116,5 @@ int ScreenCoordinate(float value);
 // earlier on a tie) of a non-empty list, and its rectangle on the screen.
 const ScreenElementVariant& ScreenElementChooseVariant(const ScreenProperties& screen,
                                                        const std::vector<ScreenElementVariant>& variants);
-ScreenElementRect ScreenElementVariantRect(const ScreenProperties& screen, const ScreenElementVariant& variant,
-                                           int textureIndex);
+ScreenElementRect ScreenElementVariantRect(const ScreenProperties& screen,
+                                           const ScreenElementVariant& variant, int textureIndex);

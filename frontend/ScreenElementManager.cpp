@@ -24,7 +24,8 @@ bool UsableLayout(float layoutWidth, float layoutHeight)
 {
     if (layoutWidth > 0.0f && layoutHeight > 0.0f)
         return true;
-    LogError("Screen element manager: a layout of %g x %g refused.\n", double(layoutWidth), double(layoutHeight));
+    LogError("Screen element manager: a layout of %g x %g refused.\n", double(layoutWidth),
+             double(layoutHeight));
     return false;
 }
 } // namespace
@@ -32,8 +33,8 @@ bool UsableLayout(float layoutWidth, float layoutHeight)
 class ScreenElementManagerReader
 {
 public:
-    ScreenElementManagerReader(ScreenElementManager& manager, const char* folder, const char* text, int length,
-                               bool singleVariant)
+    ScreenElementManagerReader(ScreenElementManager& manager, const char* folder, const char* text,
+                               int length, bool singleVariant)
         : m_manager(manager), m_folder(folder), m_tokens(text, length), m_singleVariant(singleVariant)
     {
     }
@@ -110,7 +111,8 @@ private:
             ScreenElementVariant variant;
             if (!ReadLayout(layoutWidth, variant.layoutHeight, rect) || !m_tokens.LabelledValue())
                 return Fail("a layout, a rectangle and a texture");
-            const std::string path = strcmp(m_tokens.Hand(), "NONE") == 0 ? std::string() : PathOf(m_tokens.Hand());
+            const std::string path =
+                strcmp(m_tokens.Hand(), "NONE") == 0 ? std::string() : PathOf(m_tokens.Hand());
             ended = !m_tokens.Next();
             if (!UsableLayout(layoutWidth, variant.layoutHeight))
                 continue;
@@ -286,12 +288,13 @@ ScreenElementRect ScreenElementManager::PlaceWithReference(uint32_t nameHash) co
     ScreenElementRect rect = ScreenElementVariantRect(m_screen, variant, 0);
     // A texture of the cache comes back with one more reference.
     if (rect.texture)
-        rect.texture = ScreenElementTextureLoad(element->texturePaths[&variant - element->variants.data()].c_str(),
-                                                false);
+        rect.texture = ScreenElementTextureLoad(
+            element->texturePaths[&variant - element->variants.data()].c_str(), false);
     return rect;
 }
 
-std::vector<Texture*> ScreenElementManager::FramesWithReferences(const AnimScreenElementPrototype& prototype) const
+std::vector<Texture*>
+ScreenElementManager::FramesWithReferences(const AnimScreenElementPrototype& prototype) const
 {
     std::vector<Texture*> frames;
     for (const std::string& path : prototype.framePaths)

@@ -75,6 +75,6 @@ void SysMsgDraw()
         return;
     const uint32_t colour = 0x00FFFFFFu | (uint32_t(SysMsgAlpha()) << 24);
     g_queue->font->DrawString(g_queue->messages[0], colour, kSystemMessageBoxX, kSystemMessageBoxY,
-                              kSystemMessageBoxWidth, kSystemMessageBoxHeight, -1, kAlignCentre, kAlignCentre, 1.0f,
-                              -1);
+                              kSystemMessageBoxWidth, kSystemMessageBoxHeight, -1, kAlignCentre, kAlignCentre,
+                              1.0f, -1);
 }

@@ -29,8 +29,8 @@ void TextureMeter::Render()
     Background.Render();
     if (const Texture* frame = Bar.CurrentTexture())
         Draw2D::SpriteQuad(Vec2(float(Bar.x), float(Bar.y)), Vec2(float(Bar.width), float(Bar.height)), frame,
-                           PackColour(Bar.Color), Bar.Rotation, Bar.Scale, Vec3(cut.x, cut.y, 0.0f), flipX != 0,
-                           flipY != 0, BarMask.texture);
+                           PackColour(Bar.Color), Bar.Rotation, Bar.Scale, Vec3(cut.x, cut.y, 0.0f),
+                           flipX != 0, flipY != 0, BarMask.texture);
     Foreground.Render();
 }
 

@@ -206,7 +206,8 @@ void UIInterface::FitViewport()
 {
     float width = m_viewport[0], height = m_viewport[1];
     // An empty viewport (a minimised window) keeps the last fit.
-    if (!SetScreenProperties(m_sharedElements, int(width), int(height), int(m_viewport[2]), int(m_viewport[3])))
+    if (!SetScreenProperties(m_sharedElements, int(width), int(height), int(m_viewport[2]),
+                             int(m_viewport[3])))
         return;
     float x = m_viewport[2], y = m_viewport[3];
     if (m_aspectCount > 0)

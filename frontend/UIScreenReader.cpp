@@ -13,7 +13,8 @@
 namespace
 {
 constexpr uint32_t kNoHash = 0xFFFFFFFFu;
-const char* const kTypeWords[] = {"BUTTON", "LABEL", "RADIOBUTTON", "CHECKBOX", "MASTER", "LIST", "TEXTBOX", "PIC"};
+const char* const kTypeWords[] = {"BUTTON", "LABEL", "RADIOBUTTON", "CHECKBOX",
+                                  "MASTER", "LIST",  "TEXTBOX",     "PIC"};
 
 int TypeOfWord(const char* word)
 {
@@ -48,7 +49,8 @@ bool UIScreenReader::Read()
     ScreenElementDataLoad(m_ui.m_sharedElements, m_ui.m_dataDirectory, m_ui.m_sharedElementFile);
     const bool read = ReadScreens();
     if (m_droppedScreens > 0)
-        LogError("Screen file: more than %d screens; the last %d are left out.\n", kUIMaxScreens, m_droppedScreens);
+        LogError("Screen file: more than %d screens; the last %d are left out.\n", kUIMaxScreens,
+                 m_droppedScreens);
     if (m_droppedItems > 0)
         LogError("Screen file: screens of more than %d items; %d items are left out.\n", kUIMaxItemsPerScreen,
                  m_droppedItems);
@@ -110,7 +112,8 @@ bool UIScreenReader::ReadFontInfo(UIFontInfo& info)
         for (int i = 0; i < 4; ++i)
             if ((i > 0 && !m_tokens.Next()) || !m_tokens.Int(channels[i]))
                 return false;
-        info.colour = rgba8888(uint8_t(channels[0]), uint8_t(channels[1]), uint8_t(channels[2]), uint8_t(channels[3]));
+        info.colour =
+            rgba8888(uint8_t(channels[0]), uint8_t(channels[1]), uint8_t(channels[2]), uint8_t(channels[3]));
         info.hasColour = 1;
         if (!m_tokens.Next())
             return false;

@@ -12,8 +12,11 @@ namespace
 {
 constexpr float kPressSeconds = 0.1f;
 constexpr rgba8888 kWhite{255, 255, 255, 255};
-constexpr rgba8888 kButtonColours[] = {
-    {255, 255, 255, 255}, {255, 255, 0, 255}, {255, 255, 228, 255}, {190, 190, 190, 190}, {255, 200, 200, 255}};
+constexpr rgba8888 kButtonColours[] = {{255, 255, 255, 255},
+                                       {255, 255, 0, 255},
+                                       {255, 255, 228, 255},
+                                       {190, 190, 190, 190},
+                                       {255, 200, 200, 255}};
 constexpr rgba8888 kMasterColours[] = {
     {255, 255, 255, 255}, {255, 255, 0, 255}, {255, 255, 228, 255}, {220, 220, 220, 255}};
 
@@ -69,8 +72,8 @@ void DrawText(const UIItem& item, const char* text, const ScreenElementRect& rec
     const float screenHeight = item.screen->owner->ElementsFor(item).screen.height;
     if (info.referenceHeight > 0.0f)
         scale *= screenHeight / info.referenceHeight;
-    info.font->DrawString(text, Packed(colour), rect.x, rect.y, rect.width, rect.height, -1, alignX, alignY, scale,
-                          -1);
+    info.font->DrawString(text, Packed(colour), rect.x, rect.y, rect.width, rect.height, -1, alignX, alignY,
+                          scale, -1);
 }
 } // namespace
 
@@ -131,7 +134,8 @@ void UIButton::Render(bool selected) const
     const float fade = m_item.screen->owner->ShownFade();
     const ScreenElementRect rect = m_item.Rect(m_item.elementHash, state);
     DrawQuad(rect, fade * 255.0f);
-    DrawText(m_item, m_text.text, rect, WithAlpha(colour, float(colour.a) * fade), m_text.alignX, m_text.alignY);
+    DrawText(m_item, m_text.text, rect, WithAlpha(colour, float(colour.a) * fade), m_text.alignX,
+             m_text.alignY);
 }
 
 void UIButton::Activate(bool, const float*)
@@ -295,8 +299,8 @@ void UIList::Activate(bool, const float* cursor)
     for (int i = 0; i < perPage; ++i)
     {
         const ScreenElementRect rect = RowRect(i);
-        if (float(rect.x) < cursor[0] && cursor[0] < float(rect.x + rect.width) && float(rect.y) < cursor[1] &&
-            cursor[1] < float(rect.y + rect.height))
+        if (float(rect.x) < cursor[0] && cursor[0] < float(rect.x + rect.width) &&
+            float(rect.y) < cursor[1] && cursor[1] < float(rect.y + rect.height))
         {
             if (firstRow + i != selectedRow)
                 selectedRow = firstRow + i;

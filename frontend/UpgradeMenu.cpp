@@ -234,7 +234,8 @@ void UpgradeMenu::PlaceBackgrounds(int32_t left, int32_t top)
 {
     const int32_t n = int32_t(bars.size());
     const int32_t H = SelectedImage.height;
-    for (Sprite* piece : {&SingleBackgroundImage, &TopBackGroundImage, &BottomBackGroundImage, &MiddleBackGroundImage})
+    for (Sprite* piece :
+         {&SingleBackgroundImage, &TopBackGroundImage, &BottomBackGroundImage, &MiddleBackGroundImage})
         piece->x = left;
     TopBackGroundImage.y = top;
     SingleBackgroundImage.y = top;

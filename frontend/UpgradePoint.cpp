@@ -59,7 +59,8 @@ void UpgradePoint::Grow(float f)
 void UpgradePoint::Animate(float f, bool growing)
 {
     // Growing runs each value back from its end to its start.
-    auto step = [f, growing](float start, float end) { return growing ? Between(end, start, f) : Between(start, end, f); };
+    auto step = [f, growing](float start, float end)
+    { return growing ? Between(end, start, f) : Between(start, end, f); };
     topOffset = step(topOffsetStart, topOffsetEnd);
     bottomOffset = step(bottomOffsetStart, bottomOffsetEnd);
     shift = step(shiftStart, shiftEnd);

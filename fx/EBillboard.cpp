@@ -77,7 +77,8 @@ void EBillboard::Render(const Mat4& instanceMatrix)
     if (def->billboardMode == kFXBillboardPseudo)
     {
         Vec3 at[4];
-        FXCornersPseudo(p, Vec3(instanceMatrix[8], instanceMatrix[9], instanceMatrix[10]), angle, stretch, s, at);
+        FXCornersPseudo(p, Vec3(instanceMatrix[8], instanceMatrix[9], instanceMatrix[10]), angle, stretch, s,
+                        at);
         for (int i = 0; i < 4; ++i)
             AddCornerVertex(*batch, corners, i, at[i]);
     }

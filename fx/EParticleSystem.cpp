@@ -200,7 +200,8 @@ void EParticleSystem::Update(float dt)
     {
         const float intervalFactor = Lerp(1.0f - lod, 1.0f, def->lowLodMultiply[0]);
         const float rateFactor = Lerp(lod, def->lowLodMultiply[2], 1.0f);
-        newBatch = !intervalTimer.IsStarted() || intervalTimer.GetTime() > Curve(kFXEmitInterval, age) * intervalFactor;
+        newBatch = !intervalTimer.IsStarted() ||
+                   intervalTimer.GetTime() > Curve(kFXEmitInterval, age) * intervalFactor;
         count = StochasticCount((Curve(kFXEmitRate, age) + rate) * rateFactor);
     }
     ExpireAndUpdateBatches(dt);
@@ -239,8 +240,8 @@ void EParticleSystem::OpenBatch(int count, float age)
     batch->particles = nullptr;
     batch->next = batches;
     batches = batch;
-    const InterpDef* curves[kFXBatchP2] = {&def->sizeCurve, &def->stretchCurve, &def->redCurve,
-                                           &def->greenCurve, &def->blueCurve, &def->alphaCurve,
+    const InterpDef* curves[kFXBatchP2] = {&def->sizeCurve,     &def->stretchCurve, &def->redCurve,
+                                           &def->greenCurve,    &def->blueCurve,    &def->alphaCurve,
                                            &def->spinSpeedCurve};
     for (int i = 0; i < kFXBatchP2; ++i)
         batch->cursors[i].SetDef(curves[i]);
@@ -267,7 +268,8 @@ void EParticleSystem::OpenBatch(int count, float age)
 int EParticleSystem::Emit(FXParticleBatch& batch, int count, float age)
 {
     EmissionShape shape;
-    shape.direction = Vec3Normalized(Vec3(Curve(kFXEmitDirectionX, age), Curve(kFXEmitDirectionY, age), Curve(kFXEmitDirectionZ, age)));
+    shape.direction = Vec3Normalized(
+        Vec3(Curve(kFXEmitDirectionX, age), Curve(kFXEmitDirectionY, age), Curve(kFXEmitDirectionZ, age)));
     if (Vec3LengthSquared(shape.direction) < 0.1f * 0.1f)
         shape.direction = Vec3(0, 0, 1);
     shape.turned = Vec3NotEqual(shape.direction, Vec3(0, 0, 1));
@@ -405,12 +407,14 @@ void EParticleSystem::Render(const Mat4& instanceMatrix)
         return;
     const float factor = FXDistanceScale(*def, Mat4GetTranslation(instanceMatrix));
     drawBatch->BeginItem(def->texture, def->blend);
-    for (const FXParticleBatch* batch = batches; batch != nullptr && !drawBatch->IsFull(); batch = batch->next)
+    for (const FXParticleBatch* batch = batches; batch != nullptr && !drawBatch->IsFull();
+         batch = batch->next)
         RenderBatch(*batch, instanceMatrix, factor);
     drawBatch->EndItem();
 }
 
-void EParticleSystem::RenderBatch(const FXParticleBatch& batch, const Mat4& instanceMatrix, float factor) const
+void EParticleSystem::RenderBatch(const FXParticleBatch& batch, const Mat4& instanceMatrix,
+                                  float factor) const
 {
     FXDrawBatch& drawBatch = *FXGetDrawBatch();
     drawBatch.SetColour(batch.colour[0], batch.colour[1], batch.colour[2], batch.colour[3]);
@@ -428,7 +432,8 @@ void EParticleSystem::RenderBatch(const FXParticleBatch& batch, const Mat4& inst
         Vec3 at[4];
         if (pseudo)
         {
-            const Vec3 axis = absolute ? particle->velocity : Mat4RotateVec3(instanceMatrix, particle->velocity);
+            const Vec3 axis =
+                absolute ? particle->velocity : Mat4RotateVec3(instanceMatrix, particle->velocity);
             FXCornersPseudo(p, axis, 0.0f, batch.stretch, s, at);
         }
         else

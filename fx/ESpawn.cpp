@@ -35,7 +35,8 @@ bool ESpawn::SpawnIfDue(float age, float dt)
 
 Vec3 ESpawn::CurveVec3(int first, float age)
 {
-    return Vec3(m_curves[first].GetVatT(age), m_curves[first + 1].GetVatT(age), m_curves[first + 2].GetVatT(age));
+    return Vec3(m_curves[first].GetVatT(age), m_curves[first + 1].GetVatT(age),
+                m_curves[first + 2].GetVatT(age));
 }
 
 Mat4 ESpawn::OffsetTransform(float age)

@@ -20,17 +20,55 @@
 
 namespace
 {
-const char* const kKeywordNames[kFXKeywordCount] = {
-    "BEGIN_EFFECT", "END_EFFECT", "FX_NAME", "LOD_HIGH_DISTANCE", "LOD_LOW_DISTANCE", "FADE_IN_DISTANCE",
-    "FADE_OUT_DISTANCE", "MAX_RADIUS", "UPDATE_WHEN_FADED", "DIE_WHEN_FADED", "BEGIN_ELEMENT", "ELEMENT_TYPE",
-    "LIFE_TIME", "START_DELAY", "TEXTURE", "SIZE_INITIAL_ADD_RANDOM_MAX", "BEGIN_INTERPOLATOR", "KEY",
-    "LOOP_BEGIN", "LOOP_COUNT", "END_INTERPOLATOR", "RANDOM_START_ROTATION", "END_ELEMENT", "PARTICLE_LIFE_TIME",
-    "ABSOLUTE_PARTICLE_POSITIONS", "INITAL_PARTICLE_COUNT", "TWOPOINT", "RIBBON_ELEMENT_LIFE_TIME",
-    "TEXTURE_USE_LENGTH", "BILLBOARD", "LOW_LOD_MULTIPLY", "SHADER", "SOUND_NAME", "SOUND_MAX_VOLUME",
-    "SOUND_LOOPING", "QUIET_DISTANCE", "SPAWN_FX", "SPAWN_ONCE", "BLEND", "USE_POS_FOR_VEL_DIRECTION", "MODEL_NAME",
-    "ANIM_NAME", "SCALING_DISTANCE_FINISH_MULTIPLY_SIZE", "SCALING_DISTANCE_START", "SCALING_DISTANCE_FINISH",
-    "SEGMENTS_BETWEEN", "LOD_SEGMENTS_BETWEEN"};
-const char* const kElementTypeNames[] = {"BILLBOARD", "PARTICLE_SYSTEM", "RIBBON", "SOUND", "MESH", "SPAWN", "LIGHT"};
+const char* const kKeywordNames[kFXKeywordCount] = {"BEGIN_EFFECT",
+                                                    "END_EFFECT",
+                                                    "FX_NAME",
+                                                    "LOD_HIGH_DISTANCE",
+                                                    "LOD_LOW_DISTANCE",
+                                                    "FADE_IN_DISTANCE",
+                                                    "FADE_OUT_DISTANCE",
+                                                    "MAX_RADIUS",
+                                                    "UPDATE_WHEN_FADED",
+                                                    "DIE_WHEN_FADED",
+                                                    "BEGIN_ELEMENT",
+                                                    "ELEMENT_TYPE",
+                                                    "LIFE_TIME",
+                                                    "START_DELAY",
+                                                    "TEXTURE",
+                                                    "SIZE_INITIAL_ADD_RANDOM_MAX",
+                                                    "BEGIN_INTERPOLATOR",
+                                                    "KEY",
+                                                    "LOOP_BEGIN",
+                                                    "LOOP_COUNT",
+                                                    "END_INTERPOLATOR",
+                                                    "RANDOM_START_ROTATION",
+                                                    "END_ELEMENT",
+                                                    "PARTICLE_LIFE_TIME",
+                                                    "ABSOLUTE_PARTICLE_POSITIONS",
+                                                    "INITAL_PARTICLE_COUNT",
+                                                    "TWOPOINT",
+                                                    "RIBBON_ELEMENT_LIFE_TIME",
+                                                    "TEXTURE_USE_LENGTH",
+                                                    "BILLBOARD",
+                                                    "LOW_LOD_MULTIPLY",
+                                                    "SHADER",
+                                                    "SOUND_NAME",
+                                                    "SOUND_MAX_VOLUME",
+                                                    "SOUND_LOOPING",
+                                                    "QUIET_DISTANCE",
+                                                    "SPAWN_FX",
+                                                    "SPAWN_ONCE",
+                                                    "BLEND",
+                                                    "USE_POS_FOR_VEL_DIRECTION",
+                                                    "MODEL_NAME",
+                                                    "ANIM_NAME",
+                                                    "SCALING_DISTANCE_FINISH_MULTIPLY_SIZE",
+                                                    "SCALING_DISTANCE_START",
+                                                    "SCALING_DISTANCE_FINISH",
+                                                    "SEGMENTS_BETWEEN",
+                                                    "LOD_SEGMENTS_BETWEEN"};
+const char* const kElementTypeNames[] = {"BILLBOARD", "PARTICLE_SYSTEM", "RIBBON", "SOUND",
+                                         "MESH",      "SPAWN",           "LIGHT"};
 const char* const kBooleanNames[] = {"FALSE", "TRUE"};
 const char* const kBlendNames[] = {"NONE", "ALPHA", "ADDITIVE", "SUBTRACTIVE"};
 const char* const kBillboardNames[] = {"NONE", "NORMAL", "PSEUDO"};
@@ -240,8 +278,8 @@ bool FXEffectParser::ParseElement()
     {
         // It keeps its place, so the elements after it keep their numbers;
         // no pool takes type -1, so it makes nothing in an instance.
-        LogError("Effect file %s: unknown element type %s kept as an element that makes nothing\n", m_fileName,
-                 m_token);
+        LogError("Effect file %s: unknown element type %s kept as an element that makes nothing\n",
+                 m_fileName, m_token);
         type = -1;
     }
     const bool fits = tables.elementCount < kFXMaxElementDefs;
@@ -505,8 +543,7 @@ void FXEffectParser::ReadBlock(FXElementDef& element)
     }
 }
 
-template <int N>
-void BuildTable(KeywordTable& table, const char* const (&words)[N])
+template <int N> void BuildTable(KeywordTable& table, const char* const (&words)[N])
 {
     table.Clear();
     table.Build(words, N);

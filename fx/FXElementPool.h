@@ -14,8 +14,7 @@ public:
     virtual void Reset() = 0;
 };
 
-template <class T, int N>
-class FXElementPoolOf : public FXElementPool
+template <class T, int N> class FXElementPoolOf : public FXElementPool
 {
 public:
     FXelementBase* Take() override { return m_pool.Take(); }

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-template <class T, int N>
-class FXPool
+template <class T, int N> class FXPool
 {
 public:
     static constexpr int kCapacity = N;

@@ -62,7 +62,8 @@ bool CapacityFits(int capacity)
 {
     if (capacity > 0 && capacity <= kCollisionMaxObjects)
         return true;
-    LogError("Pendrel Collision: a table of %d objects is refused (1 to %d).\n", capacity, kCollisionMaxObjects);
+    LogError("Pendrel Collision: a table of %d objects is refused (1 to %d).\n", capacity,
+             kCollisionMaxObjects);
     return false;
 }
 
@@ -105,8 +106,9 @@ void BucketObjects()
         if (cell.count == kCollisionCellCapacity)
         {
             if (!t.cellFullReported)
-                LogError("Pendrel Collision: a cell holds %d objects; those beyond are left out of the grid.\n",
-                         kCollisionCellCapacity);
+                LogError(
+                    "Pendrel Collision: a cell holds %d objects; those beyond are left out of the grid.\n",
+                    kCollisionCellCapacity);
             t.cellFullReported = true;
             continue;
         }
@@ -121,7 +123,8 @@ const CollisionCallback* FindCallback(uint32_t kindA, uint32_t kindB)
     for (int k = 0; k < g_collision.callbackCount; ++k)
     {
         const CollisionCallback& callback = g_collision.callbacks[k];
-        if ((callback.kindA == kindA && callback.kindB == kindB) || (callback.kindA == kindB && callback.kindB == kindA))
+        if ((callback.kindA == kindA && callback.kindB == kindB) ||
+            (callback.kindA == kindB && callback.kindB == kindA))
             return &callback;
     }
     return nullptr;
@@ -140,7 +143,8 @@ void TestPair(CollisionObject* a, CollisionObject* b, float dt)
 
 // Each returns false when a callback replaced or dropped the tables. A
 // callback that takes the first object out of play ends its pairs.
-bool PairAgainst(CollisionObject* a, CollisionObject* const* others, uint32_t count, float dt, uint32_t generation)
+bool PairAgainst(CollisionObject* a, CollisionObject* const* others, uint32_t count, float dt,
+                 uint32_t generation)
 {
     for (uint32_t j = 0; j < count && Active(a); ++j)
     {
@@ -255,7 +259,8 @@ bool CollisionInitAsGrid(int capacity, float x0, float z0, float x1, float z1, f
     const int rows = CellsAcross(z1 - z0, cellSize);
     if (columns == 0 || rows == 0 || columns > kCollisionMaxCells / rows)
     {
-        LogError("Pendrel Collision: a grid from (%g, %g) to (%g, %g) in cells of %g is refused (1 to %d cells).\n",
+        LogError("Pendrel Collision: a grid from (%g, %g) to (%g, %g) in cells of %g is refused (1 to %d "
+                 "cells).\n",
                  x0, z0, x1, z1, cellSize, kCollisionMaxCells);
         return false;
     }

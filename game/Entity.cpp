@@ -116,7 +116,8 @@ void Entity::FaceXZ(const Vec2& direction)
 
 void Entity::RotateByAngles(float a, float b)
 {
-    const Mat4 turn = Mat4Multiply(AxisRotation(a, Vec3(1.0f, 0.0f, 0.0f)), AxisRotation(b, Vec3(0.0f, 0.0f, 1.0f)));
+    const Mat4 turn =
+        Mat4Multiply(AxisRotation(a, Vec3(1.0f, 0.0f, 0.0f)), AxisRotation(b, Vec3(0.0f, 0.0f, 1.0f)));
     m__matrix = Mat4Multiply(m__matrix, turn);
 }
 

@@ -30,7 +30,8 @@ void FireGroup::SetNextProperties(const FireProperties& properties)
     m_nextShared = false;
 }
 
-void FireGroup::FinaliseCell(FireCell& cell, const std::vector<Vec3>& positions, const FireNeighbourGrid* grid)
+void FireGroup::FinaliseCell(FireCell& cell, const std::vector<Vec3>& positions,
+                             const FireNeighbourGrid* grid)
 {
     const FireProperties& p = *cell.properties;
     cell.T = p.m_initialTemperature;

@@ -39,7 +39,7 @@ private:
     double m_origin[3] = {};
     double m_size = 1.0;
     int64_t m_dims[3] = {};
-    std::vector<uint32_t> m_starts; // per bucket, into m_cells; one more than buckets
-    std::vector<uint32_t> m_cells;  // bucket by bucket, ascending within each
+    std::vector<uint32_t> m_starts;           // per bucket, into m_cells; one more than buckets
+    std::vector<uint32_t> m_cells;            // bucket by bucket, ascending within each
     std::vector<uint32_t> m_bucketOf, m_fill; // the sort's scratch, kept between builds
 };

@@ -139,7 +139,8 @@ bool GridPathFinder::ReadCells(const char* path)
     char token[kGridTokenSize];
     for (int i = 0; i < rows * columns && TokenNextWithoutLineEnds(end, token, kGridTokenSize); ++i)
     {
-        const uint32_t type = m_grid->useStrings ? HashString(token) : static_cast<uint32_t>(StringToInt(token));
+        const uint32_t type =
+            m_grid->useStrings ? HashString(token) : static_cast<uint32_t>(StringToInt(token));
         SetSquare(i % columns, i / columns, type);
     }
     return true;

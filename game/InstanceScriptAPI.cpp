@@ -118,15 +118,17 @@ SQInteger AllInstanceInRangeXZ(HSQUIRRELVM vm)
     const InstanceTypeRecord* record = GetInstanceTable().FindRecord(vm, 2);
     if (!record)
         return 1;
-    ForEachInstance(*record, [&](const InstanceSlot& slot) {
-        Vec3 at;
-        if (GetInstanceTable().PositionOf(*record, slot, at) && InRangeXZ(centre, at, range))
-        {
-            sq_pushobject(vm, slot.instance);
-            sq_arrayappend(vm, -2);
-        }
-        return true;
-    });
+    ForEachInstance(*record,
+                    [&](const InstanceSlot& slot)
+                    {
+                        Vec3 at;
+                        if (GetInstanceTable().PositionOf(*record, slot, at) && InRangeXZ(centre, at, range))
+                        {
+                            sq_pushobject(vm, slot.instance);
+                            sq_arrayappend(vm, -2);
+                        }
+                        return true;
+                    });
     return 1;
 }
 
@@ -136,11 +138,13 @@ SQInteger InstanceArray(HSQUIRRELVM vm)
     const InstanceTypeRecord* record = GetInstanceTable().FindRecord(vm, 2);
     if (!record)
         return 1;
-    ForEachInstance(*record, [&](const InstanceSlot& slot) {
-        sq_pushobject(vm, slot.instance);
-        sq_arrayappend(vm, -2);
-        return true;
-    });
+    ForEachInstance(*record,
+                    [&](const InstanceSlot& slot)
+                    {
+                        sq_pushobject(vm, slot.instance);
+                        sq_arrayappend(vm, -2);
+                        return true;
+                    });
     return 1;
 }
 
@@ -148,11 +152,13 @@ const InstanceSlot* NthInstance(const InstanceTypeRecord& record, int n)
 {
     const InstanceSlot* found = nullptr;
     int seen = 0;
-    ForEachInstance(record, [&](const InstanceSlot& slot) {
-        if (seen++ == n)
-            found = &slot;
-        return found == nullptr;
-    });
+    ForEachInstance(record,
+                    [&](const InstanceSlot& slot)
+                    {
+                        if (seen++ == n)
+                            found = &slot;
+                        return found == nullptr;
+                    });
     return found;
 }
 
@@ -183,12 +189,14 @@ SQInteger ClearAllInstances(HSQUIRRELVM vm)
 const InstanceSlot* FindNetId(const InstanceTypeRecord& record, int id)
 {
     const InstanceSlot* found = nullptr;
-    ForEachInstance(record, [&](const InstanceSlot& slot) {
-        int32_t slotId = 0;
-        if (GetInstanceTable().NetIdOf(record, slot, slotId) && slotId == id)
-            found = &slot;
-        return found == nullptr;
-    });
+    ForEachInstance(record,
+                    [&](const InstanceSlot& slot)
+                    {
+                        int32_t slotId = 0;
+                        if (GetInstanceTable().NetIdOf(record, slot, slotId) && slotId == id)
+                            found = &slot;
+                        return found == nullptr;
+                    });
     return found;
 }
 

@@ -32,7 +32,8 @@ HSQOBJECT NullObject()
 // position, the element on the stack top; non-instances are reported and
 // skipped, instances without a position skipped.
 template <class Visit>
-void ForEachPlacedElement(HSQUIRRELVM vm, SQInteger arrayIndex, const Vec3& centre, Distance distance, Visit visit)
+void ForEachPlacedElement(HSQUIRRELVM vm, SQInteger arrayIndex, const Vec3& centre, Distance distance,
+                          Visit visit)
 {
     const SQInteger count = sq_getsize(vm, arrayIndex);
     for (SQInteger i = 0; i < count; ++i)
@@ -58,12 +59,14 @@ SQInteger NearestWithin(HSQUIRRELVM vm, Distance distance)
     const Vec3 from = *centre;
     float best = range * range;
     HSQOBJECT found = NullObject();
-    ForEachPlacedElement(vm, 4, from, distance, [&](float d) {
-        if (d > best)
-            return;
-        best = d;
-        sq_getstackobj(vm, -1, &found);
-    });
+    ForEachPlacedElement(vm, 4, from, distance,
+                         [&](float d)
+                         {
+                             if (d > best)
+                                 return;
+                             best = d;
+                             sq_getstackobj(vm, -1, &found);
+                         });
     sq_pushobject(vm, found);
     return 1;
 }
@@ -87,13 +90,15 @@ SQInteger Instance_Nearest(HSQUIRRELVM vm)
     bool any = false;
     float best = 0.0f;
     HSQOBJECT found = NullObject();
-    ForEachPlacedElement(vm, 3, from, Distance::Space, [&](float d) {
-        if (any && d >= best)
-            return;
-        any = true;
-        best = d;
-        sq_getstackobj(vm, -1, &found);
-    });
+    ForEachPlacedElement(vm, 3, from, Distance::Space,
+                         [&](float d)
+                         {
+                             if (any && d >= best)
+                                 return;
+                             any = true;
+                             best = d;
+                             sq_getstackobj(vm, -1, &found);
+                         });
     sq_pushobject(vm, found);
     return 1;
 }
@@ -109,13 +114,15 @@ SQInteger Instance_GetAllInRange(HSQUIRRELVM vm)
     sq_newtable(vm);
     const SQInteger table = sq_gettop(vm);
     SQInteger key = 0;
-    ForEachPlacedElement(vm, 4, from, Distance::Space, [&](float d) {
-        if (d >= limit)
-            return;
-        sq_pushinteger(vm, key++);
-        sq_push(vm, -2);
-        sq_newslot(vm, table, SQFalse);
-    });
+    ForEachPlacedElement(vm, 4, from, Distance::Space,
+                         [&](float d)
+                         {
+                             if (d >= limit)
+                                 return;
+                             sq_pushinteger(vm, key++);
+                             sq_push(vm, -2);
+                             sq_newslot(vm, table, SQFalse);
+                         });
     return 1;
 }
 } // namespace

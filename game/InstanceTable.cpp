@@ -4,7 +4,6 @@
 #include "script/ScriptBinding.h"
 #include "script/ScriptHost.h"
 
-
 namespace
 {
 constexpr int kNativeKindLimit = 8;
@@ -76,7 +75,8 @@ bool InstancePositionAt(HSQUIRRELVM vm, SQInteger index, Vec3& position)
 {
     index = AbsoluteIndex(vm, index);
     SQUserPointer native = nullptr;
-    if (sq_gettype(vm, index) != OT_INSTANCE || SQ_FAILED(sq_getinstanceup(vm, index, &native, nullptr)) || !native)
+    if (sq_gettype(vm, index) != OT_INSTANCE || SQ_FAILED(sq_getinstanceup(vm, index, &native, nullptr)) ||
+        !native)
         return false;
     sq_getclass(vm, index);
     HSQOBJECT classObject;
@@ -237,7 +237,8 @@ void InstanceTable::Step(HSQUIRRELVM vm, SQInteger classIndex, float dt, uint32_
         const InstanceSlot& slot = row[i];
         if (!slot.used || slot.serial >= startSerial)
             continue;
-        const uint32_t slotParity = (kind && kind->stepParity && slot.native) ? kind->stepParity(slot.native) : 0;
+        const uint32_t slotParity =
+            (kind && kind->stepParity && slot.native) ? kind->stepParity(slot.native) : 0;
         if (slotParity != 0 && slotParity != parity)
             continue;
         sq_pushobject(vm, slot.instance);
@@ -296,9 +297,11 @@ void InstanceTable::Release(HSQUIRRELVM vm)
             FreeRecord(vm, *record);
 }
 
-bool InstanceTable::PositionOf(const InstanceTypeRecord& record, const InstanceSlot& slot, Vec3& position) const
+bool InstanceTable::PositionOf(const InstanceTypeRecord& record, const InstanceSlot& slot,
+                               Vec3& position) const
 {
-    return record.kind && record.kind->position && slot.native && record.kind->position(slot.native, position);
+    return record.kind && record.kind->position && slot.native &&
+           record.kind->position(slot.native, position);
 }
 
 bool InstanceTable::NetIdOf(const InstanceTypeRecord& record, const InstanceSlot& slot, int32_t& id) const
@@ -306,7 +309,8 @@ bool InstanceTable::NetIdOf(const InstanceTypeRecord& record, const InstanceSlot
     return record.kind && record.kind->netId && slot.native && record.kind->netId(slot.native, id);
 }
 
-const InstanceSlot* InstanceTable::NearestXZ(const InstanceTypeRecord& record, const Vec3& position, float range)
+const InstanceSlot* InstanceTable::NearestXZ(const InstanceTypeRecord& record, const Vec3& position,
+                                             float range)
 {
     const InstanceSlot* row = Row(record);
     const InstanceSlot* nearest = nullptr;

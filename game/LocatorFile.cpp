@@ -46,9 +46,9 @@ bool ReadHeader(ByteReader& reader, const char* path, LocatorCounts& counts)
 // format's: other tools pad their files, and the records are read without them.
 bool CountsFitSize(const LocatorCounts& counts, size_t size, const char* path)
 {
-    const uint64_t needed = kLocatorHeaderSize + uint64_t(counts.locators) * LocatorRecordSize(counts.version) +
-                            uint64_t(counts.paths) * kLocatorPathRecordSize +
-                            uint64_t(counts.points) * kLocatorPointSize;
+    const uint64_t needed =
+        kLocatorHeaderSize + uint64_t(counts.locators) * LocatorRecordSize(counts.version) +
+        uint64_t(counts.paths) * kLocatorPathRecordSize + uint64_t(counts.points) * kLocatorPointSize;
     if (needed <= size)
         return true;
     LogError("Locator file %s is damaged: %" PRIu32 " locators, %" PRIu32 " paths and %" PRIu32

@@ -40,7 +40,10 @@ struct PathCellBlock
     int rows;
     int stride;
 
-    bool Contains(int column, int row) const { return column >= 0 && column < columns && row >= 0 && row < rows; }
+    bool Contains(int column, int row) const
+    {
+        return column >= 0 && column < columns && row >= 0 && row < rows;
+    }
     PathCell& At(int column, int row) const { return cells[column * stride + row]; }
     bool Walkable(int column, int row) const { return Contains(column, row) && At(column, row).passable; }
 };

@@ -65,7 +65,8 @@ void StepTimes::WriteSampleLog(pd_ofstream& log) const
             endSum += m_samples[i];
         endAverage = endSum / kStepEndSamples;
     }
-    snprintf(line, sizeof line, "avg at end: %lld microseconds (900 steps)\n", static_cast<long long>(endAverage));
+    snprintf(line, sizeof line, "avg at end: %lld microseconds (900 steps)\n",
+             static_cast<long long>(endAverage));
     WriteText(log, line);
 
     for (uint32_t i = 2; i <= n - 2; ++i)

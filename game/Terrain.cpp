@@ -71,7 +71,8 @@ bool TerrainSweepSphere(const Terrain& terrain, const Vec3& start, float radius,
         terrain.FaceCorners(f, corners);
         float distance = 0.0f;
         Vec3 contact;
-        if (SphereSweepTriangle(corners, terrain.m_data.faces[f].normal, sphere, motion, &distance, &contact) &&
+        if (SphereSweepTriangle(corners, terrain.m_data.faces[f].normal, sphere, motion, &distance,
+                                &contact) &&
             distance < best)
         {
             best = distance;

@@ -68,7 +68,10 @@ public:
     // Clears, then the base releases the model.
     ~Terrain() override;
 
-    bool HasFaceChannels() const { return m_data.faceChannelCount > 0 && !m_data.faceChannels[0].data.empty(); }
+    bool HasFaceChannels() const
+    {
+        return m_data.faceChannelCount > 0 && !m_data.faceChannels[0].data.empty();
+    }
     // Face channel 0, or 0 without face channels.
     uint32_t SurfaceKind(uint32_t face) const;
     // Whether sweeps and overlaps stop at the face.

@@ -45,10 +45,11 @@ public:
             return false;
         }
         return ReadNodes(data.tree) && ReadVertices(data) &&
-               ReadChannels(data.vertexChannels, data.vertexChannelCount, m_vertexChannels, data.vertices.size(),
-                            "vertex") &&
+               ReadChannels(data.vertexChannels, data.vertexChannelCount, m_vertexChannels,
+                            data.vertices.size(), "vertex") &&
                ReadFaces(data) &&
-               ReadChannels(data.faceChannels, data.faceChannelCount, m_faceChannels, data.faces.size(), "face") &&
+               ReadChannels(data.faceChannels, data.faceChannelCount, m_faceChannels, data.faces.size(),
+                            "face") &&
                CheckTree(data);
     }
 

@@ -35,7 +35,8 @@ bool ReadHeader(const char* name, TileMap& out)
     {
         if (!TokenNextWithoutLineEnds(end, token, kTileTokenSize))
         {
-            LogError("Tile map %s is damaged: it needs rows, columns and the tile size before its tiles.\n", name);
+            LogError("Tile map %s is damaged: it needs rows, columns and the tile size before its tiles.\n",
+                     name);
             return false;
         }
     }
@@ -43,7 +44,8 @@ bool ReadHeader(const char* name, TileMap& out)
     out.columns = StringToInt(header[1]);
     out.tileSizeZ = StringToFloat(header[2]);
     out.tileSizeX = StringToFloat(header[3]);
-    if (out.rows < 1 || out.rows > kTileTerrainMaxSize || out.columns < 1 || out.columns > kTileTerrainMaxSize)
+    if (out.rows < 1 || out.rows > kTileTerrainMaxSize || out.columns < 1 ||
+        out.columns > kTileTerrainMaxSize)
     {
         LogError("Tile map %s: %d rows by %d columns do not fit the %d by %d tile table.\n", name, out.rows,
                  out.columns, kTileTerrainMaxSize, kTileTerrainMaxSize);

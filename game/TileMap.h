@@ -34,7 +34,10 @@ struct TileMap
     // type 0, version 0.
     std::vector<TileMapCell> cells;
 
-    const TileMapCell& At(int column, int row) const { return cells[size_t(row) * size_t(columns) + size_t(column)]; }
+    const TileMapCell& At(int column, int row) const
+    {
+        return cells[size_t(row) * size_t(columns) + size_t(column)];
+    }
 };
 
 // One tile token: its type, version, flips and rotation.

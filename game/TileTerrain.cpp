@@ -101,7 +101,8 @@ void TileTerrain::SetSize(const TileMap& map)
     rows = map.rows;
     tileSizeX = map.tileSizeX;
     tileSizeZ = map.tileSizeZ;
-    origin = Vec3(tileSizeX - tileSizeX * 0.5f * float(columns), 0.0f, tileSizeZ - tileSizeZ * 0.5f * float(rows));
+    origin =
+        Vec3(tileSizeX - tileSizeX * 0.5f * float(columns), 0.0f, tileSizeZ - tileSizeZ * 0.5f * float(rows));
     for (int column = 0; column < columns; ++column)
         for (int row = 0; row < rows; ++row)
             tiles[column][row].reset(new TileInstance);
@@ -264,7 +265,8 @@ bool TileTerrain::GetRealWordCorners(Vec3& low, Vec3& high)
     if (!board)
         return false;
     low = board->origin;
-    high = board->origin + Vec3(float(board->columns) * board->tileSizeX, 0.0f, float(board->rows) * board->tileSizeZ);
+    high = board->origin +
+           Vec3(float(board->columns) * board->tileSizeX, 0.0f, float(board->rows) * board->tileSizeZ);
     return true;
 }
 
@@ -285,8 +287,9 @@ bool TileTerrainGetTilePosition(int column, int row, Vec3& position)
     const TileTerrain* board = g_tileTerrain;
     if (!board || !board->Tile(column, row))
         return false;
-    position = Vec3(board->origin.x + float(column) * board->tileSizeX - board->tileSizeX * 0.5f, board->origin.y,
-                    board->origin.z + float(row) * board->tileSizeZ - board->tileSizeZ * 0.5f);
+    position =
+        Vec3(board->origin.x + float(column) * board->tileSizeX - board->tileSizeX * 0.5f, board->origin.y,
+             board->origin.z + float(row) * board->tileSizeZ - board->tileSizeZ * 0.5f);
     return true;
 }
 

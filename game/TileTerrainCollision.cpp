@@ -104,8 +104,8 @@ uint32_t TileTerrainCollision::BuildNode(std::vector<uint32_t>& items, int depth
     const Vec3 half = box.max - centre;
 
     const uint32_t number = uint32_t(m_tree.nodes.size());
-    TerrainTreeNode node = {{centre.x, centre.y, centre.z}, {half.x, half.y, half.z}, uint32_t(items.size()),
-                            number, 0, 0};
+    TerrainTreeNode node = {
+        {centre.x, centre.y, centre.z}, {half.x, half.y, half.z}, uint32_t(items.size()), number, 0, 0};
     m_tree.nodes.push_back(node);
     m_nodeItems.push_back(items.empty() ? kTerrainNoItem : items[0]);
     if (items.size() < 2)
@@ -140,8 +140,9 @@ const TileCollisionInstance* TileTerrainCollision::InstanceOfItem(uint32_t item)
     return &m_instances[m_nodeItems[item]];
 }
 
-const TileCollisionInstance* TileTerrainCollision::SweepSphere(const Vec3& start, float radius, const Vec3& motion,
-                                                               float& t, Vec3& normal, uint32_t& face) const
+const TileCollisionInstance* TileTerrainCollision::SweepSphere(const Vec3& start, float radius,
+                                                               const Vec3& motion, float& t, Vec3& normal,
+                                                               uint32_t& face) const
 {
     TerrainTreeQuery query(m_tree);
     query.StartSweep(start, motion, radius);
@@ -182,7 +183,8 @@ const TileCollisionInstance* TileTerrainCollision::RayCast(const Vec3& origin, c
             continue;
         const Vec3 localOrigin = Mat4TransformPoint(instance->inverse, origin);
         Vec3 hit;
-        if (!TerrainRayCast(*instance->terrain, localOrigin, Mat4RotateVec3(instance->inverse, direction), hit))
+        if (!TerrainRayCast(*instance->terrain, localOrigin, Mat4RotateVec3(instance->inverse, direction),
+                            hit))
             continue;
         const float distance = Vec3Length(hit - localOrigin);
         if (distance < nearest)
@@ -211,7 +213,8 @@ const TileCollisionInstance* TileTerrainCollision::HeightHits(const Vec3& point,
         TerrainHeightHit local4[kTerrainHeightHits];
         if (!TerrainHeightHits(*instance->terrain, local, local4))
             continue;
-        const float worldHeight = Mat4TransformPoint(instance->matrix, Vec3(local.x, local4[0].height, local.z)).y;
+        const float worldHeight =
+            Mat4TransformPoint(instance->matrix, Vec3(local.x, local4[0].height, local.z)).y;
         if (worldHeight > highest)
         {
             highest = worldHeight;

@@ -41,7 +41,8 @@ public:
     const TileCollisionInstance* SweepSphere(const Vec3& start, float radius, const Vec3& motion, float& t,
                                              Vec3& normal, uint32_t& face) const;
     const TileCollisionInstance* RayCast(const Vec3& origin, const Vec3& direction, Vec3& point) const;
-    const TileCollisionInstance* HeightHits(const Vec3& point, TerrainHeightHit hits[kTerrainHeightHits]) const;
+    const TileCollisionInstance* HeightHits(const Vec3& point,
+                                            TerrainHeightHit hits[kTerrainHeightHits]) const;
 
     size_t InstanceCount() const { return m_instances.size(); }
     const TileCollisionInstance& Instance(size_t index) const { return m_instances[index]; }

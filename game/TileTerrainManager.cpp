@@ -37,8 +37,8 @@ Mat4 AxisRotation(float angle, const Vec3& axis)
 }
 } // namespace
 
-void TileTerrainManager::SetUpForDropXZ(float height, float fall, float maxDelay, float maxTiltX, float maxTiltZ,
-                                        float bounceFactor, float later)
+void TileTerrainManager::SetUpForDropXZ(float height, float fall, float maxDelay, float maxTiltX,
+                                        float maxTiltZ, float bounceFactor, float later)
 {
     dropping = 1;
     bounce = bounceFactor;
@@ -79,7 +79,8 @@ void TileTerrainManager::AddDrop(Mat4& matrix, const void* owner)
     record.tiltX = DrawTilt(tiltXRange);
     record.tiltZ = DrawTilt(tiltZRange);
     // Turned about its own x, then z, as an entity's RotateByAngles.
-    const Mat4 tilt = Mat4Multiply(AxisRotation(record.tiltX, Vec3(1, 0, 0)), AxisRotation(record.tiltZ, Vec3(0, 0, 1)));
+    const Mat4 tilt =
+        Mat4Multiply(AxisRotation(record.tiltX, Vec3(1, 0, 0)), AxisRotation(record.tiltZ, Vec3(0, 0, 1)));
     record.current = Mat4Multiply(record.current, tilt);
     record.target = &matrix;
     record.owner = owner;

@@ -38,7 +38,8 @@ int32_t ChannelInteger(const TerrainDataChannel& channel, uint32_t vertex)
 
 // The record of one terrain hit; vertices and height go through the
 // placement (identity for the terrain itself).
-WorldHeightHit MakeHit(const Terrain& terrain, const TerrainHeightHit& hit, const Vec3& point, const Mat4& placement)
+WorldHeightHit MakeHit(const Terrain& terrain, const TerrainHeightHit& hit, const Vec3& point,
+                       const Mat4& placement)
 {
     WorldHeightHit out = {};
     const TerrainFace& face = terrain.m_data.faces[hit.face];

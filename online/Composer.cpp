@@ -10,7 +10,8 @@ void composer::Init(int32_t size)
         return;
     if (size < 0 || size > kMaxBytes)
     {
-        LogError("Pendrel Save: a save buffer of %d bytes is out of range; it starts empty and grows\n", size);
+        LogError("Pendrel Save: a save buffer of %d bytes is out of range; it starts empty and grows\n",
+                 size);
         size = 0;
     }
     // One byte at least, so that an active composer always holds a buffer.
@@ -46,8 +47,8 @@ void composer::AddToken(const char* key, const char* value)
     const size_t valueLength = value ? strlen(value) : 0;
     if (!MakeRoom(int64_t(m_length) + int64_t(keyLength) + int64_t(valueLength) + 2))
     {
-        LogError("Pendrel Save: the save text would pass %d bytes; the line \"%.32s\" is dropped\n", kMaxBytes,
-                 key ? key : "");
+        LogError("Pendrel Save: the save text would pass %d bytes; the line \"%.32s\" is dropped\n",
+                 kMaxBytes, key ? key : "");
         return;
     }
     char* out = m_buffer.get() + m_length;

@@ -130,7 +130,8 @@ void ConnectionManager::ReadIncoming()
         if (sender == self || length > static_cast<int>(sizeof buffer))
             continue;
         Connection* connection = GetPeerTable().Contains(sender) ? Find(sender) : nullptr;
-        if (connection && connection->IsClosed() && m_listener && ReliableChannel::WantsConnection(buffer, length))
+        if (connection && connection->IsClosed() && m_listener &&
+            ReliableChannel::WantsConnection(buffer, length))
         {
             // The peer is back before its closed connection's turn to go at
             // the next tick pass: that one goes now, so this one is heard.

@@ -141,7 +141,8 @@ void MatchingService::SetGameType(int gameType)
 
 void MatchingService::SetPrivateGame(bool isPrivate)
 {
-    SteamMatchmaking()->SetLobbyType(m_currentLobby, isPrivate ? k_ELobbyTypeFriendsOnly : k_ELobbyTypePublic);
+    SteamMatchmaking()->SetLobbyType(m_currentLobby,
+                                     isPrivate ? k_ELobbyTypeFriendsOnly : k_ELobbyTypePublic);
 }
 
 void MatchingService::SetMaxSlots(int count)

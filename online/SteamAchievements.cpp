@@ -133,27 +133,26 @@ const AchievementName kAchievementNames[kAchievementCount] = {
     {121, "Team_Player"}};
 // clang-format on
 
-Stat_t g_stats[kStatCount] = {
-    {0, STAT_INT, "Princesses Ransomed", 0, 0.0f, 0.0f, 0.0f},
-    {1, STAT_INT, "Knights Defeated", 0, 0.0f, 0.0f, 0.0f},
-    {2, STAT_INT, "Thieves Defeated", 0, 0.0f, 0.0f, 0.0f},
-    {3, STAT_INT, "Archers Defeated", 0, 0.0f, 0.0f, 0.0f},
-    {4, STAT_INT, "Giants Defeated", 0, 0.0f, 0.0f, 0.0f},
-    {5, STAT_INT, "Farmer Cart Destroyed", 0, 0.0f, 0.0f, 0.0f},
-    {6, STAT_INT, "Wagons Destroyed", 0, 0.0f, 0.0f, 0.0f},
-    {7, STAT_INT, "Crops Destroyed", 0, 0.0f, 0.0f, 0.0f},
-    {8, STAT_INT, "Mills Destroyed", 0, 0.0f, 0.0f, 0.0f},
-    {9, STAT_INT, "Taverns Destroyed", 0, 0.0f, 0.0f, 0.0f},
-    {10, STAT_INT, "Castles Destroyed", 0, 0.0f, 0.0f, 0.0f},
-    {11, STAT_INT, "Wizard Gems Collected", 0, 0.0f, 0.0f, 0.0f},
-    {12, STAT_INT, "Enemy Tribute Carts Defeated", 0, 0.0f, 0.0f, 0.0f},
-    {13, STAT_INT, "Tribute Carts Collected", 0, 0.0f, 0.0f, 0.0f},
-    {14, STAT_INT, "Town Centers Destroyed", 0, 0.0f, 0.0f, 0.0f},
-    {15, STAT_INT, "Quarn Rank Points", 0, 0.0f, 0.0f, 0.0f},
-    {16, STAT_INT, "Multiplayer Wins", 0, 0.0f, 0.0f, 0.0f},
-    {17, STAT_INT, "Multiplayer Games Played", 0, 0.0f, 0.0f, 0.0f},
-    {18, STAT_INT, "Gold Medals On Co-Op Map", 0, 0.0f, 0.0f, 0.0f},
-    {19, STAT_INT, "Gold Medals On Quarn mode Map", 0, 0.0f, 0.0f, 0.0f}};
+Stat_t g_stats[kStatCount] = {{0, STAT_INT, "Princesses Ransomed", 0, 0.0f, 0.0f, 0.0f},
+                              {1, STAT_INT, "Knights Defeated", 0, 0.0f, 0.0f, 0.0f},
+                              {2, STAT_INT, "Thieves Defeated", 0, 0.0f, 0.0f, 0.0f},
+                              {3, STAT_INT, "Archers Defeated", 0, 0.0f, 0.0f, 0.0f},
+                              {4, STAT_INT, "Giants Defeated", 0, 0.0f, 0.0f, 0.0f},
+                              {5, STAT_INT, "Farmer Cart Destroyed", 0, 0.0f, 0.0f, 0.0f},
+                              {6, STAT_INT, "Wagons Destroyed", 0, 0.0f, 0.0f, 0.0f},
+                              {7, STAT_INT, "Crops Destroyed", 0, 0.0f, 0.0f, 0.0f},
+                              {8, STAT_INT, "Mills Destroyed", 0, 0.0f, 0.0f, 0.0f},
+                              {9, STAT_INT, "Taverns Destroyed", 0, 0.0f, 0.0f, 0.0f},
+                              {10, STAT_INT, "Castles Destroyed", 0, 0.0f, 0.0f, 0.0f},
+                              {11, STAT_INT, "Wizard Gems Collected", 0, 0.0f, 0.0f, 0.0f},
+                              {12, STAT_INT, "Enemy Tribute Carts Defeated", 0, 0.0f, 0.0f, 0.0f},
+                              {13, STAT_INT, "Tribute Carts Collected", 0, 0.0f, 0.0f, 0.0f},
+                              {14, STAT_INT, "Town Centers Destroyed", 0, 0.0f, 0.0f, 0.0f},
+                              {15, STAT_INT, "Quarn Rank Points", 0, 0.0f, 0.0f, 0.0f},
+                              {16, STAT_INT, "Multiplayer Wins", 0, 0.0f, 0.0f, 0.0f},
+                              {17, STAT_INT, "Multiplayer Games Played", 0, 0.0f, 0.0f, 0.0f},
+                              {18, STAT_INT, "Gold Medals On Co-Op Map", 0, 0.0f, 0.0f, 0.0f},
+                              {19, STAT_INT, "Gold Medals On Quarn mode Map", 0, 0.0f, 0.0f, 0.0f}};
 
 Achievement_t g_achievements[kAchievementCount];
 
@@ -273,9 +272,11 @@ void CSteamAchievements::ReadPlatformValues()
         platform->GetAchievement(record.m_pchAchievementID, &achieved);
         record.m_bAchieved = achieved ? 1 : 0;
         // A text the platform does not have keeps the one the table holds.
-        if (const char* name = platform->GetAchievementDisplayAttribute(record.m_pchAchievementID, "name"); *name)
+        if (const char* name = platform->GetAchievementDisplayAttribute(record.m_pchAchievementID, "name");
+            *name)
             CopyText(record.m_rgchName, sizeof record.m_rgchName, name);
-        if (const char* text = platform->GetAchievementDisplayAttribute(record.m_pchAchievementID, "desc"); *text)
+        if (const char* text = platform->GetAchievementDisplayAttribute(record.m_pchAchievementID, "desc");
+            *text)
             CopyText(record.m_rgchDescription, sizeof record.m_rgchDescription, text);
     }
     for (int i = 0; i < m_statCount; ++i)

@@ -34,7 +34,8 @@ bool SteamCallBackHandler::TakeMembersChanged()
 
 void SteamCallBackHandler::OnLobbyCreated(LobbyCreated_t* created, bool ioFailure)
 {
-    GetMatchingService().OnLobbyCreated(!ioFailure && created->m_eResult == k_EResultOK, created->m_ulSteamIDLobby);
+    GetMatchingService().OnLobbyCreated(!ioFailure && created->m_eResult == k_EResultOK,
+                                        created->m_ulSteamIDLobby);
 }
 
 void SteamCallBackHandler::OnLobbyList(LobbyMatchList_t* list, bool ioFailure)

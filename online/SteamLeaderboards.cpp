@@ -20,24 +20,27 @@ void CSteamLeaderboards::FindLeaderboard(const char* name)
     m_findResult.Set(call, this, &CSteamLeaderboards::OnFound);
 }
 
-bool CSteamLeaderboards::StartDownload(LeaderboardDownloadKind kind, ELeaderboardDataRequest request, int first,
-                                       int last)
+bool CSteamLeaderboards::StartDownload(LeaderboardDownloadKind kind, ELeaderboardDataRequest request,
+                                       int first, int last)
 {
     if (!m_currentBoard)
         return false;
     m_busy[kind] = 1;
     m_downloadedCount = 0;
-    const SteamAPICall_t call = SteamUserStats()->DownloadLeaderboardEntries(m_currentBoard, request, first, last);
-    static constexpr void (CSteamLeaderboards::*kHandlers[kDownloadKinds])(LeaderboardScoresDownloaded_t*, bool) = {
-        &CSteamLeaderboards::OnGlobalDownloaded, &CSteamLeaderboards::OnAroundUserDownloaded,
-        &CSteamLeaderboards::OnFriendsDownloaded};
+    const SteamAPICall_t call =
+        SteamUserStats()->DownloadLeaderboardEntries(m_currentBoard, request, first, last);
+    static constexpr void (CSteamLeaderboards::*kHandlers[kDownloadKinds])(
+        LeaderboardScoresDownloaded_t*, bool) = {&CSteamLeaderboards::OnGlobalDownloaded,
+                                                 &CSteamLeaderboards::OnAroundUserDownloaded,
+                                                 &CSteamLeaderboards::OnFriendsDownloaded};
     m_downloadResults[kind].Set(call, this, kHandlers[kind]);
     return true;
 }
 
 bool CSteamLeaderboards::DownloadGlobalScores(int start, int count)
 {
-    return StartDownload(kDownloadGlobal, k_ELeaderboardDataRequestGlobal, start, SaturatingAdd(start, count));
+    return StartDownload(kDownloadGlobal, k_ELeaderboardDataRequestGlobal, start,
+                         SaturatingAdd(start, count));
 }
 
 bool CSteamLeaderboards::DownloadMyScores(int before, int after)
@@ -123,7 +126,8 @@ void CSteamLeaderboards::PendingUpload::OnFound(LeaderboardFindResult_t* result,
 
 bool CSteamLeaderboards::IsCurrentBoardWanted() const
 {
-    return m_currentBoard != 0 && strcmp(SteamUserStats()->GetLeaderboardName(m_currentBoard), m_wantedName) == 0;
+    return m_currentBoard != 0 &&
+           strcmp(SteamUserStats()->GetLeaderboardName(m_currentBoard), m_wantedName) == 0;
 }
 
 void CSteamLeaderboards::OnFound(LeaderboardFindResult_t* result, bool ioFailure)
@@ -146,7 +150,8 @@ void CSteamLeaderboards::OnDownloaded(LeaderboardDownloadKind kind, LeaderboardS
     for (int i = 0; i < m_downloadedCount; ++i)
     {
         LeaderboardEntry_t entry{};
-        SteamUserStats()->GetDownloadedLeaderboardEntry(result->m_hSteamLeaderboardEntries, i, &entry, nullptr, 0);
+        SteamUserStats()->GetDownloadedLeaderboardEntry(result->m_hSteamLeaderboardEntries, i, &entry,
+                                                        nullptr, 0);
         m_entries[i] = {entry.m_steamIDUser, entry.m_nGlobalRank, entry.m_nScore, entry.m_cDetails};
         // The screen opens on the page of the local player's place.
         if (entry.m_steamIDUser == me && me != 0)

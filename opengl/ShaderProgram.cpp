@@ -287,7 +287,8 @@ template <typename Set> void SetUniform(ShaderProgram* program, const char* name
 }
 
 // An int or a float uniform, skipped when it already holds these bits.
-template <typename Set> void SetScalarUniform(ShaderProgram* program, const char* name, uint32_t bits, Set set)
+template <typename Set>
+void SetScalarUniform(ShaderProgram* program, const char* name, uint32_t bits, Set set)
 {
     ShaderUniformSlot* slot = UniformSlot(program, name);
     if (!slot || slot->location < 0 || (slot->valueKnown && slot->valueBits == bits))
@@ -307,7 +308,8 @@ uint32_t FloatBits(float value)
 
 void ShaderSetUniformInt(ShaderProgram* program, const char* name, int value)
 {
-    SetScalarUniform(program, name, uint32_t(value), [value](GLint location) { glUniform1i(location, value); });
+    SetScalarUniform(program, name, uint32_t(value),
+                     [value](GLint location) { glUniform1i(location, value); });
 }
 
 void ShaderSetUniformFloat(ShaderProgram* program, const char* name, float value)

@@ -43,9 +43,7 @@ void KeepGLDriverLoadedForTheLeakChecker()
     dl_iterate_phdr(PinDriverModule, nullptr);
 }
 #else
-void KeepGLDriverLoadedForTheLeakChecker()
-{
-}
+void KeepGLDriverLoadedForTheLeakChecker() {}
 #endif
 
 struct DisplayState
@@ -200,9 +198,10 @@ bool CreateContext(SDL_Window* window)
     if (loaded != GLEW_OK)
     {
         const char* driver = SDL_GetCurrentVideoDriver();
-        LogError("Pendrel Display could not load the OpenGL entry points: %s (GLEW error %u, window system %s)\n",
-                 reinterpret_cast<const char*>(glewGetErrorString(loaded)), unsigned(loaded),
-                 driver ? driver : "none");
+        LogError(
+            "Pendrel Display could not load the OpenGL entry points: %s (GLEW error %u, window system %s)\n",
+            reinterpret_cast<const char*>(glewGetErrorString(loaded)), unsigned(loaded),
+            driver ? driver : "none");
         return false;
     }
     DescribePixelFormat();

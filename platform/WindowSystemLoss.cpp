@@ -24,7 +24,8 @@ int OnConnectionBroken(Display* display)
     if (display != g_watch.display || g_watch.lost)
         return 0;
     g_watch.lost = true;
-    LogError("Pendrel Shell lost the connection to the X server %s; the game ends.\n", XDisplayString(display));
+    LogError("Pendrel Shell lost the connection to the X server %s; the game ends.\n",
+             XDisplayString(display));
     return 0;
 }
 

@@ -126,8 +126,7 @@ SQInteger Vec3_set_sub(HSQUIRRELVM vm)
     Vec3* self = nullptr;
     Vec3* a = nullptr;
     Vec3* b = nullptr;
-    if (!ScriptCheckInstance(vm, 1, self) || !ScriptCheckInstance(vm, 2, a) ||
-        !ScriptCheckInstance(vm, 3, b))
+    if (!ScriptCheckInstance(vm, 1, self) || !ScriptCheckInstance(vm, 2, a) || !ScriptCheckInstance(vm, 3, b))
         return SQ_ERROR;
     *self = *a - *b;
     return 0;

@@ -166,7 +166,8 @@ SQInteger sqfunc_checkedconstructor(HSQUIRRELVM vm)
     const SQInteger top = sq_gettop(vm);
     SQUserPointer stored = nullptr;
     const SQChar* className = nullptr;
-    if (SQ_FAILED(sq_getuserdata(vm, top - 1, &stored, nullptr)) || SQ_FAILED(sq_getstring(vm, top, &className)))
+    if (SQ_FAILED(sq_getuserdata(vm, top - 1, &stored, nullptr)) ||
+        SQ_FAILED(sq_getstring(vm, top, &className)))
         return SQ_ERROR;
     SQFUNCTION constructor = nullptr;
     memcpy(&constructor, stored, sizeof(constructor));
@@ -405,7 +406,8 @@ void AddMemberRows(HSQUIRRELVM vm, SQInteger varsIndex, const ScriptVarDesc* mem
     }
 }
 
-void AddMemberAccess(HSQUIRRELVM vm, SQInteger classIndex, const char* className, const ScriptVarDesc* members)
+void AddMemberAccess(HSQUIRRELVM vm, SQInteger classIndex, const char* className,
+                     const ScriptVarDesc* members)
 {
     sq_newtable(vm);
     const SQInteger varsIndex = sq_gettop(vm);

@@ -107,10 +107,10 @@ template <class T> struct ScriptClassOf
 {
     static constexpr const char* name = nullptr;
 };
-#define PENDREL_SCRIPT_CLASS(Type, Name)                                                                       \
-    template <> struct ScriptClassOf<Type>                                                                     \
-    {                                                                                                          \
-        static constexpr const char* name = Name;                                                              \
+#define PENDREL_SCRIPT_CLASS(Type, Name)                                                                     \
+    template <> struct ScriptClassOf<Type>                                                                   \
+    {                                                                                                        \
+        static constexpr const char* name = Name;                                                            \
     }
 
 // The engine value types. Natives take these as arguments and often write
@@ -146,7 +146,8 @@ void* ScriptCheckValue(HSQUIRRELVM vm, SQInteger index, const char* className, S
 // For a type declared with PENDREL_SCRIPT_CLASS: its own class, or a value class.
 template <class T> T* ScriptCheckInstance(HSQUIRRELVM vm, SQInteger index)
 {
-    static_assert(ScriptClassOf<T>::name != nullptr, "declare the type's script class with PENDREL_SCRIPT_CLASS");
+    static_assert(ScriptClassOf<T>::name != nullptr,
+                  "declare the type's script class with PENDREL_SCRIPT_CLASS");
     if constexpr (kScriptValueClass<T>)
         return static_cast<T*>(ScriptCheckValue(vm, index, ScriptClassOf<T>::name, SQInteger(sizeof(T))));
     else
@@ -158,7 +159,8 @@ template <class T> bool ScriptCheckInstance(HSQUIRRELVM vm, SQInteger index, T*&
     object = ScriptCheckInstance<T>(vm, index);
     return object != nullptr;
 }
-template <class T> bool ScriptCheckInstance(HSQUIRRELVM vm, SQInteger index, const char* className, T*& object)
+template <class T>
+bool ScriptCheckInstance(HSQUIRRELVM vm, SQInteger index, const char* className, T*& object)
 {
     object = ScriptCheckInstance<T>(vm, index, className);
     return object != nullptr;

@@ -121,10 +121,10 @@ public:
     int32_t GetLeaderboardEntryCount(SteamLeaderboard_t board);
     // Global ranks first..last (1-based), or around the user (first is
     // negative), or the entries of the user and the friends.
-    SteamAPICall_t DownloadLeaderboardEntries(SteamLeaderboard_t board, ELeaderboardDataRequest request, int first,
-                                              int last);
-    bool GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t entries, int index, LeaderboardEntry_t* entry,
-                                       int32_t* details, int detailsMax);
+    SteamAPICall_t DownloadLeaderboardEntries(SteamLeaderboard_t board, ELeaderboardDataRequest request,
+                                              int first, int last);
+    bool GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t entries, int index,
+                                       LeaderboardEntry_t* entry, int32_t* details, int detailsMax);
     SteamAPICall_t UploadLeaderboardScore(SteamLeaderboard_t board, ELeaderboardUploadScoreMethod method,
                                           int32_t score, const int32_t* details, int detailCount);
 };

@@ -13,7 +13,8 @@ uint32_t WireChecksum(const uint8_t* bytes, size_t size)
 {
     uLong crc = crc32(0L, Z_NULL, 0);
     crc = crc32(crc, bytes, kChecksumAt);
-    crc = crc32(crc, bytes + kStorefrontWireHeaderBytes, static_cast<uInt>(size - kStorefrontWireHeaderBytes));
+    crc =
+        crc32(crc, bytes + kStorefrontWireHeaderBytes, static_cast<uInt>(size - kStorefrontWireHeaderBytes));
     return static_cast<uint32_t>(crc);
 }
 } // namespace

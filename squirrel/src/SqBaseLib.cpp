@@ -306,8 +306,8 @@ bool ParseNumber(const char* s, Value& out)
         return end != s;
     }
     const long long l = strtoll(s, &end, 10);
-    out = Value(SQInteger(std::clamp<long long>(l, std::numeric_limits<int32_t>::min(),
-                                                std::numeric_limits<int32_t>::max())));
+    out = Value(SQInteger(
+        std::clamp<long long>(l, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
     return end != s;
 }
 SQInteger string_tointeger(HSQUIRRELVM v)
@@ -355,7 +355,8 @@ SQInteger string_find(HSQUIRRELVM v)
     SQString* s = Arg(v, 1).Str();
     SQString* sub = Arg(v, 2).Str();
     SQInteger start = NArgs(v) > 2 ? Arg(v, 3).AsInt() : 0;
-    // the search must start on a character of the string: an empty string, or a start at its end, finds nothing
+    // the search must start on a character of the string: an empty string, or a start at its end, finds
+    // nothing
     if (start < 0 || start >= s->len)
         return Return(v, Value());
     const char* p = strstr(s->data + start, sub->data);

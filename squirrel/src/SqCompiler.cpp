@@ -534,9 +534,15 @@ private:
         return RegExp(reg);
     }
 
-    Exp LogicalOr() { return ShortCircuitChain(TK_OR, OP_JNZ, [this] { return LogicalAnd(); }); }
+    Exp LogicalOr()
+    {
+        return ShortCircuitChain(TK_OR, OP_JNZ, [this] { return LogicalAnd(); });
+    }
     // the right side of '&&' takes the 'in' and 'instanceof' tests that follow it
-    Exp LogicalAnd() { return ShortCircuitChain(TK_AND, OP_JZ, [this] { return Membership(); }); }
+    Exp LogicalAnd()
+    {
+        return ShortCircuitChain(TK_AND, OP_JZ, [this] { return Membership(); });
+    }
     template <class F> Exp ShortCircuitChain(int token, uint8_t jumpOp, F operand)
     {
         Exp e = operand();

@@ -365,7 +365,7 @@ struct SQTable : SQCollectable
 private:
     SQTable(SQSharedState* s, SQInteger sizeHint);
     SQUnsignedInteger planned = MIN_NODES; // node count allocated by the first insert
-    Node* firstFree = nullptr;              // no node above it is free; colliding keys take it
+    Node* firstFree = nullptr;             // no node above it is free; colliding keys take it
     SQUnsignedInteger NodeCount() const { return capacity ? capacity : planned; }
     void AllocNodes(SQUnsignedInteger n);
     void FreeNodes();
@@ -584,10 +584,7 @@ struct SQArray : SQCollectable
         return true;
     }
     // Stores v as element i, when the array holds cells, i is in range and v fits a cell; false otherwise.
-    bool SetCell(size_t i, const SQObject& v)
-    {
-        return i < cells.size() && cells[i].Replace(v);
-    }
+    bool SetCell(size_t i, const SQObject& v) { return i < cells.size() && cells[i].Replace(v); }
     void Set(size_t i, const SQObject& v)
     {
         if (Packs(v))

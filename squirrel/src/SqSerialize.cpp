@@ -94,9 +94,9 @@ private:
 // What follows the stream tag.
 bool WriteHeader(Writer& w)
 {
-    return w.Bytes(kMagic, sizeof(kMagic)) &&
-           w.Raw(kFormatVersion) && w.Raw(uint8_t(sizeof(SQInteger))) && w.Raw(uint8_t(sizeof(SQFloat))) &&
-           w.Raw(uint8_t(sizeof(SQInstruction))) && w.Raw(uint8_t(OP_LINE + 1));
+    return w.Bytes(kMagic, sizeof(kMagic)) && w.Raw(kFormatVersion) && w.Raw(uint8_t(sizeof(SQInteger))) &&
+           w.Raw(uint8_t(sizeof(SQFloat))) && w.Raw(uint8_t(sizeof(SQInstruction))) &&
+           w.Raw(uint8_t(OP_LINE + 1));
 }
 
 // Whether each instruction's operands stay inside its function: the interpreter indexes registers,
@@ -356,9 +356,8 @@ public:
         char magic[4];
         uint32_t version;
         uint8_t intSize, floatSize, instructionSize, opcodes;
-        return Bytes(magic, sizeof(magic)) &&
-               std::equal(magic, magic + 4, kMagic) && Raw(version) && version == kFormatVersion &&
-               Raw(intSize) && intSize == sizeof(SQInteger) && Raw(floatSize) &&
+        return Bytes(magic, sizeof(magic)) && std::equal(magic, magic + 4, kMagic) && Raw(version) &&
+               version == kFormatVersion && Raw(intSize) && intSize == sizeof(SQInteger) && Raw(floatSize) &&
                floatSize == sizeof(SQFloat) && Raw(instructionSize) &&
                instructionSize == sizeof(SQInstruction) && Raw(opcodes) && opcodes == OP_LINE + 1;
     }
@@ -478,8 +477,9 @@ namespace
 {
 SQRESULT FailRead(SQVM* v, const Reader& r)
 {
-    return Fail(v, r.Short() ? "io error, read function failure, the origin stream could be corrupted/trucated"
-                             : "invalid or corrupted closure stream");
+    return Fail(v, r.Short()
+                       ? "io error, read function failure, the origin stream could be corrupted/trucated"
+                       : "invalid or corrupted closure stream");
 }
 } // namespace
 

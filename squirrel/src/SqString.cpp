@@ -1,4 +1,5 @@
-// Interned strings: every string exists once, so equal strings compare by pointer; a string used as a table key keeps its hash.
+// Interned strings: every string exists once, so equal strings compare by pointer; a string used as a table
+// key keeps its hash.
 #include "SqState.h"
 
 #include "SqNumberText.h"
@@ -38,8 +39,8 @@ namespace
 {
 // The intern table files strings by a key of its own, which reads a word at a time: the table hash above is
 // serial, character by character, and most strings made (joined text, numbers as text) are never table
-// keys, so they never need it. A string below 64 bytes is keyed by all of its bytes; a longer one by its first
-// 32 bytes and eight words spread over the rest, so strings that share a start (paths, formatted lines)
+// keys, so they never need it. A string below 64 bytes is keyed by all of its bytes; a longer one by its
+// first 32 bytes and eight words spread over the rest, so strings that share a start (paths, formatted lines)
 // still spread over the table.
 constexpr size_t kLongString = 64;
 

@@ -63,8 +63,8 @@ bool SqFileStream::Seek(int32_t offset, SqSeekOrigin origin)
     return std::fseek(m_handle, offset, whence) == 0;
 }
 
-// A file is at its end when the position reaches the length; a pipe or terminal has neither, so there the last
-// read decides.
+// A file is at its end when the position reaches the length; a pipe or terminal has neither, so there the
+// last read decides.
 bool SqFileStream::Eos()
 {
     if (!m_handle)

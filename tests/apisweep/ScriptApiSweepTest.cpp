@@ -5,10 +5,10 @@
 // native side is gone. A native may refuse any of these with a script error;
 // it may not crash, hang or trip the sanitizers, and the VM must run on.
 
-#include "tests/script/ScriptTestFixture.h"
 #include "game/App.h"
 #include "game/AppScriptAPI.h"
 #include "script/ScriptBinding.h"
+#include "tests/script/ScriptTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -559,8 +559,9 @@ TEST_F(ScriptApiSweepTest, EveryMethodRefusesAnInstanceOfAnotherClassAsThis)
     EXPECT_GT(GlobalInt("sweepForeignRefused"), 5000);
     // Only methods that read no native object take any `this`: the static
     // ones, and the entities' Step, which game scripts override.
-    const char* const kTakesNoThis[] = {"Actor.Step", "Prop.Step", "Collision.", "FX.KillAllEffectsInstant",
-                                        "INSTANCE.", "Input.", "SaveLoadFunctions.", "Sound.", "UTIL.FileTable"};
+    const char* const kTakesNoThis[] = {
+        "Actor.Step",         "Prop.Step", "Collision.",    "FX.KillAllEffectsInstant", "INSTANCE.", "Input.",
+        "SaveLoadFunctions.", "Sound.",    "UTIL.FileTable"};
     const std::string noThis = GlobalString("noThis");
     for (size_t begin = 0, end = 0; begin < noThis.size(); begin = end + 1)
     {

@@ -31,7 +31,8 @@ const TreeDamage kDamages[] = {
      [](const fs::path& demo) { WriteText(demo / "data" / "game.nut", "function GameCreate( {\n"); },
      "Script compile 'game.nut' failed."},
     {"GameScriptIsAFolder",
-     [](const fs::path& demo) {
+     [](const fs::path& demo)
+     {
          fs::remove(demo / "data" / "game.nut");
          fs::create_directory(demo / "data" / "game.nut");
      },
@@ -40,38 +41,44 @@ const TreeDamage kDamages[] = {
      "Open script enums.nut failed."},
     {"OptionDataEmpty", [](const fs::path& demo) { WriteText(demo / "OptionData.txt", ""); }, ""},
     {"ShaderNotGlsl",
-     [](const fs::path& demo) { WriteText(demo / "data" / "shaders" / "GLSL" / "basic.glsl", "not a shader {\n"); },
+     [](const fs::path& demo)
+     { WriteText(demo / "data" / "shaders" / "GLSL" / "basic.glsl", "not a shader {\n"); },
      "basic.glsl"},
-    {"ScreensEmpty", [](const fs::path& demo) { WriteText(demo / "data" / "frontend" / "screens.scn", ""); }, ""},
+    {"ScreensEmpty", [](const fs::path& demo) { WriteText(demo / "data" / "frontend" / "screens.scn", ""); },
+     ""},
     {"StringsNotText",
      [](const fs::path& demo) {
-         WriteText(demo / "data" / "strings" / "english" / "demo.csv", std::string("\xff\xfe\0\0\t\t\n\x80", 8));
+         WriteText(demo / "data" / "strings" / "english" / "demo.csv",
+                   std::string("\xff\xfe\0\0\t\t\n\x80", 8));
      },
      ""},
     {"SoundDefinitionsAFolder",
-     [](const fs::path& demo) {
+     [](const fs::path& demo)
+     {
          fs::remove(demo / "data" / "sound" / "demo.txt");
          fs::create_directory(demo / "data" / "sound" / "demo.txt");
      },
      "demo.txt"},
     {"NamesNotUtf8",
-     [](const fs::path& demo) {
-         WriteText(demo / "data" / "effects" / "\xff\xfe smoke.csv", ReadWhole(demo / "data" / "effects" / "lamp.csv"));
+     [](const fs::path& demo)
+     {
+         WriteText(demo / "data" / "effects" / "\xff\xfe smoke.csv",
+                   ReadWhole(demo / "data" / "effects" / "lamp.csv"));
          WriteText(demo / "data" / "strings" / "english" / "\xc3\x28.csv", "Start\tStart\n");
          WriteText(demo / "data" / "\x80.nut", "local a = 1;\n");
      },
      ""},
     {"ModelCut",
-     [](const fs::path& demo) {
-         CutInHalf(demo / "data" / "characters" / "dragon" / "dragon-carry000-speed000.chmodel");
-     },
+     [](const fs::path& demo)
+     { CutInHalf(demo / "data" / "characters" / "dragon" / "dragon-carry000-speed000.chmodel"); },
      "dragon-carry000-speed000.chmodel"},
     {"AnimationCut",
      [](const fs::path& demo) { CutInHalf(demo / "data" / "characters" / "dragon" / "dragon_flap.chanim"); },
      "dragon_flap.chanim"},
     // A side file that does not read leaves the model without it, silently.
     {"ObjectSideFileCut",
-     [](const fs::path& demo) { CutInHalf(demo / "data" / "buildings" / "set01" / "Windmill01.chmodelobjanim"); },
+     [](const fs::path& demo)
+     { CutInHalf(demo / "data" / "buildings" / "set01" / "Windmill01.chmodelobjanim"); },
      ""},
     {"TgaTextureCut", [](const fs::path& demo) { CutInHalf(demo / "data" / "frontend" / "panel.tga"); },
      "panel.tga"},
@@ -124,4 +131,5 @@ TEST_P(DamagedTreeEndToEndTest, ReportsTheFaultAndRunsOnOrEndsInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedTreeEndToEndTest, ::testing::ValuesIn(kDamages),
-                         [](const ::testing::TestParamInfo<TreeDamage>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TreeDamage>& info)
+                         { return std::string(info.param.name); });

@@ -206,7 +206,8 @@ TEST_F(DebuggerEndToEndTest, AClientLeavingDuringABreakEndsTheProgramInOrderWith
     // Ready, then suspend: the next line the scripts run breaks.
     ASSERT_TRUE(m_client.Send("rd\nsp\n"));
     // The whole break reply, up to its line end.
-    const bool broke = m_client.ReadUntil("<break") && m_client.ReadUntil("\r\n", m_client.Received().find("<break"));
+    const bool broke =
+        m_client.ReadUntil("<break") && m_client.ReadUntil("\r\n", m_client.Received().find("<break"));
     m_client.Close();
     const int code = ExitWithin(child, kExitLimit);
     ASSERT_TRUE(broke) << m_client.Received() << "\n" << ReadWhole(Demo() / "tolvan.log");
@@ -273,7 +274,8 @@ TEST_F(DebuggerEndToEndTest, AClientThatNeverReadsIsDroppedAndTheFramesGoOn)
         return;
     }
     ASSERT_TRUE(m_client.Send("rd\n"));
-    const bool drawing = WaitForText(Demo() / "bin" / "tolvanGFX.log", "Using Vertex array objects", kStartLimit);
+    const bool drawing =
+        WaitForText(Demo() / "bin" / "tolvanGFX.log", "Using Vertex array objects", kStartLimit);
     std::string flood;
     for (int i = 0; i < 2000; ++i)
         flood += "ab 1:scripts/flood.nut\n";
@@ -289,7 +291,8 @@ TEST_F(DebuggerEndToEndTest, AClientThatNeverReadsIsDroppedAndTheFramesGoOn)
     EXPECT_EQ(code, 1) << "the quit asked after the drop was served\n" << ReadWhole(log);
     const std::string text = ReadWhole(log);
     size_t lines = 0;
-    for (size_t at = text.find("Remote debugger:"); at != std::string::npos; at = text.find("Remote debugger:", at + 1))
+    for (size_t at = text.find("Remote debugger:"); at != std::string::npos;
+         at = text.find("Remote debugger:", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << text;
     EXPECT_NE(text.find("replies unread; dropped, the game goes on without it"), std::string::npos) << text;

@@ -46,7 +46,8 @@ bool FindBurningLabel(const Picture& picture, Box& label)
     const auto at = [&](int x, int y) -> int& { return sums[size_t(y) * size_t(w + 1) + size_t(x)]; };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) + (IsBurningLabel(picture.At(x, y)) ? 1 : 0);
+            at(x + 1, y + 1) =
+                at(x, y + 1) + at(x + 1, y) - at(x, y) + (IsBurningLabel(picture.At(x, y)) ? 1 : 0);
     int best = 0;
     for (int y = 0; y + kLabelHeight <= h; y += 2)
         for (int x = 0; x + kLabelWidth <= w; x += 4)
@@ -68,7 +69,8 @@ constexpr int kFlamesLeast = 300;
 
 int FlamesNear(const Picture& picture, const Box& label)
 {
-    return CountIn(picture, {label.left - 60, label.top - 100, label.right + 60, label.bottom + 140}, IsFlame);
+    return CountIn(picture, {label.left - 60, label.top - 100, label.right + 60, label.bottom + 140},
+                   IsFlame);
 }
 
 bool ShowsAHouseOnFire(const Picture& picture)
@@ -176,7 +178,8 @@ protected:
     // load a press on a screen just opened was once left unseen: the button
     // goes up and down again after a while, so a missed press costs seconds,
     // not the whole limit.
-    static bool ClickUntilTitle(const std::string& window, int x, int y, const std::string& title, int quarters = 4)
+    static bool ClickUntilTitle(const std::string& window, int x, int y, const std::string& title,
+                                int quarters = 4)
     {
         XDoTool("mousemove --window " + window + " " + std::to_string(x * quarters / 4) + " " +
                 std::to_string(y * quarters / 4));
@@ -184,7 +187,8 @@ protected:
         for (int attempt = 0; attempt < kAttempts; ++attempt)
         {
             XDoTool("mousedown --window " + window + " 1");
-            const bool seen = WaitForTitle(window, title, std::chrono::milliseconds(kTitleLimit) / kAttempts * 2);
+            const bool seen =
+                WaitForTitle(window, title, std::chrono::milliseconds(kTitleLimit) / kAttempts * 2);
             XDoTool("mouseup --window " + window + " 1");
             if (seen)
                 return true;
@@ -210,7 +214,8 @@ protected:
     bool TextShows(const std::string& window, const Box& box, int least)
     {
         Picture picture;
-        return ShootUntilSeen(window, picture, [&](const Picture& p) { return CountIn(p, box, IsText) >= least; });
+        return ShootUntilSeen(window, picture,
+                              [&](const Picture& p) { return CountIn(p, box, IsText) >= least; });
     }
 };
 } // namespace
@@ -298,8 +303,8 @@ TEST_F(DemoGameEndToEndTest, TheUpgradeAndLeaderboardScreensHoldText)
     ASSERT_TRUE(BoardCreate(board.c_str(), 1));
     BoardPostResult posted;
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(BoardPostScore(board.c_str(), 1000 + i, ("rider" + std::to_string(i)).c_str(), 500 + 100 * i,
-                                   true, posted));
+        ASSERT_TRUE(BoardPostScore(board.c_str(), 1000 + i, ("rider" + std::to_string(i)).c_str(),
+                                   500 + 100 * i, true, posted));
 
     m_engine = Start(kArguments, nullptr);
     ASSERT_GT(m_engine, 0);
@@ -335,18 +340,20 @@ TEST_F(DemoGameEndToEndTest, OptionsAreWrittenAndReadBackAtTheNextStart)
     ASSERT_FALSE(window.empty()) << "the level never came up";
     EXPECT_EQ(WaitForWindowSize(window, small), small) << "the window did not start at its own size";
     ASSERT_TRUE(PressUntilTitle(window, "m", "Tolvan - menu"));
-    ASSERT_TRUE(ClickUntilTitle(window, kOptionsX, kSecondY, "Tolvan - options: windowed, volume 100, day and night",
+    ASSERT_TRUE(ClickUntilTitle(window, kOptionsX, kSecondY,
+                                "Tolvan - options: windowed, volume 100, day and night",
                                 kSmallWindowQuarters));
-    ASSERT_TRUE(ClickUntilTitle(window, kOptionsX, kSecondY, "Tolvan - options: windowed, volume 75, day and night",
+    ASSERT_TRUE(ClickUntilTitle(window, kOptionsX, kSecondY,
+                                "Tolvan - options: windowed, volume 75, day and night",
                                 kSmallWindowQuarters));
-    ASSERT_TRUE(ClickUntilTitle(window, kOptionsX, kThirdY, "Tolvan - options: windowed, volume 75, always day",
-                                kSmallWindowQuarters));
+    ASSERT_TRUE(ClickUntilTitle(window, kOptionsX, kThirdY,
+                                "Tolvan - options: windowed, volume 75, always day", kSmallWindowQuarters));
     EXPECT_EQ(ReadWhole(Demo() / "OptionData.txt"), "fullscreen\t0\nvolume\t75\nsky\t1\n");
     EXPECT_EQ(SizeOfWindow(window), small) << "windowed options changed the window";
 
     // The button stays down until the new window names the change.
-    XDoTool("mousemove --window " + window + " " + std::to_string(kOptionsX * kSmallWindowQuarters / 4) + " " +
-            std::to_string(kFirstY * kSmallWindowQuarters / 4));
+    XDoTool("mousemove --window " + window + " " + std::to_string(kOptionsX * kSmallWindowQuarters / 4) +
+            " " + std::to_string(kFirstY * kSmallWindowQuarters / 4));
     XDoTool("mousedown --window " + window + " 1");
     const std::string full = WaitForWindowTitled("Tolvan - options: full screen, volume 75, always day");
     XDoTool("mouseup --window " + (full.empty() ? window : full) + " 1");
@@ -368,6 +375,7 @@ TEST_F(DemoGameEndToEndTest, OptionsAreWrittenAndReadBackAtTheNextStart)
     ASSERT_FALSE(window.empty()) << "the level never came up again";
     EXPECT_EQ(WaitForWindowSize(window, screen), screen) << "the next start is not full screen";
     ASSERT_TRUE(PressUntilTitle(window, "m", "Tolvan - menu"));
-    EXPECT_TRUE(ClickUntilTitle(window, kOptionsX, kSecondY, "Tolvan - options: full screen, volume 75, always day"))
+    EXPECT_TRUE(
+        ClickUntilTitle(window, kOptionsX, kSecondY, "Tolvan - options: full screen, volume 75, always day"))
         << Title(window);
 }

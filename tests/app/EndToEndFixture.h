@@ -78,7 +78,8 @@ protected:
         for (const auto& item : fs::recursive_directory_iterator(tree))
         {
             const std::string name = item.path().filename().string();
-            if (item.is_regular_file() && (item.path().extension() == ".log" || name.rfind("screenshot ", 0) == 0))
+            if (item.is_regular_file() &&
+                (item.path().extension() == ".log" || name.rfind("screenshot ", 0) == 0))
                 leftovers.push_back(item.path());
         }
         for (const fs::path& path : leftovers)

@@ -36,20 +36,24 @@ template <typename Test> double ShareOf(const Box& box, Test test)
 
 double ChangedShare(const Picture& a, const Picture& b, const Box& box)
 {
-    return ShareOf(box, [&](int x, int y) {
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(a.At(x, y)[c]) - int(b.At(x, y)[c])) > 24)
-                return true;
-        return false;
-    });
+    return ShareOf(box,
+                   [&](int x, int y)
+                   {
+                       for (int c = 0; c < 3; ++c)
+                           if (std::abs(int(a.At(x, y)[c]) - int(b.At(x, y)[c])) > 24)
+                               return true;
+                       return false;
+                   });
 }
 
 double ClearShare(const Picture& picture, const Box& box)
 {
-    return ShareOf(box, [&](int x, int y) {
-        const uint8_t* pixel = picture.At(x, y);
-        return pixel[0] == kClearGrey && pixel[1] == kClearGrey && pixel[2] == kClearGrey;
-    });
+    return ShareOf(box,
+                   [&](int x, int y)
+                   {
+                       const uint8_t* pixel = picture.At(x, y);
+                       return pixel[0] == kClearGrey && pixel[1] == kClearGrey && pixel[2] == kClearGrey;
+                   });
 }
 
 // The pixel at a place given in the menu's 1280 x 720 layout.
@@ -270,14 +274,18 @@ TEST_F(GameKeysEndToEndTest, MShowsTheMenuEscapeClosesItAndThenQuits)
     ASSERT_TRUE(PressUntilTitle(window, "m", "Tolvan - menu"));
     Picture menu;
     ASSERT_TRUE(Shoot(window, menu));
-    EXPECT_TRUE(IsLitButton(LayoutPixel(menu, kButtonX, kResumeY))) << Rgb(LayoutPixel(menu, kButtonX, kResumeY));
-    EXPECT_FALSE(IsLitButton(LayoutPixel(menu, kButtonX, kOptionsY))) << Rgb(LayoutPixel(menu, kButtonX, kOptionsY));
+    EXPECT_TRUE(IsLitButton(LayoutPixel(menu, kButtonX, kResumeY)))
+        << Rgb(LayoutPixel(menu, kButtonX, kResumeY));
+    EXPECT_FALSE(IsLitButton(LayoutPixel(menu, kButtonX, kOptionsY)))
+        << Rgb(LayoutPixel(menu, kButtonX, kOptionsY));
 
     ASSERT_TRUE(HoldAcrossAShot(window, "Down"));
     Picture moved;
     ASSERT_TRUE(Shoot(window, moved));
-    EXPECT_FALSE(IsLitButton(LayoutPixel(moved, kButtonX, kResumeY))) << Rgb(LayoutPixel(moved, kButtonX, kResumeY));
-    EXPECT_TRUE(IsLitButton(LayoutPixel(moved, kButtonX, kOptionsY))) << Rgb(LayoutPixel(moved, kButtonX, kOptionsY));
+    EXPECT_FALSE(IsLitButton(LayoutPixel(moved, kButtonX, kResumeY)))
+        << Rgb(LayoutPixel(moved, kButtonX, kResumeY));
+    EXPECT_TRUE(IsLitButton(LayoutPixel(moved, kButtonX, kOptionsY)))
+        << Rgb(LayoutPixel(moved, kButtonX, kOptionsY));
 
     ASSERT_TRUE(PressUntilPlaying(window, "Escape"));
     Picture closed;

@@ -84,7 +84,8 @@ inline bool ReadTga(const std::string& bytes, Picture& picture)
     const int height = at(14) + at(15) * 256;
     const size_t depth = at(16) / 8u;
     const size_t start = 18 + at(0);
-    if (at(2) != 2 || (depth != 3 && depth != 4) || bytes.size() < start + size_t(width) * size_t(height) * depth)
+    if (at(2) != 2 || (depth != 3 && depth != 4) ||
+        bytes.size() < start + size_t(width) * size_t(height) * depth)
         return false;
     const bool topDown = (at(17) & 0x20) != 0;
     picture.width = width;
@@ -143,8 +144,8 @@ protected:
         const auto end = Clock::now() + kLevelLimit;
         while (Clock::now() < end && waitpid(engine, nullptr, WNOHANG) == 0)
         {
-            const std::vector<std::string> found =
-                XDoTool("search --all --pid " + std::to_string(engine) + " --name '^Tolvan - (playing|tip)$'");
+            const std::vector<std::string> found = XDoTool("search --all --pid " + std::to_string(engine) +
+                                                           " --name '^Tolvan - (playing|tip)$'");
             if (!found.empty())
                 return found.front();
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -235,12 +236,14 @@ protected:
     {
         std::vector<fs::path> shots;
         for (const auto& item : fs::directory_iterator(Demo()))
-            if (item.path().filename().string().rfind("screenshot ", 0) == 0 && item.path().extension() == extension)
+            if (item.path().filename().string().rfind("screenshot ", 0) == 0 &&
+                item.path().extension() == extension)
                 shots.push_back(item.path());
         return shots;
     }
 
-    bool ShootUntil(const std::string& window, const std::vector<std::string>& keys, const std::string& extension)
+    bool ShootUntil(const std::string& window, const std::vector<std::string>& keys,
+                    const std::string& extension)
     {
         return HoldUntil(window, keys, kShotLimit, [&] { return !Shots(extension).empty(); });
     }

@@ -37,8 +37,8 @@ TEST_F(NoWindowEndToEndTest, AStartWithoutAWindowToDrawInEndsWithTwoAndSaysWhy)
         bool logged;         // the log is open when the reason is found
     } cases[] = {
         {nullptr, "the window system could not start: ", "(DISPLAY is not set)\n", false},
-        {"offscreen", "no OpenGL context could be made on a window of the offscreen window system", "system\n",
-         true},
+        {"offscreen", "no OpenGL context could be made on a window of the offscreen window system",
+         "system\n", true},
         {"dummy", "the main window could not be created: ", "\n", false},
     };
     // Mesa's EGL, which the offscreen window system loads, leaves a block of

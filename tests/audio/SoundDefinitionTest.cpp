@@ -205,7 +205,10 @@ TEST_F(SoundDefinitionTest, WavesLaidOutAsEditorsWriteThemPlayTheirWholeToneAndN
         const char* layout;
         uint16_t channels;
     };
-    const Case cases[] = {{"info", 2}, {"fact,trailer", 1}, {"extensible", 2}, {"extensible,fact", 1},
+    const Case cases[] = {{"info", 2},
+                          {"fact,trailer", 1},
+                          {"extensible", 2},
+                          {"extensible,fact", 1},
                           {"junk,odd,info,trailer", 1}};
     for (const Case& c : cases)
     {

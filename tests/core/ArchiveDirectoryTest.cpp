@@ -16,10 +16,13 @@ namespace
 std::string Listed(ArchiveListing (*list)(const char*, const ArchiveMemberVisit&), const std::string& path)
 {
     std::ostringstream out;
-    const ArchiveListing result = list(path.c_str(), [&](const ArchiveDirectoryMember& member) {
-        out << member.name << '|' << member.nameLength << '|' << member.uncompressedSize << '|'
-            << member.directoryOffset << '|' << member.index << '\n';
-    });
+    const ArchiveListing result = list(path.c_str(),
+                                       [&](const ArchiveDirectoryMember& member)
+                                       {
+                                           out << member.name << '|' << member.nameLength << '|'
+                                               << member.uncompressedSize << '|' << member.directoryOffset
+                                               << '|' << member.index << '\n';
+                                       });
     out << "result " << int(result);
     return out.str();
 }

@@ -25,7 +25,8 @@ bool IsArchiveName(const std::string& name)
 
 // The mounting rules: a folder's archive members, then its loose files and
 // subfolders in listing order, each replacing what came before.
-void AddReference(ReferenceFileTable& table, const std::string& folder, const std::string& subpath, bool enciphered)
+void AddReference(ReferenceFileTable& table, const std::string& folder, const std::string& subpath,
+                  bool enciphered)
 {
     std::vector<FolderItem> items;
     if (!ListFolder(folder.c_str(), items))
@@ -35,10 +36,13 @@ void AddReference(ReferenceFileTable& table, const std::string& folder, const st
         if (item.isFolder || !IsArchiveName(item.name))
             continue;
         const std::string path = folder + "/" + item.name;
-        ArchiveListMembersThroughReader(path.c_str(), [&](const ArchiveDirectoryMember& member) {
-            if (member.nameLength <= 255 && member.uncompressedSize > 0)
-                table[FixedString256(member.name)] = ReferenceEntry{path, false};
-        });
+        ArchiveListMembersThroughReader(
+            path.c_str(),
+            [&](const ArchiveDirectoryMember& member)
+            {
+                if (member.nameLength <= 255 && member.uncompressedSize > 0)
+                    table[FixedString256(member.name)] = ReferenceEntry{path, false};
+            });
     }
     for (const FolderItem& item : items)
     {
@@ -79,8 +83,8 @@ protected:
             {
                 std::vector<ArchiveMember> members;
                 for (int m = int(random() % 10); m > 0; --m)
-                    members.push_back({Name(random, 1 + int(random() % 3)) + "f",
-                                       std::string(random() % 4, 'm')});
+                    members.push_back(
+                        {Name(random, 1 + int(random() % 3)) + "f", std::string(random() % 4, 'm')});
                 WriteArchive(std::string(mount) + "/" + Name(random, int(random() % 2)) + std::to_string(a) +
                                  ".darnix",
                              members);
@@ -134,8 +138,8 @@ TEST_F(FileTableSeeded, LookupsOverridesAndOrderMatchTheFixedNameMap)
             std::string upper = name;
             upper[0] = char(toupper(upper[0]));
             const std::string tooLong = name + std::string(300, 'x');
-            for (const std::string& probe : {name, upper, name + "/", name.substr(0, name.size() - 1), tooLong,
-                                              std::string(255, 'a') + name, Name(random, 2) + "f"})
+            for (const std::string& probe : {name, upper, name + "/", name.substr(0, name.size() - 1),
+                                             tooLong, std::string(255, 'a') + name, Name(random, 2) + "f"})
             {
                 const char* found = FileTableFind(probe.c_str());
                 const char* wanted = Lookup(reference, probe);

@@ -44,11 +44,11 @@ TEST(Path, LinearSamplesAtKnownDistances)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const LinearCase cases[] = {
-        {0.0f, Vec3(0, 0, 0), Vec3(1, 0, 0)},   {1.5f, Vec3(1.5f, 0, 0), Vec3(1, 0, 0)},
-        {3.0f, Vec3(3, 0, 0), Vec3(0, 1, 0)},   {5.0f, Vec3(3, 2, 0), Vec3(0, 1, 0)},
-        {7.0f, Vec3(3, 4, 0), Vec3(0, 1, 0)},   {100.0f, Vec3(3, 4, 0), Vec3(0, 1, 0)},
-        {inf, Vec3(3, 4, 0), Vec3(0, 1, 0)},    {-2.0f, Vec3(0, 0, 0), Vec3(1, 0, 0)},
-        {-inf, Vec3(0, 0, 0), Vec3(1, 0, 0)},   {nan, Vec3(0, 0, 0), Vec3(1, 0, 0)},
+        {0.0f, Vec3(0, 0, 0), Vec3(1, 0, 0)}, {1.5f, Vec3(1.5f, 0, 0), Vec3(1, 0, 0)},
+        {3.0f, Vec3(3, 0, 0), Vec3(0, 1, 0)}, {5.0f, Vec3(3, 2, 0), Vec3(0, 1, 0)},
+        {7.0f, Vec3(3, 4, 0), Vec3(0, 1, 0)}, {100.0f, Vec3(3, 4, 0), Vec3(0, 1, 0)},
+        {inf, Vec3(3, 4, 0), Vec3(0, 1, 0)},  {-2.0f, Vec3(0, 0, 0), Vec3(1, 0, 0)},
+        {-inf, Vec3(0, 0, 0), Vec3(1, 0, 0)}, {nan, Vec3(0, 0, 0), Vec3(1, 0, 0)},
     };
     for (const LinearCase& c : cases)
     {

@@ -14,8 +14,8 @@ TEST(Scalar, SaturatingArithmeticStopsAtTheIntRange)
     const struct
     {
         int a, b, sum;
-    } sums[] = {{2, 3, 5}, {-7, 2, -5}, {most, 1, most}, {most, most, most}, {least, -1, least},
-                {least, most, -1}, {most - 1, 1, most}};
+    } sums[] = {{2, 3, 5},          {-7, 2, -5},       {most, 1, most},    {most, most, most},
+                {least, -1, least}, {least, most, -1}, {most - 1, 1, most}};
     for (const auto& c : sums)
         EXPECT_EQ(SaturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
     EXPECT_EQ(SaturatingIntFrom64(-int64_t(least)), most);

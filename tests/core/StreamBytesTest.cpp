@@ -38,7 +38,8 @@ const ReadAllCase kCases[] = {
     {"small.bin", 40, 64, ""},
     {"exact.bin", 64, 64, ""},
     {"empty.bin", 0, 64, ""},
-    {"over.bin", 65, 64, "Pendrel File over.bin is 65 bytes, more than any test file (64); it is not read.\n"},
+    {"over.bin", 65, 64,
+     "Pendrel File over.bin is 65 bytes, more than any test file (64); it is not read.\n"},
     // A 32-bit size would make this a file of 16 bytes, well within the bound.
     {"wrapped.bin", kFourGiB + 16, 1 << 20,
      "Pendrel File wrapped.bin is 4294967312 bytes, more than any test file (1048576); it is not read.\n"},
@@ -91,8 +92,8 @@ TEST_F(StreamBytesTest, ArchiveMembersAndEncipheredFilesKeepTheBoundToo)
         LogCapture log;
         pd_ifstream over(name, kOpenTable, 0, kInReadBinary);
         EXPECT_FALSE(StreamReadAll(over, {"test file", 63}, bytes));
-        EXPECT_EQ(log.Text(),
-                  std::string("Pendrel File ") + name + " is 64 bytes, more than any test file (63); it is not read.\n");
+        EXPECT_EQ(log.Text(), std::string("Pendrel File ") + name +
+                                  " is 64 bytes, more than any test file (63); it is not read.\n");
     }
 }
 

@@ -42,7 +42,8 @@ float SeededValue(std::mt19937& random)
 }
 
 // The bounds as a loop over every vertex in order, one component at a time.
-void LoopBounds(const std::vector<uint8_t>& vertices, uint32_t count, uint32_t stride, Vec3& centre, float& radius)
+void LoopBounds(const std::vector<uint8_t>& vertices, uint32_t count, uint32_t stride, Vec3& centre,
+                float& radius)
 {
     centre = Vec3(0.0f, 0.0f, 0.0f);
     radius = 0.0f;
@@ -119,8 +120,8 @@ TEST(ModelFileBounds, ParsedMeshesKeepTheirBytesAndTakeTheLoopsBounds)
         {
             const ChModelMesh& written = model.meshes[m];
             const ModelFileMesh& read = file.meshes[m];
-            SCOPED_TRACE(testing::Message() << "seed " << seed << " mesh " << m << " stride " << written.stride
-                                            << " vertices " << written.vertexCount);
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " mesh " << m << " stride "
+                                            << written.stride << " vertices " << written.vertexCount);
             ASSERT_EQ(read.vertices, written.vertices);
             ASSERT_EQ(read.indices, written.indices);
             Vec3 centre;

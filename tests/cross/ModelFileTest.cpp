@@ -163,7 +163,8 @@ TEST(ModelFile, DamagedFilesAreRefusedWithOneReport)
         {"socket joint 128", [](ChModelMesh& m) { m.sockets[0].joint = 128; }},
         {"vertices past the end", [](ChModelMesh& m) { m.vertexCount = 0x40000000; }},
         {"four billion vertices of no bytes",
-         [](ChModelMesh& m) {
+         [](ChModelMesh& m)
+         {
              m.attributes.clear();
              m.stride = 0;
              m.vertices.clear();

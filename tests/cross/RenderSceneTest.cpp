@@ -81,7 +81,8 @@ int HaloPixels(const Image& frame)
 {
     int halo = 0;
     // Along a line of pixels p(0) .. p(n - 1): the outline between i and i + 1.
-    const auto scan = [&](int n, auto at) {
+    const auto scan = [&](int n, auto at)
+    {
         for (int i = 2; i + 3 < n; ++i)
         {
             if (Surface(at(i)) == Surface(at(i + 1)))
@@ -134,8 +135,8 @@ TEST_F(RenderSceneTest, TheLitFaceIsBrighterThanTheFaceAwayFromTheLight)
 // A dim blue light for the night mode, from the same side as the day's.
 void SetNightLight()
 {
-    const float values[16] = {-1.0f, -0.1f, -0.3f, 0.08f, 0.1f,  0.22f, 0.0f, 0.0f,
-                              0.0f,  0.06f, 0.07f, 0.15f, 8.0f,  1.0f,  1.0f, 1.0f};
+    const float values[16] = {-1.0f, -0.1f, -0.3f, 0.08f, 0.1f, 0.22f, 0.0f, 0.0f,
+                              0.0f,  0.06f, 0.07f, 0.15f, 8.0f, 1.0f,  1.0f, 1.0f};
     LightSetNightGlobal(values);
 }
 
@@ -212,8 +213,10 @@ TEST_F(RenderSceneTest, TheWallsFootIsDarkerInTheDeferredFrame)
     LightManagerInstance().ActivateLight(m_light, false);
     std::unique_ptr<Image> forward = RenderFrame();
     ASSERT_NE(forward, nullptr);
-    const float deferredShare = Brightness(PixelOf(*deferred, foot)) / Brightness(PixelOf(*deferred, wallMiddle));
-    const float forwardShare = Brightness(PixelOf(*forward, foot)) / Brightness(PixelOf(*forward, wallMiddle));
+    const float deferredShare =
+        Brightness(PixelOf(*deferred, foot)) / Brightness(PixelOf(*deferred, wallMiddle));
+    const float forwardShare =
+        Brightness(PixelOf(*forward, foot)) / Brightness(PixelOf(*forward, wallMiddle));
     EXPECT_LT(deferredShare, forwardShare - 0.12f);
 }
 

@@ -40,7 +40,8 @@ TEST_F(BarsScriptAPITest, TheAddPastTheLastBarAnswersMinusOneAndAFreedIndexComes
 
 TEST_F(BarsScriptAPITest, TheArgumentsReachTheBar)
 {
-    Run("index <- BarAdd(0.25, Vec3(1, 2, 3), 2.0, 0.5, rgba8888(10, 20, 30, 40), rgba8888(1, 2, 3, 4), true);");
+    Run("index <- BarAdd(0.25, Vec3(1, 2, 3), 2.0, 0.5, rgba8888(10, 20, 30, 40), rgba8888(1, 2, 3, 4), "
+        "true);");
     const BillboardBar& bar = GetBillboardBars().Bar(GlobalInt("index"));
     EXPECT_FLOAT_EQ(bar.fill, 0.25f);
     EXPECT_FLOAT_EQ(bar.position.y, 2.0f);

@@ -88,8 +88,8 @@ TEST_F(BasicTextDrawTest, PlacesGlyphsInTheBox)
     {
         SCOPED_TRACE(c.name);
         Clear();
-        m_font->DrawString(c.text, kWhite, 10, 10, c.boxWidth, c.boxHeight, c.cursor, c.alignX, c.alignY, 1.0f,
-                           c.limit);
+        m_font->DrawString(c.text, kWhite, 10, 10, c.boxWidth, c.boxHeight, c.cursor, c.alignX, c.alignY,
+                           1.0f, c.limit);
         Capture();
         for (const auto& p : c.lit)
             EXPECT_TRUE(Lit(p.first, p.second)) << p.first << "," << p.second;
@@ -166,8 +166,9 @@ TEST_F(BasicTextDrawTest, AGlyphOutsideTheBoxIsReportedOnce)
     BasicText low("fonts/Low.fnt");
     low.DrawString("AB", kWhite, 10, 10, 40, 20, -1, 0, 0, 1.0f, -1);
     low.DrawString("AB", kWhite, 10, 10, 40, 20, -1, 0, 0, 1.0f, -1);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Error:Character is trying to be rendered outside of boundries\n",
-                                                     "Error: Text outside of boundries\n"}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"Error:Character is trying to be rendered outside of boundries\n",
+                                        "Error: Text outside of boundries\n"}));
 }
 
 TEST_F(BasicTextDrawTest, BuiltInGlyphsStandUprightWithClearSpaceAround)

@@ -55,12 +55,12 @@ TEST_P(BillboardBarsFullTableTest, TheAddPastTheLastSlotIsRefusedAndAFreedSlotIs
     EXPECT_EQ(AddOne(*bars, c.kind), 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachTable, BillboardBarsFullTableTest,
-                         testing::Values(FullTableCase{kBillboardBarRegular, "Too Many Bars, Not Creating Bar \n"},
-                                         FullTableCase{kBillboardBarString,
-                                                       "Too Many String Bars, Not Creating String Bar \n"},
-                                         FullTableCase{kBillboardBarPicture,
-                                                       "Too Many Picture Bars, Not Creating Picture Bar \n"}));
+INSTANTIATE_TEST_SUITE_P(
+    EachTable, BillboardBarsFullTableTest,
+    testing::Values(FullTableCase{kBillboardBarRegular, "Too Many Bars, Not Creating Bar \n"},
+                    FullTableCase{kBillboardBarString, "Too Many String Bars, Not Creating String Bar \n"},
+                    FullTableCase{kBillboardBarPicture,
+                                  "Too Many Picture Bars, Not Creating Picture Bar \n"}));
 
 TEST(BillboardBarsTest, DestroysOutsideTheTablesOrOfUnknownKindsChangeNothing)
 {

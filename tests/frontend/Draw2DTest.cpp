@@ -1,8 +1,8 @@
 #include "FrontendDrawTest.h"
 
 #include "frontend/Draw2D.h"
-#include "opengl/PrimBatch.h"
 #include "opengl/GLState.h"
+#include "opengl/PrimBatch.h"
 #include "opengl/Texture.h"
 #include "opengl/TextureBuiltins.h"
 #include "tools/formats/TgaWriter.h"
@@ -23,7 +23,8 @@ protected:
     const Texture* White() const { return TextureBuiltin(kTextureDefaultWhite); }
     void Sprite(const Texture* mask, const Vec3& offset, float angle = 0.0f)
     {
-        Draw2D::SpriteQuad(Vec2(10, 20), Vec2(40, 10), White(), kWhiteColour, angle, 1.0f, offset, false, false, mask);
+        Draw2D::SpriteQuad(Vec2(10, 20), Vec2(40, 10), White(), kWhiteColour, angle, 1.0f, offset, false,
+                           false, mask);
     }
 };
 
@@ -96,8 +97,8 @@ TEST_F(Draw2DTest, SpritesOfOneTextureShareADraw)
     PrimFlush();
     PrimBatchClearDrawCalls();
     for (int i = 0; i < 6; ++i)
-        Draw2D::SpriteQuad(Vec2(float(i * 10), 0), Vec2(8, 8), White(), 0xFF0000FFu + uint32_t(i), float(i * 30),
-                           1.0f + 0.1f * float(i), Vec3(0, 0, 0), false, false, nullptr);
+        Draw2D::SpriteQuad(Vec2(float(i * 10), 0), Vec2(8, 8), White(), 0xFF0000FFu + uint32_t(i),
+                           float(i * 30), 1.0f + 0.1f * float(i), Vec3(0, 0, 0), false, false, nullptr);
     Draw2D::TexturedQuad(0, 20, 8, 8, White());
     EXPECT_EQ(PrimBatchDrawCalls(), 0u) << "nothing is drawn before the batch flushes";
     Sprite(nullptr, Vec3(0.5f, 0, 0));
@@ -126,13 +127,13 @@ class Draw2DStateChangeTest : public Draw2DTest, public ::testing::WithParamInte
 protected:
     void Red(const Texture* texture, uint8_t alpha)
     {
-        Draw2D::SpriteQuad(Vec2(0, 20), Vec2(20, 20), texture, 0x000000FFu | (uint32_t(alpha) << 24), 0.0f, 1.0f,
-                           Vec3(0, 0, 0), false, false, nullptr);
+        Draw2D::SpriteQuad(Vec2(0, 20), Vec2(20, 20), texture, 0x000000FFu | (uint32_t(alpha) << 24), 0.0f,
+                           1.0f, Vec3(0, 0, 0), false, false, nullptr);
     }
     void Second(const Texture* texture)
     {
-        Draw2D::SpriteQuad(Vec2(10, 20), Vec2(20, 20), texture, kWhiteColour, 0.0f, 1.0f, Vec3(0, 0, 0), false, false,
-                           nullptr);
+        Draw2D::SpriteQuad(Vec2(10, 20), Vec2(20, 20), texture, kWhiteColour, 0.0f, 1.0f, Vec3(0, 0, 0),
+                           false, false, nullptr);
     }
     Texture* WrittenRed()
     {
@@ -170,14 +171,15 @@ TEST_P(Draw2DStateChangeTest, TheFirstQuadKeepsItsStateAndItsPlaceBelow)
     {
         Texture* red = WrittenRed();
         ASSERT_NE(red, nullptr) << m_reports.Text();
-        Draw2D::SpriteQuad(Vec2(0, 20), Vec2(20, 20), red, kWhiteColour, 0.0f, 1.0f, Vec3(0, 0, 0), false, false,
-                           nullptr);
+        Draw2D::SpriteQuad(Vec2(0, 20), Vec2(20, 20), red, kWhiteColour, 0.0f, 1.0f, Vec3(0, 0, 0), false,
+                           false, nullptr);
         TextureRelease(&red);
         Second(TextureBuiltin(kTextureDefaultBlack));
     }
     Capture();
     const Rgba alone = Pixel(5, 30), overlap = Pixel(15, 30);
-    EXPECT_TRUE(Near(alone, c.alone)) << what << ": " << int(alone.r) << "," << int(alone.g) << "," << int(alone.b);
+    EXPECT_TRUE(Near(alone, c.alone))
+        << what << ": " << int(alone.r) << "," << int(alone.g) << "," << int(alone.b);
     EXPECT_TRUE(Near(overlap, c.overlap))
         << what << ": " << int(overlap.r) << "," << int(overlap.g) << "," << int(overlap.b);
 }
@@ -186,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Draw2DStateChangeTest,
                          ::testing::Values(StateChangeCase{"texture", {255, 0, 0, 255}, {0, 0, 0, 255}},
                                            // Blending off, the clear second quad writes black.
                                            StateChangeCase{"blend", {128, 0, 0, 255}, {0, 0, 0, 0}},
-                                           StateChangeCase{"released texture", {255, 0, 0, 255}, {0, 0, 0, 255}}),
+                                           StateChangeCase{
+                                               "released texture", {255, 0, 0, 255}, {0, 0, 0, 255}}),
                          [](const ::testing::TestParamInfo<StateChangeCase>& info)
                          {
                              std::string name = info.param.what;

@@ -3,8 +3,8 @@
 #include "frontend/ScreenElementData.h"
 #include "frontend/SystemUserMessageQueue.h"
 #include "frontend/UIInterface.h"
-#include "tools/formats/ScreenWriter.h"
 #include "tests/script/ScriptTestFixture.h"
+#include "tools/formats/ScreenWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -60,8 +60,8 @@ TEST_F(HudScriptAPITest, UpgradeMenuIsBuiltAndDrivenFromScript)
 TEST_F(HudScriptAPITest, AddingChecksTheClassOfWhatIsAdded)
 {
     Run(kUpgradeScript);
-    for (const char* code : {"menu.AddBar(UpgradePoint());", "menu.AddBar(Sprite());", "UpgradeBar().AddPoint(menu);",
-                             "UpgradeBar().AddPoint(UpgradeBar());"})
+    for (const char* code : {"menu.AddBar(UpgradePoint());", "menu.AddBar(Sprite());",
+                             "UpgradeBar().AddPoint(menu);", "UpgradeBar().AddPoint(UpgradeBar());"})
     {
         ClearReports();
         Run(std::string(code) + " reached <- 1;");
@@ -69,7 +69,8 @@ TEST_F(HudScriptAPITest, AddingChecksTheClassOfWhatIsAdded)
     }
     EXPECT_FALSE(HasGlobal("reached"));
     // Nothing was added: the menu's layout and steps have no bar to touch.
-    Run("menu.SelectedImage.height = 40; menu.Update(0.033); menu.Input(3); menu.Render(); first <- menu.FirstAlign;");
+    Run("menu.SelectedImage.height = 40; menu.Update(0.033); menu.Input(3); menu.Render(); first <- "
+        "menu.FirstAlign;");
     EXPECT_EQ(GlobalInt("first"), 1);
 }
 
@@ -87,7 +88,8 @@ TEST_F(HudScriptAPITest, PopUpWindowRunsItsTimelineFromScript)
 TEST_F(HudScriptAPITest, PlayerPanelLaysOutFromScript)
 {
     Run("p <- PlayerInfo(); p.x = 200; p.y = 100; p.DragonIcon.width = 64; p.DragonIcon.height = 64;"
-        "p.SetScore(\"1250\"); p.SetPlayerName(\"Ember\"); p.AutoAlignComponents(0); p.Update(0.1); p.Render();"
+        "p.SetScore(\"1250\"); p.SetPlayerName(\"Ember\"); p.AutoAlignComponents(0); p.Update(0.1); "
+        "p.Render();"
         "tx <- p.TextPosition.x; cap <- p.FireBarFrontCap.x; alpha <- p.ScoreMultiplerImage.Color.a;");
     EXPECT_NEAR(GlobalFloat("tx"), 276.8f, 0.01f) << Reports();
     EXPECT_EQ(GlobalInt("cap"), 264);

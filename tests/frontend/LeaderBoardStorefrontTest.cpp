@@ -16,9 +16,9 @@ namespace
 // step it: any number of times between two pumps of the service's callbacks.
 struct StepCase
 {
-    int entries;          // on the board of level 3 (named "4")
-    int updatesPerPump;   // screen steps between two pumps
-    bool refreshOnOpen;   // the screen asks for its first block again when shown
+    int entries;        // on the board of level 3 (named "4")
+    int updatesPerPump; // screen steps between two pumps
+    bool refreshOnOpen; // the screen asks for its first block again when shown
 };
 
 void PrintTo(const StepCase& c, std::ostream* out)
@@ -37,7 +37,8 @@ protected:
         ASSERT_TRUE(dir.MakeFolder("leaderboards"));
         BoardFile file;
         for (int i = 0; i < count; ++i)
-            file.entries.push_back({10 * (i + 1), 1000 + static_cast<uint64_t>(i), "user" + std::to_string(i)});
+            file.entries.push_back(
+                {10 * (i + 1), 1000 + static_cast<uint64_t>(i), "user" + std::to_string(i)});
         ASSERT_TRUE(BoardWrite(dir.PathOf("leaderboards/4").c_str(), file));
     }
 
@@ -83,5 +84,6 @@ TEST_P(LeaderBoardStorefrontTest, RowsShowOnceTheServiceAnswers)
 
 INSTANTIATE_TEST_SUITE_P(Steps, LeaderBoardStorefrontTest,
                          ::testing::Values(StepCase{5, 1, true}, StepCase{5, 2, true}, StepCase{5, 3, true},
-                                           StepCase{5, 2, false}, StepCase{0, 2, true}, StepCase{0, 1, true}));
+                                           StepCase{5, 2, false}, StepCase{0, 2, true},
+                                           StepCase{0, 1, true}));
 } // namespace

@@ -1,5 +1,5 @@
-#include "core/StringKeeper.h"
 #include "frontend/LeaderBoard.h"
+#include "core/StringKeeper.h"
 
 #include <gtest/gtest.h>
 
@@ -219,7 +219,8 @@ TEST_F(LeaderBoardTest, ScriptWrittenPagingFieldsStayInsideTheTables)
                 if (!row.rank.text.empty())
                 {
                     const int rank = std::atoi(row.rank.text.c_str());
-                    EXPECT_TRUE(rank >= 1 && rank <= 100) << row.rank.text << " at " << perPage << " " << page;
+                    EXPECT_TRUE(rank >= 1 && rank <= 100)
+                        << row.rank.text << " at " << perPage << " " << page;
                 }
         }
     board.ButtonsPerPage = 10;

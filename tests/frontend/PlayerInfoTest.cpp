@@ -91,19 +91,20 @@ TEST_P(PlayerInfoLayoutTest, PartSitsWhereTheLayoutPutsIt)
     EXPECT_EQ(part.y, place.y) << place.part;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, PlayerInfoLayoutTest,
-    ::testing::Values(Place{"icon", 0, 200, 100}, Place{"unspent", 0, 240, 140},
-                      Place{"multiplierFrame", 0, 184, 154}, Place{"multiplier", 0, 190, 161},
-                      Place{"powerFrame", 0, 184, 90}, Place{"power", 0, 184, 90},
-                      Place{"frontCap", 0, 264, 122}, Place{"middle", 0, 274, 122},
-                      Place{"backCap", 0, 370, 122}, Place{"bar", 0, 272, 134},
-                      Place{"background", 0, 272, 134}, Place{"icon", 1, 200, 100},
-                      Place{"unspent", 1, 240, 140}, Place{"rightMultiplierFrame", 1, 240, 154},
-                      Place{"multiplier", 1, 254, 161}, Place{"rightPowerFrame", 1, 249, 90},
-                      Place{"power", 1, 257, 90}, Place{"rightFrontCap", 1, 190, 122},
-                      Place{"middle", 1, 94, 122}, Place{"rightBackCap", 1, 84, 122},
-                      Place{"bar", 1, 138, 134}, Place{"background", 1, 138, 134}));
+INSTANTIATE_TEST_SUITE_P(Layouts, PlayerInfoLayoutTest,
+                         ::testing::Values(Place{"icon", 0, 200, 100}, Place{"unspent", 0, 240, 140},
+                                           Place{"multiplierFrame", 0, 184, 154},
+                                           Place{"multiplier", 0, 190, 161}, Place{"powerFrame", 0, 184, 90},
+                                           Place{"power", 0, 184, 90}, Place{"frontCap", 0, 264, 122},
+                                           Place{"middle", 0, 274, 122}, Place{"backCap", 0, 370, 122},
+                                           Place{"bar", 0, 272, 134}, Place{"background", 0, 272, 134},
+                                           Place{"icon", 1, 200, 100}, Place{"unspent", 1, 240, 140},
+                                           Place{"rightMultiplierFrame", 1, 240, 154},
+                                           Place{"multiplier", 1, 254, 161},
+                                           Place{"rightPowerFrame", 1, 249, 90}, Place{"power", 1, 257, 90},
+                                           Place{"rightFrontCap", 1, 190, 122}, Place{"middle", 1, 94, 122},
+                                           Place{"rightBackCap", 1, 84, 122}, Place{"bar", 1, 138, 134},
+                                           Place{"background", 1, 138, 134}));
 
 TEST(PlayerInfoTest, TextPlacesAndTheBarEndFollowTheSide)
 {

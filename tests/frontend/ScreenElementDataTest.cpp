@@ -26,9 +26,10 @@ const ScreenTextureSource kFakeTextures = {FakeTexture, ForgetTexture};
 std::string Variant(int layoutWidth, int layoutHeight, int width, int height, int x, int y,
                     const std::string& textures = "")
 {
-    return "SCREEN_WIDTH\t" + std::to_string(layoutWidth) + "\tSCREEN_HEIGHT\t" + std::to_string(layoutHeight) +
-           "\nWIDTH\t" + std::to_string(width) + "\tHEIGHT\t" + std::to_string(height) + "\tX\t" +
-           std::to_string(x) + "\tY\t" + std::to_string(y) + "\n" + textures;
+    return "SCREEN_WIDTH\t" + std::to_string(layoutWidth) + "\tSCREEN_HEIGHT\t" +
+           std::to_string(layoutHeight) + "\nWIDTH\t" + std::to_string(width) + "\tHEIGHT\t" +
+           std::to_string(height) + "\tX\t" + std::to_string(x) + "\tY\t" + std::to_string(y) + "\n" +
+           textures;
 }
 
 std::string Element(const std::string& name, const std::string& variants, const std::string& imitate = "")
@@ -50,7 +51,10 @@ protected:
         ScreenElementDataSetTextureSource(nullptr);
     }
 
-    bool Read(const std::string& text) { return ScreenElementDataRead(set, "frontend", text.data(), int(text.size())); }
+    bool Read(const std::string& text)
+    {
+        return ScreenElementDataRead(set, "frontend", text.data(), int(text.size()));
+    }
     ScreenElementRect Rect(const char* name, int player = 0, int texture = 0) const
     {
         return ScreenElementDataGetRect(set, HashString(name), player, texture);
@@ -67,12 +71,13 @@ TEST_F(ScreenElementDataTest, TheNearestLayoutIsScaledToTheScreen)
         int width, height, x, y;
         int expectX, expectY, expectWidth, expectHeight;
     };
-    ASSERT_TRUE(Read(Element("box", Variant(1280, 720, 200, 100, 40, 20) + Variant(1024, 768, 100, 50, 10, 30))));
+    ASSERT_TRUE(
+        Read(Element("box", Variant(1280, 720, 200, 100, 40, 20) + Variant(1024, 768, 100, 50, 10, 30))));
     const Case cases[] = {
-        {1280, 720, 0, 0, 40, 20, 200, 100},   // the layout itself
-        {1920, 1080, 0, 0, 60, 30, 300, 150},  // scaled by 1.5
-        {1280, 720, 5, 7, 45, 27, 200, 100},   // moved by the screen's position
-        {1280, 1024, 0, 0, 12, 40, 125, 66},   // aspect 1.25 is nearest 4:3
+        {1280, 720, 0, 0, 40, 20, 200, 100},  // the layout itself
+        {1920, 1080, 0, 0, 60, 30, 300, 150}, // scaled by 1.5
+        {1280, 720, 5, 7, 45, 27, 200, 100},  // moved by the screen's position
+        {1280, 1024, 0, 0, 12, 40, 125, 66},  // aspect 1.25 is nearest 4:3
     };
     for (const Case& c : cases)
     {
@@ -100,7 +105,8 @@ TEST_F(ScreenElementDataTest, EqualAspectsPreferTheNearerHeightAndThenTheFirst)
 
 TEST_F(ScreenElementDataTest, TexturesByIndexAndNone)
 {
-    ASSERT_TRUE(Read(Element("box", Variant(640, 480, 1, 1, 0, 0, "TEXTURE\tup.tga\nTEXTURE\tNONE\nTEXTURE\tb.tga\n"))));
+    ASSERT_TRUE(Read(
+        Element("box", Variant(640, 480, 1, 1, 0, 0, "TEXTURE\tup.tga\nTEXTURE\tNONE\nTEXTURE\tb.tga\n"))));
     ASSERT_TRUE(SetScreenProperties(set, 640, 480, 0, 0));
     EXPECT_EQ(g_loaded, (std::vector<std::string>{"frontend/up.tga", "frontend/b.tga"}));
     EXPECT_NE(Rect("box", 0, 0).texture, nullptr);
@@ -153,7 +159,8 @@ TEST_F(ScreenElementDataTest, PlayersSeparateElements)
 
 TEST_F(ScreenElementDataTest, BadLayoutsAndBlocksAreRefused)
 {
-    ASSERT_TRUE(Read(Element("zero", Variant(0, 480, 1, 1, 0, 0)) + Element("ok", Variant(640, 480, 1, 1, 0, 0))));
+    ASSERT_TRUE(
+        Read(Element("zero", Variant(0, 480, 1, 1, 0, 0)) + Element("ok", Variant(640, 480, 1, 1, 0, 0))));
     EXPECT_TRUE(log.Contains("refused"));
     EXPECT_EQ(set.records.size(), 1u) << "an element without a layout is skipped";
     EXPECT_FALSE(Read("SOMETHING_ELSE\n"));
@@ -178,8 +185,9 @@ TEST_F(ScreenElementDataTest, NumbersPastAnyScreenGiveRectanglesHeldWithinTwoToT
     for (const Case& c : cases)
     {
         ScreenElementDataClear(set);
-        const std::string variant = std::string("SCREEN_WIDTH\t") + c.layoutWidth + "\tSCREEN_HEIGHT\t720\nWIDTH\t" +
-                                    c.width + "\tHEIGHT\t100\tX\t" + c.x + "\tY\t20\n";
+        const std::string variant = std::string("SCREEN_WIDTH\t") + c.layoutWidth +
+                                    "\tSCREEN_HEIGHT\t720\nWIDTH\t" + c.width + "\tHEIGHT\t100\tX\t" + c.x +
+                                    "\tY\t20\n";
         ASSERT_TRUE(Read(Element("box", variant))) << c.width;
         ASSERT_TRUE(SetScreenProperties(set, 1280, 720, 0, 0));
         const ScreenElementRect rect = Rect("box");
@@ -190,10 +198,11 @@ TEST_F(ScreenElementDataTest, NumbersPastAnyScreenGiveRectanglesHeldWithinTwoToT
 
 TEST_F(ScreenElementDataTest, EveryPrefixKeepsTheWholeElementsReadBeforeIt)
 {
-    const std::string text = Element("first", Variant(640, 480, 1, 1, 0, 0, "TEXTURE\ta.tga\n")) +
-                             "ANIM_SCREEN_ELEMENT_BEGIN\nNAME\tspin\nSCREEN_WIDTH\t640\tH\t480\tW\t1\tH\t1\tX\t0\tY\t0"
-                             "\tFRAMES\t2\tF\ta.tga\tF\tb.tga\nEND\n" +
-                             Element("second", Variant(640, 480, 1, 1, 0, 0));
+    const std::string text =
+        Element("first", Variant(640, 480, 1, 1, 0, 0, "TEXTURE\ta.tga\n")) +
+        "ANIM_SCREEN_ELEMENT_BEGIN\nNAME\tspin\nSCREEN_WIDTH\t640\tH\t480\tW\t1\tH\t1\tX\t0\tY\t0"
+        "\tFRAMES\t2\tF\ta.tga\tF\tb.tga\nEND\n" +
+        Element("second", Variant(640, 480, 1, 1, 0, 0));
     for (size_t length = 0; length <= text.size(); ++length)
     {
         ScreenElementDataClear(set);
@@ -220,9 +229,15 @@ TEST_F(ScreenElementDataTest, ElementsAndLayoutsPastTheirBoundsAreLeftOutWithOne
     const size_t kElements = kScreenElementMaxElements;
     const size_t kVariants = kScreenElementMaxVariants;
     const ElementBoundCase cases[] = {
-        {kScreenElementMaxElements + 5, 1, kElements, 1,
+        {kScreenElementMaxElements + 5,
+         1,
+         kElements,
+         1,
          {"Screen element data: more than 4096 elements in one file; the last 5 are left out.\n"}},
-        {2, kScreenElementMaxVariants + 8, 2, kVariants,
+        {2,
+         kScreenElementMaxVariants + 8,
+         2,
+         kVariants,
          {"Screen element data: elements of more than 32 layouts; 16 layouts are left out.\n"}},
         {kScreenElementMaxElements, 1, kElements, 1, {}},
         {1, kScreenElementMaxVariants, 1, kVariants, {}},

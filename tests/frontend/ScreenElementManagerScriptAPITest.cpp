@@ -58,7 +58,8 @@ TEST_F(ScreenElementManagerScriptTest, LoadsReadTheTreeAndMissingFilesAreReporte
 {
     WriteScript("frontend/hud.txt",
                 ManagedElementText({{"box", false, {{1280, 720, 10, 10, 0, 0, {"NONE"}}}}}));
-    Run("local m = ScreenElementManager(); m.Load(\"frontend\", \"hud.txt\"); m.Load(\"frontend\", \"hud.txt\", 1);"
+    Run("local m = ScreenElementManager(); m.Load(\"frontend\", \"hud.txt\"); m.Load(\"frontend\", "
+        "\"hud.txt\", 1);"
         "m.Load(\"frontend\", \"none.txt\", null); done <- 1;");
     EXPECT_EQ(GlobalInt("done"), 1) << Reports();
     EXPECT_TRUE(ReportsContain("Open screen element data frontend/none.txt failed.\n"));
@@ -74,7 +75,8 @@ TEST_F(ScreenElementManagerScriptTest, ElementsArePlacedIntoSpritesAndUnknownNam
         "local a = AnimSprite(); manager.GetScreenElementData(a, \"box\", 0); animatedWidth <- a.width;"
         "manager.GetAnimScreenElementData(a, \"spin\");"
         "animated <- [a.x, a.y, a.width, a.height];"
-        "joined <- \"\"; foreach (list in [placed, kept, animated]) foreach (v in list) joined += v + \" \";");
+        "joined <- \"\"; foreach (list in [placed, kept, animated]) foreach (v in list) joined += v + \" "
+        "\";");
     EXPECT_EQ(GlobalString("joined"), "40 20 200 100 40 20 200 100 16 8 64 32 ") << Reports();
     EXPECT_EQ(GlobalInt("animatedWidth"), 200);
 }
@@ -108,8 +110,7 @@ TEST_F(ScreenElementManagerScriptTest, OutArgumentsOfAnotherClassAndForeignThisA
         ClearReports();
         Run(std::string("reached <- 0; ") + call + "; reached = 1;");
         EXPECT_EQ(GlobalInt("reached"), 0) << call;
-        EXPECT_TRUE(ReportsContain("the object is not an instance of"))
-            << call << "\n" << Reports();
+        EXPECT_TRUE(ReportsContain("the object is not an instance of")) << call << "\n" << Reports();
     }
 }
 } // namespace

@@ -40,7 +40,9 @@ const ScreenTextureSource kCountedTextures = {CountedFakeTexture, ReleaseTexture
 Texture* Loaded(const std::string& path)
 {
     const auto at = std::find(g_countedLoads.begin(), g_countedLoads.end(), path);
-    return at == g_countedLoads.end() ? nullptr : reinterpret_cast<Texture*>(uintptr_t(at - g_countedLoads.begin() + 1) * 16);
+    return at == g_countedLoads.end()
+               ? nullptr
+               : reinterpret_cast<Texture*>(uintptr_t(at - g_countedLoads.begin() + 1) * 16);
 }
 
 ManagedElementSpec Plain(const std::string& name, std::vector<ScreenLayoutSpec> layouts)
@@ -88,10 +90,12 @@ protected:
 
 TEST_F(ScreenElementManagerTest, ASingleVariantLoadKeepsTheLayoutOfTheSmallestHeight)
 {
-    const std::string text = ManagedElementText(
-        {Plain("high_first", {{1920, 1080, 300, 150, 60, 30, {"big.tga"}}, {1280, 720, 200, 100, 40, 20, {"small.tga"}}}),
-         Plain("low_first", {{1280, 720, 20, 10, 4, 2, {"a.tga"}}, {1920, 1080, 30, 15, 6, 3, {"b.tga"}},
-                             {960, 720, 8, 8, 1, 1, {"c.tga"}}})});
+    const std::string text =
+        ManagedElementText({Plain("high_first", {{1920, 1080, 300, 150, 60, 30, {"big.tga"}},
+                                                 {1280, 720, 200, 100, 40, 20, {"small.tga"}}}),
+                            Plain("low_first", {{1280, 720, 20, 10, 4, 2, {"a.tga"}},
+                                                {1920, 1080, 30, 15, 6, 3, {"b.tga"}},
+                                                {960, 720, 8, 8, 1, 1, {"c.tga"}}})});
     ASSERT_TRUE(Read(text, true)) << log.Text();
     ASSERT_EQ(manager->Elements().size(), 2u);
     for (const ManagedScreenElement& element : manager->Elements())
@@ -105,8 +109,8 @@ TEST_F(ScreenElementManagerTest, ASingleVariantLoadKeepsTheLayoutOfTheSmallestHe
 
 TEST_F(ScreenElementManagerTest, AnOrdinaryLoadKeepsEveryVariantAndPlacesTheOneThatSuitsTheScreen)
 {
-    ASSERT_TRUE(Read(ManagedElementText(
-        {Plain("box", {{1920, 1080, 300, 150, 60, 30, {"big.tga"}}, {1280, 720, 200, 100, 40, 20, {"NONE"}}})})));
+    ASSERT_TRUE(Read(ManagedElementText({Plain(
+        "box", {{1920, 1080, 300, 150, 60, 30, {"big.tga"}}, {1280, 720, 200, 100, 40, 20, {"NONE"}}})})));
     ASSERT_EQ(manager->Elements()[0].variants.size(), 2u);
     ScreenElementRect rect = manager->Place(HashString("box"));
     ASSERT_TRUE(rect.found);
@@ -126,7 +130,7 @@ TEST_F(ScreenElementManagerTest, AnAnimatedElementGathersTheFramesOfEveryLayoutA
 {
     // Layouts of 640 x 360 on the 1280 x 720 screen: every number doubles.
     ASSERT_TRUE(Read(ManagedElementText({Animated("spin", {{640, 480, 10, 10, 1, 1, {"a.tga", "b.tga"}},
-                                                            {640, 360, 32, 16, 8, 4, {"c.tga", "d.tga"}}})})))
+                                                           {640, 360, 32, 16, 8, 4, {"c.tga", "d.tga"}}})})))
         << log.Text();
     const AnimScreenElementPrototype* spin = manager->FindAnimated(HashString("spin"));
     ASSERT_NE(spin, nullptr);
@@ -142,8 +146,9 @@ TEST_F(ScreenElementManagerTest, AnAnimatedElementGathersTheFramesOfEveryLayoutA
 
 TEST_F(ScreenElementManagerTest, MissingTexturesAreReportedAndLeaveNone)
 {
-    ASSERT_TRUE(Read(ManagedElementText({Plain("box", {{1280, 720, 1, 1, 0, 0, {"missing.tga"}}}),
-                                         Animated("spin", {{1280, 720, 1, 1, 0, 0, {"a.tga", "missing2.tga"}}})})));
+    ASSERT_TRUE(
+        Read(ManagedElementText({Plain("box", {{1280, 720, 1, 1, 0, 0, {"missing.tga"}}}),
+                                 Animated("spin", {{1280, 720, 1, 1, 0, 0, {"a.tga", "missing2.tga"}}})})));
     EXPECT_TRUE(log.Contains("Texture not found: frontend/missing.tga \n"));
     EXPECT_TRUE(log.Contains("Texture not found: frontend/missing2.tga \n"));
     EXPECT_EQ(manager->Place(HashString("box")).texture, nullptr);
@@ -178,7 +183,8 @@ struct DamagedCase
     size_t animated;
 };
 
-class ScreenElementManagerDamageTest : public ScreenElementManagerTest, public testing::WithParamInterface<DamagedCase>
+class ScreenElementManagerDamageTest : public ScreenElementManagerTest,
+                                       public testing::WithParamInterface<DamagedCase>
 {
 };
 
@@ -197,14 +203,16 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ScreenElementManagerDamageTest,
     testing::Values(
         DamagedCase{"StrayWord", kBox + "HELLO\n", 1, 0},
-        DamagedCase{"FrameCountPastTheText",
-                    "ANIM_SCREEN_ELEMENT_BEGIN\nNAME\tspin\nSCREEN_WIDTH\t640\tH\t480\tW\t1\tH\t1\tX\t0\tY\t0\n"
-                    "FRAMES\t2000000000\nFRAME\ta.tga\nFRAME\tb.tga\n",
-                    0, 1},
-        DamagedCase{"NegativeFrameCount",
-                    "ANIM_SCREEN_ELEMENT_BEGIN\nNAME\tspin\nSCREEN_WIDTH\t640\tH\t480\tW\t1\tH\t1\tX\t0\tY\t0\n"
-                    "FRAMES\t-3\n",
-                    0, 1},
+        DamagedCase{
+            "FrameCountPastTheText",
+            "ANIM_SCREEN_ELEMENT_BEGIN\nNAME\tspin\nSCREEN_WIDTH\t640\tH\t480\tW\t1\tH\t1\tX\t0\tY\t0\n"
+            "FRAMES\t2000000000\nFRAME\ta.tga\nFRAME\tb.tga\n",
+            0, 1},
+        DamagedCase{
+            "NegativeFrameCount",
+            "ANIM_SCREEN_ELEMENT_BEGIN\nNAME\tspin\nSCREEN_WIDTH\t640\tH\t480\tW\t1\tH\t1\tX\t0\tY\t0\n"
+            "FRAMES\t-3\n",
+            0, 1},
         DamagedCase{"LetterForANumber", "SCREEN_ELEMENT_BEGIN\nNAME\tbox\nSCREEN_WIDTH\twide\n", 0, 0},
         DamagedCase{"NameMissing", "PLAYER\t0\nSCREEN_ELEMENT_BEGIN\nNAME\n", 0, 0}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
@@ -217,7 +225,8 @@ TEST_F(ScreenElementManagerTest, AnyPrefixOfAGoodFileReadsWithoutFault)
     const ManagedElementSpec box =
         Plain("box", {{1920, 1080, 300, 150, 60, 30, {"big.tga"}}, {1280, 720, 2, 1, 4, 2, {"NONE"}}});
     const std::string boxText = ManagedElementText({box});
-    const std::string text = ManagedElementText({box, Animated("spin", {{640, 360, 32, 16, 8, 4, {"c.tga", "d.tga"}}})});
+    const std::string text =
+        ManagedElementText({box, Animated("spin", {{640, 360, 32, 16, 8, 4, {"c.tga", "d.tga"}}})});
     ASSERT_EQ(text.compare(0, boxText.size(), boxText), 0);
     ASSERT_TRUE(Read(text)) << log.Text();
     const ScreenElementRect whole = manager->Place(HashString("box"));
@@ -262,9 +271,10 @@ TEST_F(ScreenElementManagerTest, AnyPrefixOfAGoodFileReadsWithoutFault)
 
 TEST_F(ScreenElementManagerTest, LayoutsWithoutSizeAreRefused)
 {
-    ASSERT_TRUE(Read(ManagedElementText({Plain("flat", {{1280, 0, 1, 1, 0, 0, {"a.tga"}}}),
-                                         Plain("box", {{0, 720, 1, 1, 0, 0, {"b.tga"}}, {1280, 720, 3, 3, 0, 0, {"c.tga"}}}),
-                                         Animated("spin", {{0, 0, 5, 5, 1, 1, {"d.tga"}}})})));
+    ASSERT_TRUE(Read(ManagedElementText(
+        {Plain("flat", {{1280, 0, 1, 1, 0, 0, {"a.tga"}}}),
+         Plain("box", {{0, 720, 1, 1, 0, 0, {"b.tga"}}, {1280, 720, 3, 3, 0, 0, {"c.tga"}}}),
+         Animated("spin", {{0, 0, 5, 5, 1, 1, {"d.tga"}}})})));
     EXPECT_TRUE(log.Contains("refused"));
     EXPECT_FALSE(manager->Place(HashString("flat")).found);
     EXPECT_EQ(manager->Place(HashString("box")).width, 3);
@@ -310,11 +320,13 @@ std::vector<ManagedElementSpec> Elements(int count, bool animated, int layouts)
         spec.push_back({640 + i, 480, 10, 10, i, 0, {"t.tga"}});
     std::vector<ManagedElementSpec> elements;
     for (int i = 0; i < count; ++i)
-        elements.push_back(animated ? Animated("a" + std::to_string(i), spec) : Plain("p" + std::to_string(i), spec));
+        elements.push_back(animated ? Animated("a" + std::to_string(i), spec)
+                                    : Plain("p" + std::to_string(i), spec));
     return elements;
 }
 
-std::vector<ManagedElementSpec> Joined(std::vector<ManagedElementSpec> first, const std::vector<ManagedElementSpec>& then)
+std::vector<ManagedElementSpec> Joined(std::vector<ManagedElementSpec> first,
+                                       const std::vector<ManagedElementSpec>& then)
 {
     first.insert(first.end(), then.begin(), then.end());
     return first;
@@ -327,10 +339,17 @@ TEST_F(ScreenElementManagerTest, ElementsAndLayoutsPastTheirBoundsAreLeftOutWith
     const int kElements = kScreenElementMaxElements;
     const int kVariants = kScreenElementMaxVariants;
     const ManagerBoundCase cases[] = {
-        {Joined(Joined(Elements(kElements - 1, false, 1), Elements(2, true, 1)), Elements(3, false, 1)), false,
-         size_t(kElements - 1), 1, 1,
+        {Joined(Joined(Elements(kElements - 1, false, 1), Elements(2, true, 1)), Elements(3, false, 1)),
+         false,
+         size_t(kElements - 1),
+         1,
+         1,
          {"Screen element manager: more than 4096 elements in one file; the last 4 are left out.\n"}},
-        {Elements(1, false, kVariants + 3), false, 1, 0, size_t(kVariants),
+        {Elements(1, false, kVariants + 3),
+         false,
+         1,
+         0,
+         size_t(kVariants),
          {"Screen element manager: elements of more than 32 layouts; 3 layouts are left out.\n"}},
         {Elements(1, false, kVariants + 3), true, 1, 0, 1, {}},
         {Elements(kElements, false, 1), false, size_t(kElements), 0, 1, {}},
@@ -347,7 +366,8 @@ TEST_F(ScreenElementManagerTest, ElementsAndLayoutsPastTheirBoundsAreLeftOutWith
         ASSERT_EQ(manager->Elements().size(), c.keptPlain);
         EXPECT_EQ(manager->AnimatedElements().size(), c.keptAnimated);
         EXPECT_EQ(manager->Elements()[0].variants.size(), c.keptVariants);
-        EXPECT_EQ(g_countedLoads.size(), c.keptPlain * c.keptVariants + c.keptAnimated) << "no texture of what is left out";
+        EXPECT_EQ(g_countedLoads.size(), c.keptPlain * c.keptVariants + c.keptAnimated)
+            << "no texture of what is left out";
     }
 }
 } // namespace

@@ -13,7 +13,11 @@ namespace
 {
 TEST(TextureMeterCutTest, ValuesAreClampedIntoZeroToOne)
 {
-    const float cases[][2] = {{1.5f, 1.0f}, {-0.2f, 0.0f}, {0.25f, 0.25f}, {1.0f, 1.0f}, {0.0f, 0.0f},
+    const float cases[][2] = {{1.5f, 1.0f},
+                              {-0.2f, 0.0f},
+                              {0.25f, 0.25f},
+                              {1.0f, 1.0f},
+                              {0.0f, 0.0f},
                               {std::numeric_limits<float>::infinity(), 1.0f},
                               {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
     for (const auto& c : cases)

@@ -117,8 +117,8 @@ protected:
 };
 
 const std::vector<ScreenElementSpec> kElements = {
-    Box("playbox", 4, 4, 40, 12),          Box("optionsbox", 4, 20, 40, 12), Box("masterbox", 4, 36, 20, 12),
-    Box("leftbox", 30, 36, 10, 12),        Box("listbox", 0, 0, 64, 64),     Box("headerbox", 0, 0, 64, 8),
+    Box("playbox", 4, 4, 40, 12),   Box("optionsbox", 4, 20, 40, 12), Box("masterbox", 4, 36, 20, 12),
+    Box("leftbox", 30, 36, 10, 12), Box("listbox", 0, 0, 64, 64),     Box("headerbox", 0, 0, 64, 8),
     Box("rowbox", 0, 0, 64, 9),
 };
 
@@ -274,8 +274,8 @@ TEST_F(UIInterfaceTest, TheScreenFileIsReadLeniently)
 
 TEST_F(UIInterfaceTest, ACutFileKeepsItsWholeScreens)
 {
-    const std::string text = UIScreenFileText(
-        "shared.txt", {Screen("menu", {Button("play", "playbox")}), Screen("options", {Button("b", "playbox")})});
+    const std::string text = UIScreenFileText("shared.txt", {Screen("menu", {Button("play", "playbox")}),
+                                                             Screen("options", {Button("b", "playbox")})});
     for (size_t length = 0; length < text.size(); length += 7)
     {
         LogCapture log;
@@ -350,9 +350,13 @@ TEST_F(UIInterfaceTest, ScreensAndItemsPastTheirBoundsAreLeftOutWithOneReport)
     WriteData("frontend/shared.txt", ScreenElementText({}));
     WriteData("frontend/s0.txt", ScreenElementText({Box("playbox", 0, 0, 8, 8)}));
     const ScreenBoundCase cases[] = {
-        {{kUIMaxItemsPerScreen + 44, 2}, 2, size_t(kUIMaxItemsPerScreen),
+        {{kUIMaxItemsPerScreen + 44, 2},
+         2,
+         size_t(kUIMaxItemsPerScreen),
          {"Screen file: screens of more than 256 items; 44 items are left out.\n"}},
-        {std::vector<int>(kUIMaxScreens + 3, 1), kUIMaxScreens, 1,
+        {std::vector<int>(kUIMaxScreens + 3, 1),
+         kUIMaxScreens,
+         1,
          {"Screen file: more than 256 screens; the last 3 are left out.\n"}},
         {{kUIMaxItemsPerScreen}, 1, size_t(kUIMaxItemsPerScreen), {}},
     };
@@ -373,7 +377,8 @@ TEST_F(UIInterfaceTest, ScreensAndItemsPastTheirBoundsAreLeftOutWithOneReport)
         EXPECT_EQ(screens.FindItemByName(HashString(("s0i" + std::to_string(last + 1)).c_str())), nullptr);
         if (c.itemsPerScreen.size() == 2)
         {
-            EXPECT_NE(screens.FindItemByName(HashString("s1i1")), nullptr) << "the screen after is read whole";
+            EXPECT_NE(screens.FindItemByName(HashString("s1i1")), nullptr)
+                << "the screen after is read whole";
         }
         screens.Shutdown();
     }

@@ -1,5 +1,5 @@
-#include "frontend/UpgradeBar.h"
 #include "frontend/UpgradeMenu.h"
+#include "frontend/UpgradeBar.h"
 #include "frontend/UpgradePoint.h"
 
 #include <gtest/gtest.h>

@@ -66,7 +66,8 @@ HSQUIRRELVM FuzzSharedVm()
 HSQUIRRELVM FuzzSharedVmWithBaseLibrary()
 {
     static const HSQUIRRELVM v = FuzzOpenVm();
-    static const HSQOBJECT opened = [] {
+    static const HSQOBJECT opened = []
+    {
         HSQOBJECT root;
         sq_pushroottable(v);
         sq_getstackobj(v, -1, &root);

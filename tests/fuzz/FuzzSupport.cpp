@@ -67,7 +67,8 @@ bool FuzzStartStorefront()
     static char inMemory[] = "/dev/shm/pendrel-fuzz-storefront-XXXXXX";
     static char onDisk[] = "/tmp/pendrel-fuzz-storefront-XXXXXX";
     static const char* made = nullptr;
-    static const bool up = [] {
+    static const bool up = []
+    {
         made = mkdtemp(inMemory) ? inMemory : mkdtemp(onDisk);
         if (!made)
             return false;
@@ -75,11 +76,13 @@ bool FuzzStartStorefront()
         setenv("PENDREL_PLATFORM_USER", "fuzz", 1);
         unsetenv("PENDREL_PLATFORM");
         unsetenv("PENDREL_PLATFORM_RELAY");
-        atexit([] {
-            PlatformShutdown();
-            std::error_code ignored;
-            fs::remove_all(made, ignored);
-        });
+        atexit(
+            []
+            {
+                PlatformShutdown();
+                std::error_code ignored;
+                fs::remove_all(made, ignored);
+            });
         return PlatformInit();
     }();
     return up;

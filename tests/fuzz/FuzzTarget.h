@@ -12,8 +12,8 @@
 #ifdef PENDREL_FUZZ_REPLAY
 using FuzzEntry = int (*)(const uint8_t* data, size_t size);
 bool RegisterFuzzTarget(const char* name, FuzzEntry entry);
-#define FUZZ_TARGET(name)                                                                                   \
-    static int FuzzEntry_##name(const uint8_t*, size_t);                                                    \
+#define FUZZ_TARGET(name)                                                                                    \
+    static int FuzzEntry_##name(const uint8_t*, size_t);                                                     \
     [[maybe_unused]] static const bool kFuzzRegistered_##name = RegisterFuzzTarget(#name, FuzzEntry_##name); \
     static int FuzzEntry_##name
 #else

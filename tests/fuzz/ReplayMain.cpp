@@ -66,7 +66,8 @@ int main(int argc, char** argv)
         for (const fs::path& input : InputsBelow(argv[i]))
         {
             std::ifstream in(input, std::ios::binary);
-            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                             std::istreambuf_iterator<char>());
             printf("%s\n", input.filename().c_str());
             fflush(stdout);
             entry(bytes.data(), bytes.size());

@@ -13,18 +13,18 @@
 #include "online/Receiver.h"
 #include "online/storefront/StorefrontBoards.h"
 #include "opengl/Image.h"
-#include "squirrel/src/SqOpcodes.h"
-#include "squirrel/src/SqVM.h"
 #include "opengl/ImageByteStream.h"
 #include "opengl/JpegCodec.h"
+#include "squirrel/src/SqOpcodes.h"
+#include "squirrel/src/SqVM.h"
 #include "tools/formats/AnimWriter.h"
 #include "tools/formats/ArchiveWriter.h"
 #include "tools/formats/DdsWriter.h"
-#include "tools/formats/LocatorWriter.h"
 #include "tools/formats/EffectDefWriter.h"
 #include "tools/formats/FontWriter.h"
-#include "tools/formats/ScreenWriter.h"
+#include "tools/formats/LocatorWriter.h"
 #include "tools/formats/ModelWriter.h"
+#include "tools/formats/ScreenWriter.h"
 #include "tools/formats/SideAnimWriter.h"
 #include "tools/formats/TerrainWriter.h"
 #include "tools/formats/TgaWriter.h"
@@ -32,10 +32,10 @@
 #include "tools/formats/WavWriter.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <functional>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -99,7 +99,8 @@ void ArchiveSeeds(const fs::path& scratch)
 {
     const fs::path path = scratch / "seed.darnix";
     ArchiveWriter writer;
-    if (writer.Open(path.c_str()) && writer.AddMember("strings/english/menu.csv", std::string("Start\tStart game\n")) &&
+    if (writer.Open(path.c_str()) &&
+        writer.AddMember("strings/english/menu.csv", std::string("Start\tStart game\n")) &&
         writer.AddMember("a.bin", std::string(300, 'a'), ArchiveWriter::kStored) && writer.AddFolder("dir") &&
         writer.AddMember("dir/empty.txt", std::string()) && writer.Close())
     {
@@ -115,9 +116,12 @@ void TextSeeds()
     Seed("regex", "folder", "strings/english/.*[.]csv\0strings/english/menu.csv"s);
     Seed("regex", "groups", "^(a|b)+(c*)[^x-z]$\0abbacccq"s);
     Seed("sqregexp", "classes", "(\\w+)@([a-z]+)\\.(com|org){1,2}\0mail me at someone@example.com"s);
-    Seed("sqregexp", "anchors", "^\\d{2,4}-\\s*[^-]+$\0""2024- dec"s);
-    Seed("sqformat", "mixed", "%d|%5.2f|%-8s|%x|%%|%c\0\x00\x07\x00\x00\x00\x01\x00\x00\x40\x40\x08"
-                                "abc"s);
+    Seed("sqregexp", "anchors",
+         "^\\d{2,4}-\\s*[^-]+$\0"
+         "2024- dec"s);
+    Seed("sqformat", "mixed",
+         "%d|%5.2f|%-8s|%x|%%|%c\0\x00\x07\x00\x00\x00\x01\x00\x00\x40\x40\x08"
+         "abc"s);
     Seed("tokenizer", "words", " ,;\0first, second;third\n\"quoted words\" 12.5 -3\n"s);
     Seed("strings", "table", "# comment\nStart\tStart game\nQuit\tQuit\n\nBroken line without tab\n"s);
     composer save;
@@ -133,7 +137,8 @@ void TextSeeds()
         if (BoardWrite(path.c_str(), board))
         {
             std::ifstream in(path, std::ios::binary);
-            Seed("leaderboard", "two", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+            Seed("leaderboard", "two",
+                 std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
         }
         remove(path.c_str());
     }
@@ -168,12 +173,14 @@ void TextSeeds()
     button.element = "box";
     screen.items = {button};
     Seed("screens", "menu.scn", UIScreenFileText("shared.txt", {screen}));
-    Seed("filetable", "tree", "[.]csv$\nstrings/english/menu.csv\nstrings/english/old.csv.bak\nmodels/box.bin\n"s);
+    Seed("filetable", "tree",
+         "[.]csv$\nstrings/english/menu.csv\nstrings/english/old.csv.bak\nmodels/box.bin\n"s);
 }
 
 // The storefront target's input: a 16-bit length, the datagrams (each a 16-bit length, the
 // sender's id and the game's bytes), then the statistics file.
-std::string StorefrontInput(const std::vector<std::pair<uint64_t, std::string>>& datagrams, const std::string& stats)
+std::string StorefrontInput(const std::vector<std::pair<uint64_t, std::string>>& datagrams,
+                            const std::string& stats)
 {
     std::string wire;
     for (const auto& [sender, payload] : datagrams)
@@ -201,7 +208,8 @@ void StorefrontSeeds()
     const std::string stats = "int\tkills\t12\nfloat\ttime\t3.5\nachievement\ta\nint\tkills\tnot a number\n"
                               "type\t2\njoinable\t1\nlimit\t4\nowner\t1\nmember\t1\thost\nmember\t2\tguest\n"
                               "key\tnetversion\t005\n";
-    Seed("storefront", "accepted-and-waiting", StorefrontInput({{1, "hello"}, {777, "wait"}, {2, ""}}, stats));
+    Seed("storefront", "accepted-and-waiting",
+         StorefrontInput({{1, "hello"}, {777, "wait"}, {2, ""}}, stats));
     std::vector<std::pair<uint64_t, std::string>> many;
     for (uint64_t sender = 1000; sender < 1100; ++sender)
         many.push_back({sender, "x"});
@@ -210,9 +218,10 @@ void StorefrontSeeds()
     // join (2), leave (3), set data (5), limit (6), type (7), joinable (8), owner (9), callbacks (11).
     const std::string lobby = "type\t2\njoinable\t1\nlimit\t4\nowner\t$me\nmember\t$me\tfuzz\n"
                               "member\t2\tguest\nkey\tnetversion\t005\n";
-    const std::string operations = {0,  2, 6, 1, 10, 'n', 'e', 't', 'v', 'e', 'r', 's', 'i', 'o', 'n', 3, '0', '0',
-                                    '5', 1, 0,  11, 5,  0,  4,   'm',  'o', 'd', 'e', 3,   'o', 'n', 'e', 6, 0, 9,
-                                    7,   0, 1,  8,  0,  0,  2,   1,    9,   1,  0,   3,   0,   11,  1,   0, 0, 0};
+    const std::string operations = {0,   2, 6,   1,   10,  'n', 'e', 't', 'v', 'e', 'r', 's', 'i', 'o',
+                                    'n', 3, '0', '0', '5', 1,   0,   11,  5,   0,   4,   'm', 'o', 'd',
+                                    'e', 3, 'o', 'n', 'e', 6,   0,   9,   7,   0,   1,   8,   0,   0,
+                                    2,   1, 9,   1,   0,   3,   0,   11,  1,   0,   0,   0};
     Seed("storefront", "live-lobby-operations", StorefrontInput({{1, "hello"}}, lobby) + '\0' + operations);
 }
 
@@ -301,7 +310,8 @@ void DatagramSeeds()
     if (Connection* host = maker.AddPendingConnection(7); host && host->GetReceiver())
     {
         for (const std::string& message : join)
-            host->GetReceiver()->OnReceive(reinterpret_cast<const uint8_t*>(message.data()), int(message.size()));
+            host->GetReceiver()->OnReceive(reinterpret_cast<const uint8_t*>(message.data()),
+                                           int(message.size()));
         maker.AfterConnectionUpdate();
         if (Connection* again = GetConnectionManager().Find(7))
             again->Channel().Tick();
@@ -344,7 +354,8 @@ void DebuggerSeeds()
     Seed("sqdebug", "step-out-over-suspend", "si\nsi\nsr\nso\nsi\nsp\nsr\nsr\ngo\nsp\ngo\ntr\n");
     // A break applies every command it reads and the last one decides how the script goes on.
     for (const char* last : {"so", "sr", "si", "sp", "di"})
-        Seed("sqdebug", std::string("break-then-") + last, watches + "ab 6:fuzz.nut\nab a:fuzz.nut\n" + last + "\n");
+        Seed("sqdebug", std::string("break-then-") + last,
+             watches + "ab 6:fuzz.nut\nab a:fuzz.nut\n" + last + "\n");
 }
 
 // The demo's screens, alone and with a player's input after a zero byte: tabs (0, 1), left and right
@@ -360,9 +371,11 @@ void ScreenSeeds()
     Seed("screens", "demo.scn", screens);
     const std::string keys = {0, 0, 4, 7, 40, 7, 40, 1, 2, 3, 4, 6, 7, 40, 0, 4, 6};
     Seed("screens", "demo-keys", screens + '\0' + keys);
-    const std::string pointer = {11, 1, 5, 107, 68, 7, 1, 5, 107, 78, 5, 107, 88, 5, 0, 0, 6, 7, 60, 5, (char)200, (char)120};
+    const std::string pointer = {11,  1,  5, 107, 68, 7, 1, 5,  107, 78,        5,
+                                 107, 88, 5, 0,   0,  6, 7, 60, 5,   (char)200, (char)120};
     Seed("screens", "demo-pointer", screens + '\0' + pointer);
-    const std::string places = {8, (char)129, 97, (char)128, (char)128, 9, 85, 10, 1, 10, 5, 0, 4, 8, 0, 0, 0, 0, 0, 4, 10, 3, 2, 3};
+    const std::string places = {8, (char)129, 97, (char)128, (char)128, 9, 85, 10, 1,  10, 5, 0,
+                                4, 8,         0,  0,         0,         0, 0,  4,  10, 3,  2, 3};
     Seed("screens", "demo-places", screens + '\0' + places);
 
     // Every kind of item over the demo's element files: a master whose left and right are buttons, a list
@@ -460,15 +473,20 @@ void LocatorSeeds()
     }
     // The first byte chooses numbers (even) or names (odd).
     Seed("grid", "numbers", std::string(1, '\0') + "2,3,10,10,\n0,1,0,\n0,0,2,\n");
-    Seed("grid", "names", "\x01" "3,2,5,5,\r\ngrass,river,\r\nmountain,grass,\r\nriver,grass,\r\n");
+    Seed("grid", "names",
+         "\x01"
+         "3,2,5,5,\r\ngrass,river,\r\nmountain,grass,\r\nriver,grass,\r\n");
     TileMapSpec board;
     board.rows = 2;
     board.columns = 3;
     board.tileSizeX = 80.0f;
     board.tileSizeZ = 60.0f;
-    board.tiles = {TileTokenWrite({0, 0, false, false, 0.0f}), TileTokenWrite({10, 1, true, false, 90.0f}),
-                   TileTokenWrite({12, 1, true, true, 0.0f}), TileTokenWrite({12, 1, false, true, -45.5f}),
-                   "7_2_r", "3_"};
+    board.tiles = {TileTokenWrite({0, 0, false, false, 0.0f}),
+                   TileTokenWrite({10, 1, true, false, 90.0f}),
+                   TileTokenWrite({12, 1, true, true, 0.0f}),
+                   TileTokenWrite({12, 1, false, true, -45.5f}),
+                   "7_2_r",
+                   "3_"};
     Seed("tilemap", "board.map", TileMapWrite(board));
     Seed("tilemap", "short.map", "100,100,1,1,\r\n1_1_hflip,\r\n");
 }
@@ -618,7 +636,8 @@ void BytecodeFindings()
                         if (SQInstruction* push = FirstOp(p, OP_PUSHTRAP))
                             *push = SQInstruction{OP_POPTRAP, 0, 0, {{3, 0}}};
                     });
-    BytecodeFinding(v, "foreach-string-negative", "local s = \"abc\"; local n = 0; foreach (c in s) n += c; return n;",
+    BytecodeFinding(v, "foreach-string-negative",
+                    "local s = \"abc\"; local n = 0; foreach (c in s) n += c; return n;",
                     [](SQFunctionProto& p)
                     {
                         SQInstruction* loop = FirstOp(p, OP_FOREACH);
@@ -636,10 +655,11 @@ void BytecodeFindings()
                                 i.sbx = 0; // one pass of the body, no loop
                         }
                     });
-    BytecodeFinding(v, "captures-two-up",
-                    "function Outer() { local x = 5; return function() { return function() { return x; }; }; }\n"
-                    "return Outer()()();",
-                    [](SQFunctionProto&) {});
+    BytecodeFinding(
+        v, "captures-two-up",
+        "function Outer() { local x = 5; return function() { return function() { return x; }; }; }\n"
+        "return Outer()()();",
+        [](SQFunctionProto&) {});
     sq_close(v);
 }
 // A small model of each version gate, animations of versions 2 to 4 and
@@ -704,7 +724,8 @@ void ModelSeeds()
 
 void TerrainSeeds()
 {
-    TerrainMesh hill = TerrainHeightfield(4, 3, 2.0f, [](float x, float z) { return 4.0f - 0.1f * (x * x + z * z); });
+    TerrainMesh hill =
+        TerrainHeightfield(4, 3, 2.0f, [](float x, float z) { return 4.0f - 0.1f * (x * x + z * z); });
     TerrainFileChannel sounds;
     sounds.name = "sound";
     sounds.values.assign(hill.vertices.size(), 7);
@@ -712,7 +733,8 @@ void TerrainSeeds()
     floats.type = kTerrainFileFloat;
     hill.vertexChannels = {floats, sounds};
     Seed("terrain", "hill.chterrain", TerrainFileWrite(TerrainFileBuild(hill, 3)));
-    TerrainMesh ledge = TerrainHeightfield(2, 2, 1.0f, [](float, float) { return 0.0f; }, 1);
+    TerrainMesh ledge = TerrainHeightfield(
+        2, 2, 1.0f, [](float, float) { return 0.0f; }, 1);
     ledge.writeSurfaceKinds = false;
     Seed("terrain", "plain.chterrain", TerrainFileWrite(TerrainFileBuild(ledge, 1)));
 }

@@ -14,7 +14,8 @@ namespace
 {
 constexpr float kTimes[] = {0.0f,     1.37f,   -2.5f, 1e9f, -1e30f, std::numeric_limits<float>::quiet_NaN(),
                             INFINITY, 1.0f / 3};
-constexpr int kFrames[] = {0, 1, -1, 7, -1000001, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+constexpr int kFrames[] = {
+    0, 1, -1, 7, -1000001, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
 
 void Pose(const AnimBuffer& buffer)
 {

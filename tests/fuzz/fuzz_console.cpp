@@ -22,7 +22,7 @@ public:
     std::string last;
 };
 
-constexpr SDL_Scancode kKeys[] = {SDL_SCANCODE_A,        SDL_SCANCODE_SPACE,    SDL_SCANCODE_RETURN,
+constexpr SDL_Scancode kKeys[] = {SDL_SCANCODE_A,         SDL_SCANCODE_SPACE,    SDL_SCANCODE_RETURN,
                                   SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_DELETE,   SDL_SCANCODE_LEFT,
                                   SDL_SCANCODE_RIGHT,     SDL_SCANCODE_HOME,     SDL_SCANCODE_END,
                                   SDL_SCANCODE_UP,        SDL_SCANCODE_DOWN,     SDL_SCANCODE_PAGEUP,
@@ -52,15 +52,18 @@ FUZZ_TARGET(console)(const uint8_t* data, size_t size)
     FuzzSilenceReports();
     // Input takes no events until it is started, as the engine starts it with its window; stopped at
     // exit, as the engine stops it, so what the joystick system holds is given back.
-    static const bool started = [] {
+    static const bool started = []
+    {
         // No display either: with one, the joystick system reaches a session bus whose connection the
         // bus library keeps to the end of the process, which the leak check reports.
         unsetenv("DISPLAY");
         InputInit();
-        atexit([] {
-            InputShutdown();
-            SDL_Quit();
-        });
+        atexit(
+            []
+            {
+                InputShutdown();
+                SDL_Quit();
+            });
         return true;
     }();
     (void)started;

@@ -24,7 +24,8 @@ FUZZ_TARGET(enciphered)(const uint8_t* data, size_t size)
     FuzzSilenceReports();
     const FuzzSplit input = FuzzSplitAtZero(data, size);
     const std::string& folder = FuzzFreshFolder();
-    if (!FuzzWriteFile(folder, "encrypteddata/" + TableName(input.first), input.rest.data(), input.rest.size()))
+    if (!FuzzWriteFile(folder, "encrypteddata/" + TableName(input.first), input.rest.data(),
+                       input.rest.size()))
         return 0;
     FuzzMountTree(folder.c_str());
     FuzzReadEveryEntry(data, size, 4);

@@ -16,10 +16,13 @@ FUZZ_TARGET(fieldlines)(const uint8_t* data, size_t size)
     if (!FuzzWriteFile(folder, "fields", data, size))
         return 0;
     size_t total = 0;
-    StorefrontReadFieldLines((folder + "/fields").c_str(), 1 << 20, [&total](const std::vector<std::string>& fields) {
-        for (const std::string& field : fields)
-            total += field.size() + static_cast<size_t>(strtoull(field.c_str(), nullptr, 10) & 1);
-    });
+    StorefrontReadFieldLines((folder + "/fields").c_str(), 1 << 20,
+                             [&total](const std::vector<std::string>& fields)
+                             {
+                                 for (const std::string& field : fields)
+                                     total += field.size() +
+                                              static_cast<size_t>(strtoull(field.c_str(), nullptr, 10) & 1);
+                             });
     // Every field comes from the file: together they cannot outgrow it.
     if (total > size * 2)
         abort();

@@ -79,12 +79,19 @@ private:
         case 0:
         {
             const char* name = Name();
-            stats->FindOrCreateLeaderboard(name, ELeaderboardSortMethod(Next() % 4), k_ELeaderboardDisplayTypeNumeric);
+            stats->FindOrCreateLeaderboard(name, ELeaderboardSortMethod(Next() % 4),
+                                           k_ELeaderboardDisplayTypeNumeric);
             break;
         }
-        case 1: stats->FindLeaderboard(Name()); break;
-        case 2: stats->GetLeaderboardEntryCount(Board()); break;
-        case 3: stats->GetLeaderboardName(Board()); break;
+        case 1:
+            stats->FindLeaderboard(Name());
+            break;
+        case 2:
+            stats->GetLeaderboardEntryCount(Board());
+            break;
+        case 3:
+            stats->GetLeaderboardName(Board());
+            break;
         case 4:
         {
             const SteamLeaderboard_t board = Board();
@@ -111,8 +118,12 @@ private:
             stats->UploadLeaderboardScore(board, method, Number(), nullptr, 0);
             break;
         }
-        case 7: IsBoardName(m_bytes.c_str() + m_at); break;
-        default: PlatformRunCallbacks(); break;
+        case 7:
+            IsBoardName(m_bytes.c_str() + m_at);
+            break;
+        default:
+            PlatformRunCallbacks();
+            break;
         }
     }
 

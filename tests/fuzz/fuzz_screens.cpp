@@ -50,7 +50,8 @@ std::vector<uint32_t> NamesIn(const std::string& text)
          at = text.find("NAME\t", at + 5))
     {
         const size_t end = text.find_first_of("\r\n", at + 5);
-        names.push_back(HashString(text.substr(at + 5, end == std::string::npos ? end : end - at - 5).c_str()));
+        names.push_back(
+            HashString(text.substr(at + 5, end == std::string::npos ? end : end - at - 5).c_str()));
     }
     return names;
 }
@@ -76,11 +77,21 @@ private:
     {
         switch (op % 12)
         {
-        case 0: m_ui.TabForward(); break;
-        case 1: m_ui.TabBack(); break;
-        case 2: m_ui.InputLeft(); break;
-        case 3: m_ui.InputRight(); break;
-        case 4: m_ui.ClickInput(false); break;
+        case 0:
+            m_ui.TabForward();
+            break;
+        case 1:
+            m_ui.TabBack();
+            break;
+        case 2:
+            m_ui.InputLeft();
+            break;
+        case 3:
+            m_ui.InputRight();
+            break;
+        case 4:
+            m_ui.ClickInput(false);
+            break;
         case 5:
         {
             // Places in steps of 8 pixels over 2048 x 2048, negative ones included.
@@ -90,8 +101,12 @@ private:
             m_ui.ClickInput(true);
             break;
         }
-        case 6: m_ui.InputBack(); break;
-        case 7: m_ui.Update(float(Next()) / 60.0f); break;
+        case 6:
+            m_ui.InputBack();
+            break;
+        case 7:
+            m_ui.Update(float(Next()) / 60.0f);
+            break;
         case 8:
         {
             const int width = int(Next()) * 8 - 8;
@@ -100,13 +115,17 @@ private:
             m_ui.SetViewport(width, height, x, int(Next()) - 128);
             break;
         }
-        case 9: m_ui.AddAspectRatio(float(Next()) / 64.0f); break;
+        case 9:
+            m_ui.AddAspectRatio(float(Next()) / 64.0f);
+            break;
         case 10:
             if (!m_names.empty())
                 m_ui.ChangeScreenByName(m_names[Next() % m_names.size()], true);
             m_ui.Update(0.0f);
             break;
-        default: m_ui.SetHoverSelect(Next() & 1); break;
+        default:
+            m_ui.SetHoverSelect(Next() & 1);
+            break;
         }
     }
 

@@ -8,7 +8,8 @@
 FUZZ_TARGET(sqcompile)(const uint8_t* data, size_t size)
 {
     HSQUIRRELVM v = FuzzSharedVm();
-    if (SQ_SUCCEEDED(sq_compilebuffer(v, reinterpret_cast<const SQChar*>(data), SQInteger(size), "fuzz", SQTrue)))
+    if (SQ_SUCCEEDED(
+            sq_compilebuffer(v, reinterpret_cast<const SQChar*>(data), SQInteger(size), "fuzz", SQTrue)))
     {
         std::vector<uint8_t> first;
         std::vector<uint8_t> second;

@@ -29,7 +29,8 @@ public:
             FuzzValue v;
             v.type = "ifs"[uint8_t(bytes[i]) % 3];
             ++i;
-            const size_t take = v.type == 's' ? std::min<size_t>(bytes.size() - i, uint8_t(bytes[i - 1]) / 3) : 4;
+            const size_t take =
+                v.type == 's' ? std::min<size_t>(bytes.size() - i, uint8_t(bytes[i - 1]) / 3) : 4;
             if (i + take > bytes.size())
                 break;
             if (v.type == 'i')

@@ -178,8 +178,12 @@ private:
             Remember(lobbies->GetLobbyByIndex(Next() % 4));
             break;
         }
-        case 2: lobbies->JoinLobby(Lobby()); break;
-        case 3: lobbies->LeaveLobby(Lobby()); break;
+        case 2:
+            lobbies->JoinLobby(Lobby());
+            break;
+        case 3:
+            lobbies->LeaveLobby(Lobby());
+            break;
         case 4:
         {
             const CSteamID lobby = Lobby();
@@ -217,7 +221,9 @@ private:
             lobbies->GetLobbyMemberByIndex(lobby, Next() % 4);
             break;
         }
-        default: PlatformRunCallbacks(); break;
+        default:
+            PlatformRunCallbacks();
+            break;
         }
     }
 

@@ -18,7 +18,8 @@ FUZZ_TARGET(strings)(const uint8_t* data, size_t size)
     for (int lines = 0; lines < 64 && start < text.size(); ++lines)
     {
         const size_t end = text.find_first_of("\t\r\n", start);
-        keeper.GetString(text.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str());
+        keeper.GetString(
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str());
         const size_t next = text.find('\n', start);
         if (next == std::string::npos)
             break;

@@ -163,7 +163,8 @@ TEST_F(EBillboardTest, ColourBytesAreClampedNotWrapped)
     {
         float value;
         uint8_t byte;
-    } cases[] = {{2.0f, 255}, {1.0f, 255}, {-0.5f, 0}, {NAN, 0}, {INFINITY, 255}, {-INFINITY, 0}, {0.5f, 127}};
+    } cases[] = {{2.0f, 255},     {1.0f, 255},    {-0.5f, 0}, {NAN, 0},
+                 {INFINITY, 255}, {-INFINITY, 0}, {0.5f, 127}};
     for (const auto& c : cases)
     {
         Constant(m_def.redCurve, c.value);

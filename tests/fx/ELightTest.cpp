@@ -84,8 +84,19 @@ TEST_F(ELightTest, EveryWayAnInstanceEndsDeletesItsLight)
     };
     const Case cases[] = {
         {"life time over", [](const FX&) { FXStep(1.0f); }},
-        {"fade-out of 0", [](const FX& lamp) { lamp.KillByFadeOut(0.0f); FXStep(0.1f); }},
-        {"fade-out over time", [](const FX& lamp) { lamp.KillByFadeOut(0.2f); FXStep(0.1f); FXStep(0.2f); }},
+        {"fade-out of 0",
+         [](const FX& lamp)
+         {
+             lamp.KillByFadeOut(0.0f);
+             FXStep(0.1f);
+         }},
+        {"fade-out over time",
+         [](const FX& lamp)
+         {
+             lamp.KillByFadeOut(0.2f);
+             FXStep(0.1f);
+             FXStep(0.2f);
+         }},
         {"all effects killed", [](const FX&) { FX::KillAllEffectsInstant(); }},
         {"system reset", [](const FX&) { FXSystemReset(); }},
     };

@@ -27,7 +27,7 @@ protected:
         Constant(m_def.stretchCurve, 1.0f);
         for (InterpDef* curve : {&m_def.redCurve, &m_def.greenCurve, &m_def.blueCurve, &m_def.alphaCurve})
             Constant(*curve, 1.0f);
-        Constant(P(m_def, 2), 1.0f); // no drag
+        Constant(P(m_def, 2), 1.0f);  // no drag
         Constant(P(m_def, 3), -1.0f); // no limit
         Constant(P(m_def, 16), -1.0f);
         Constant(P(m_def, 18), -1.0f);

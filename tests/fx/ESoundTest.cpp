@@ -72,7 +72,12 @@ TEST_F(ESoundTest, TheVoiceStopsWhenTheInstanceEnds)
         void (*end)(const FX& effect);
     };
     const Case cases[] = {
-        {"instant kill", [](const FX& effect) { effect.KillInstant(); FXStep(kStepSeconds); }},
+        {"instant kill",
+         [](const FX& effect)
+         {
+             effect.KillInstant();
+             FXStep(kStepSeconds);
+         }},
         {"life time over", [](const FX&) { FXStep(3.5f); }},
         {"all effects killed", [](const FX&) { FX::KillAllEffectsInstant(); }},
     };

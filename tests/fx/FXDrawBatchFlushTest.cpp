@@ -11,14 +11,14 @@
 #include "fx/FXRenderPass.h"
 #include "fx/FXTextureSet.h"
 #include "fx/FxAnchorTable.h"
-#include "opengl/Frustum.h"
 #include "opengl/EffectBuffer.h"
+#include "opengl/Frustum.h"
 #include "opengl/GLState.h"
 #include "opengl/Image.h"
 #include "opengl/ShaderProgram.h"
+#include "opengl/ShippedShaders.h"
 #include "opengl/Texture.h"
 #include "opengl/TextureBuiltins.h"
-#include "opengl/ShippedShaders.h"
 #include "support/gl/GLDrawTest.h"
 
 #include <GL/glew.h>

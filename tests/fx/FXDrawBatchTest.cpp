@@ -134,8 +134,8 @@ TEST(FXColourByteTest, ClampsAndTruncates)
     {
         float value;
         uint8_t byte;
-    } cases[] = {{0.0f, 0}, {127.9f, 127}, {255.0f, 255}, {256.0f, 255}, {1e20f, 255}, {-1.0f, 0},
-                 {NAN, 0},  {INFINITY, 255}, {-INFINITY, 0}};
+    } cases[] = {{0.0f, 0},  {127.9f, 127}, {255.0f, 255},   {256.0f, 255}, {1e20f, 255},
+                 {-1.0f, 0}, {NAN, 0},      {INFINITY, 255}, {-INFINITY, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(FXColourByte(c.value), c.byte) << c.value;
 }

@@ -1,6 +1,6 @@
+#include "fx/FXEffectFile.h"
 #include "core/Hash.h"
 #include "fx/FXDefinitions.h"
-#include "fx/FXEffectFile.h"
 #include "fx/FXElementPool.h"
 #include "fx/FXTextureSet.h"
 #include "support/DataTreeFixture.h"
@@ -71,7 +71,8 @@ protected:
 bool FXEffectFileTest::s_context = false;
 std::string FXEffectFileTest::s_contextReports;
 
-EffectCurveText Curve(std::vector<std::pair<float, float>> keys, int loopBeginBeforeKey = -1, int loopCount = 0)
+EffectCurveText Curve(std::vector<std::pair<float, float>> keys, int loopBeginBeforeKey = -1,
+                      int loopCount = 0)
 {
     return EffectCurveText{std::move(keys), loopBeginBeforeKey, loopCount};
 }
@@ -226,10 +227,10 @@ TEST_F(FXEffectFileTest, LoopsAreReadAndBadOnesDropped)
     EffectElementText light;
     light.type = "LIGHT";
     light.curves = {
-        Curve({{0, 1}, {1, 2}, {2, 3}}, 1, 3),     // the Part's example
-        Curve({{0, 1}, {1, 2}}, 1, 3),             // ends on its begin key
-        Curve({{0, 1}, {1, 2}, {2, 3}}, 0, 0),     // no count
-        Curve({{0, 1}, {1, 2}, {1, 3}}, 1, 2),     // spans no time
+        Curve({{0, 1}, {1, 2}, {2, 3}}, 1, 3), // the Part's example
+        Curve({{0, 1}, {1, 2}}, 1, 3),         // ends on its begin key
+        Curve({{0, 1}, {1, 2}, {2, 3}}, 0, 0), // no count
+        Curve({{0, 1}, {1, 2}, {1, 3}}, 1, 2), // spans no time
     };
     effect.elements = {light};
     WriteEffect("effects/loops.csv", effect);
@@ -288,7 +289,8 @@ TEST_F(FXEffectFileTest, AnUnknownTypeKeepsItsPlaceSoLaterElementsKeepTheirNumbe
             const bool unknown = strcmp(c.types[i], "LIGHT") != 0;
             EXPECT_EQ(Element(first->firstElement + i).type, unknown ? -1 : kFXLight) << c.what << " #" << i;
             // The unknown element's block is skipped: it keeps its reset values.
-            EXPECT_EQ(Element(first->firstElement + i).lifeTime, unknown ? 0.0f : float(i + 1)) << c.what << " #" << i;
+            EXPECT_EQ(Element(first->firstElement + i).lifeTime, unknown ? 0.0f : float(i + 1))
+                << c.what << " #" << i;
         }
         const FXEffectDef* after = FXFindEffectDef(HashString("after"));
         ASSERT_NE(after, nullptr) << c.what;
@@ -321,7 +323,8 @@ TEST_F(FXEffectFileTest, TruncatedTextsDropTheUnfinishedPart)
 TEST_F(FXEffectFileTest, OnlyCsvFilesOfTheFolderAreRead)
 {
     EffectDefText effect;
-    for (const char* name : {"sound/effects/x.csv", "effects/a.csv.bak", "effects_old/b.csv", "noeffects/c.csv"})
+    for (const char* name :
+         {"sound/effects/x.csv", "effects/a.csv.bak", "effects_old/b.csv", "noeffects/c.csv"})
     {
         effect.name = name;
         WriteEffect(name, effect);

@@ -25,7 +25,10 @@ public:
         log->push_back("scalar " + Name() + " " + std::to_string(value) + " " + std::to_string(kind));
     }
     void KillInstant() override { log->push_back("kill " + Name()); }
-    void KillByFadeOut(float seconds) override { log->push_back("fade " + Name() + " " + std::to_string(seconds)); }
+    void KillByFadeOut(float seconds) override
+    {
+        log->push_back("fade " + Name() + " " + std::to_string(seconds));
+    }
 
     // The element's life time names it in the log.
     std::string Name() const { return std::to_string(static_cast<int>(def->lifeTime * 10.0f)); }
@@ -79,7 +82,10 @@ protected:
         }
         return effect.nameHash;
     }
-    static FXEffectDef& LastEffect() { return FXGetDefinitionTables().effects[FXGetDefinitionTables().effectCount - 1]; }
+    static FXEffectDef& LastEffect()
+    {
+        return FXGetDefinitionTables().effects[FXGetDefinitionTables().effectCount - 1];
+    }
 
     // A view matrix whose eye stands at the point.
     static void SetAnchor(const Vec3& eye)
@@ -156,7 +162,8 @@ TEST_F(FXInstanceTest, ElementsStartUpdateAndStopInOrder)
     handle.KillInstant();
     FXStep(0.1f);
     // The list runs in reverse definition order.
-    EXPECT_EQ(m_log, (std::vector<std::string>{"kill 2", "kill 10", "update 10 0.100000", "stop 2", "stop 10"}));
+    EXPECT_EQ(m_log,
+              (std::vector<std::string>{"kill 2", "kill 10", "update 10 0.100000", "stop 2", "stop 10"}));
     EXPECT_EQ(FXLiveNodeCount(), 0);
 }
 
@@ -254,9 +261,9 @@ TEST_F(FXInstanceTest, FadeOutOfZeroKillsAtOnce)
 
 struct DistanceCase
 {
-    float start;      // distance at creation
-    float later;      // distance after the first evaluation
-    float fadeAfter;  // fade after a second of steps
+    float start;     // distance at creation
+    float later;     // distance after the first evaluation
+    float fadeAfter; // fade after a second of steps
     float lodAfter;
 };
 

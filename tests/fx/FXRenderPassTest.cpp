@@ -1,6 +1,7 @@
 // The effect system as a whole: the installed kinds, their shared pools, and
 // the passes walking live instances.
 
+#include "fx/FXRenderPass.h"
 #include "core/GameTimer.h"
 #include "core/Hash.h"
 #include "fx/EParticleSystem.h"
@@ -9,7 +10,6 @@
 #include "fx/FXDrawBatch.h"
 #include "fx/FXElementKinds.h"
 #include "fx/FXElementPool.h"
-#include "fx/FXRenderPass.h"
 #include "fx/FxAnchorTable.h"
 #include "opengl/Frustum.h"
 

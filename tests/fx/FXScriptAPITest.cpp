@@ -2,9 +2,9 @@
 #include "script/ScriptTestFixture.h"
 
 #include "core/Hash.h"
+#include "fx/EParticleSystem.h"
 #include "fx/FX.h"
 #include "fx/FXDefinitions.h"
-#include "fx/EParticleSystem.h"
 #include "fx/FXElementKinds.h"
 #include "fx/FXElementPool.h"
 #include "fx/FXScriptAPI.h"
@@ -139,9 +139,11 @@ TEST_F(FXScriptAPITest, ACursorKeepsItsDroppedCurveAlive)
 {
     // Under the address sanitizer a freed curve read here would stop the test.
     Run("curve <- Interp();\n"
-        "function Bind() { local d = InterpDef(); d.AddKey(0.0, 4.0); d.AddKey(2.0, 8.0); curve.SetDef(d); }\n"
+        "function Bind() { local d = InterpDef(); d.AddKey(0.0, 4.0); d.AddKey(2.0, 8.0); curve.SetDef(d); "
+        "}\n"
         "Bind();\n"
-        "local filler = []; for (local i = 0; i < 50; ++i) { local other = InterpDef(); other.AddKey(0.0, 99.0); filler.append(other); }\n"
+        "local filler = []; for (local i = 0; i < 50; ++i) { local other = InterpDef(); other.AddKey(0.0, "
+        "99.0); filler.append(other); }\n"
         "value <- curve.GetVatT(1.0);\n");
     EXPECT_EQ(Reports(), "");
     EXPECT_FLOAT_EQ(GlobalFloat("value"), 6.0f);

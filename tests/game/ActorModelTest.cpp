@@ -4,8 +4,8 @@
 #include "ScriptWorldFixture.h"
 
 #include "cross/AnimBuffer.h"
-#include "game/ActorScriptAPI.h"
 #include "game/Actor.h"
+#include "game/ActorScriptAPI.h"
 #include "game/EntityRegistry.h"
 #include "game/Prop.h"
 #include "game/PropScriptAPI.h"

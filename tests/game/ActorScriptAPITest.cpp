@@ -122,9 +122,10 @@ TEST_F(ActorScriptAPITest, ActorNeverConstructedIsRefusedAndSkipped)
     EXPECT_EQ(GlobalType("hollow"), "instance");
     EXPECT_EQ(GlobalType("nearest"), "null");
     EXPECT_EQ(GlobalType("byId"), "null");
-    for (const char* code : {"hollow.SetScale(2.0);", "hollow.DoesHaveGraphic();", "hollow.StepOnAlternateUpdates();",
-                             "hollow.SetAnimation(\"a.chanim\");", "hollow.FaceXZ(1.0, 0.0);",
-                             "InstanceCreate(Dragon).SetAnimiationTextures(\"t\", \".tga\", 0, 1, hollow);"})
+    for (const char* code :
+         {"hollow.SetScale(2.0);", "hollow.DoesHaveGraphic();", "hollow.StepOnAlternateUpdates();",
+          "hollow.SetAnimation(\"a.chanim\");", "hollow.FaceXZ(1.0, 0.0);",
+          "InstanceCreate(Dragon).SetAnimiationTextures(\"t\", \".tga\", 0, 1, hollow);"})
         EXPECT_TRUE(RaisesError(code)) << code;
     Run("log = \"\";");
     StepClass("Hollow", 0.1f, 1);

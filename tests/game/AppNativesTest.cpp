@@ -7,11 +7,11 @@
 #include "cross/CameraBase.h"
 #include "cross/CameraController.h"
 #include "cross/LightManager.h"
+#include "cross/ModelCache.h"
 #include "cross/Render.h"
 #include "game/AppScriptAPI.h"
 #include "game/BufferModelTable.h"
 #include "game/TolvanFixedUpdate.h"
-#include "cross/ModelCache.h"
 #include "script/SmallBlockPool.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +132,8 @@ TEST_F(AppNativesTest, LightsTakeTheirValuesInArgumentOrder)
 
 TEST_F(AppNativesTest, GlobalLightPresetsTakeSixteenValues)
 {
-    Run("SetNightGlobalLight(Vec3(0, -1, 0), Vec3(0.1, 0.2, 0.3), Vec3(0.4, 0.5, 0.6), Vec3(0.7, 0.8, 0.9), 3,"
+    Run("SetNightGlobalLight(Vec3(0, -1, 0), Vec3(0.1, 0.2, 0.3), Vec3(0.4, 0.5, 0.6), Vec3(0.7, 0.8, 0.9), "
+        "3,"
         " Vec3(1, 0.5, 0.25));");
     const GlobalLight night = LightGetNightPreset();
     EXPECT_EQ(night.direction[1], -1.0f);

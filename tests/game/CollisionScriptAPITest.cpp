@@ -67,10 +67,7 @@ protected:
         EXPECT_FALSE(ScriptGetErrorFlag()) << Reports();
     }
 
-    void Step()
-    {
-        CollisionStep(0.5f);
-    }
+    void Step() { CollisionStep(0.5f); }
 
     int Calls() { return Count("::calls.len()"); }
     int Count(const std::string& expression)

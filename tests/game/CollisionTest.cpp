@@ -181,20 +181,21 @@ TEST(CollisionShapes, TableOfPairs)
         {"slice ahead but out of range", SliceOf(origin, 90, 0, 0), SphereAt(0, 0, 10.5f), 10, false, false},
         {"slice with a sphere beside it", SliceOf(origin, 90, 0, 0), SphereAt(5, 0, 0.1f), 10, false, false},
         {"wide slice takes the side", SliceOf(origin, 360, 0, 0), SphereAt(5, 0, 0.1f), 10, false, true},
-        {"behind within the inner radius, flag", SliceOf(origin, 90, 0, 2), SphereAt(0, 0, -1), 10, true, true},
+        {"behind within the inner radius, flag", SliceOf(origin, 90, 0, 2), SphereAt(0, 0, -1), 10, true,
+         true},
         {"behind within the inner radius, no flag", SliceOf(origin, 90, 0, 2), SphereAt(0, 0, -1), 10, false,
          false},
         {"behind beyond the inner radius", SliceOf(origin, 90, 0, 2), SphereAt(0, 0, -3), 10, true, false},
-        {"forward offset leaves a near sphere behind", SliceOf(origin, 90, 5, 0), SphereAt(0, 0, 4), 10, false,
-         false},
+        {"forward offset leaves a near sphere behind", SliceOf(origin, 90, 5, 0), SphereAt(0, 0, 4), 10,
+         false, false},
         {"forward offset moves the apex", SliceOf(origin, 90, 5, 0), SphereAt(0, 0, 6), 10, false, true},
         {"slice turned toward +X", SliceOf(FacingXAt(0, 0, 0), 90, 0, 0), SphereAt(5, 0, 0), 10, false, true},
         {"slice turned away", SliceOf(FacingXAt(0, 0, 0), 90, 0, 0), SphereAt(0, 0, 5), 10, false, false},
         {"two slices never", SliceOf(origin, 360, 0, 5), SliceOf(origin, 360, 0, 5), 10, true, false},
         {"sphere and actor sphere never", SphereAt(0, 0, 0), ActorSphere(origin, 5, Vec3(0, 0, 0)), 10, true,
          false},
-        {"actor spheres apart", ActorSphere(origin, 1, Vec3(0, 0, 2)), ActorSphere(At(0, 0, 5), 1, Vec3(0, 0, 0)),
-         0, false, false},
+        {"actor spheres apart", ActorSphere(origin, 1, Vec3(0, 0, 2)),
+         ActorSphere(At(0, 0, 5), 1, Vec3(0, 0, 0)), 0, false, false},
         {"scaled actor sphere reaches", ActorSphere(origin, 1, Vec3(0, 0, 2), 2.0f),
          ActorSphere(At(0, 0, 5), 1, Vec3(0, 0, 0)), 0, false, true},
         {"actor spheres count height", ActorSphere(origin, 1, Vec3(0, 0, 0)),
@@ -221,8 +222,8 @@ struct GridSizeCase
 TEST_F(CollisionTest, GridSizeRoundsUpAndIgnoresWhereTheCornersLie)
 {
     const GridSizeCase cases[] = {
-        {0, 0, 10, 10, 3, 4, 4},   {-5, -5, 5, 5, 2.5f, 4, 4}, {0, 0, 10, 6, 5, 2, 2},
-        {10, 0, 0, 6, 3, 4, 2},    {100, 100, 110, 101, 1, 10, 1},
+        {0, 0, 10, 10, 3, 4, 4}, {-5, -5, 5, 5, 2.5f, 4, 4},     {0, 0, 10, 6, 5, 2, 2},
+        {10, 0, 0, 6, 3, 4, 2},  {100, 100, 110, 101, 1, 10, 1},
     };
     for (const GridSizeCase& c : cases)
     {
@@ -350,9 +351,9 @@ TEST_F(CollisionTest, NeighbouringCellsMeetOnceAndFartherCellsNever)
     ASSERT_TRUE(CollisionInitAsGrid(16, -5, -5, 5, 5, 1));
     ASSERT_TRUE(CollisionAddCallback(kKindA, kKindB, Record, nullptr, 100, 0));
     const CollisionObject* centre = Sphere(kKindA, At(0.5f, 0, 0.5f));
-    const Vec3 neighbours[] = {{0.6f, 0, 0.6f}, {1.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 1.5f},
-                               {0.5f, 0, -0.5f}, {1.5f, 0, 1.5f},  {-0.5f, 0, -0.5f}, {1.5f, 0, -0.5f},
-                               {-0.5f, 0, 1.5f}};
+    const Vec3 neighbours[] = {{0.6f, 0, 0.6f},   {1.5f, 0, 0.5f},  {-0.5f, 0, 0.5f},
+                               {0.5f, 0, 1.5f},   {0.5f, 0, -0.5f}, {1.5f, 0, 1.5f},
+                               {-0.5f, 0, -0.5f}, {1.5f, 0, -0.5f}, {-0.5f, 0, 1.5f}};
     std::vector<const CollisionObject*> near;
     for (const Vec3& p : neighbours)
         near.push_back(Sphere(kKindB, At(p.x, p.y, p.z)));
@@ -594,7 +595,8 @@ TEST_F(CollisionTest, ACallbackThatChangesTheManagerEndsTheStepThere)
             g_recorder = Recorder();
             g_recorder.then = c.then;
             CollisionStep(0.1f);
-            EXPECT_EQ(g_recorder.hits.size(), grid ? c.gridHits : c.hits3d) << c.name << (grid ? " grid" : " 3D");
+            EXPECT_EQ(g_recorder.hits.size(), grid ? c.gridHits : c.hits3d)
+                << c.name << (grid ? " grid" : " 3D");
             CollisionShutdownTables();
         }
 }

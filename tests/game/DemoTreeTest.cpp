@@ -67,8 +67,8 @@ TEST(DemoTree, HillTerrainLoadsWithoutAReport)
         float height;
         uint32_t kind;
     } cases[] = {
-        {Vec3(50, 100, -120), 40.0f, 0}, // the hilltop, under "crate_hill"
-        {Vec3(500, 100, 500), 0.0f, 0},  // far from the hill
+        {Vec3(50, 100, -120), 40.0f, 0},   // the hilltop, under "crate_hill"
+        {Vec3(500, 100, 500), 0.0f, 0},    // far from the hill
         {Vec3(-250, 100, -250), 30.0f, 1}, // the ledge
     };
     for (const auto& c : cases)

@@ -2,8 +2,8 @@
 // reads, the facing and rotation operations, and the render instances they
 // embed.
 
-#include "game/Actor.h"
 #include "game/Entity.h"
+#include "game/Actor.h"
 #include "game/EntityRegistry.h"
 #include "game/EntityScriptClass.h"
 #include "game/Prop.h"

@@ -109,8 +109,10 @@ const ReaderCase kReaders[] = {
      }},
     {"data/fonts/big.fnt", "fonts/big.fnt", kFontFileBound,
      [] { return BasicText("fonts/big.fnt").HasGlyphs(); }},
-    {"data/effects/big.csv", "effects/big.csv", kEffectFileBound, [] { return FXParseEffectFile("effects/big.csv"); }},
-    {"data/sound/big.txt", "sound/big.txt", kSoundDefFileBound, [] { return SoundDefLoadPath("sound", "big.txt"); }},
+    {"data/effects/big.csv", "effects/big.csv", kEffectFileBound,
+     [] { return FXParseEffectFile("effects/big.csv"); }},
+    {"data/sound/big.txt", "sound/big.txt", kSoundDefFileBound,
+     [] { return SoundDefLoadPath("sound", "big.txt"); }},
     {"data/sound/big.wav", "sound/big.wav", kWaveFileBound,
      []
      {
@@ -127,11 +129,20 @@ const ReaderCase kReaders[] = {
     {"data/scripts/big.nut", "scripts/big.nut", kScriptFileBound,
      [] { return ScriptLoadFile(ScriptGetVM(), nullptr, "scripts/big.nut"); }},
     {"data/textures/big.tga", "textures/big.tga", kImageFileBound,
-     [] { return std::unique_ptr<Image>(ImageLoader::new_MemoryImage("textures/big.tga", kOpenTable)) != nullptr; }},
+     [] {
+         return std::unique_ptr<Image>(ImageLoader::new_MemoryImage("textures/big.tga", kOpenTable)) !=
+                nullptr;
+     }},
     {"data/textures/big.dds", "textures/big.dds", kImageFileBound,
-     [] { return std::unique_ptr<Image>(ImageLoader::new_MemoryImage("textures/big.dds", kOpenTable)) != nullptr; }},
+     [] {
+         return std::unique_ptr<Image>(ImageLoader::new_MemoryImage("textures/big.dds", kOpenTable)) !=
+                nullptr;
+     }},
     {"data/textures/big.jpg", "textures/big.jpg", kImageFileBound,
-     [] { return std::unique_ptr<Image>(ImageLoader::new_MemoryImage("textures/big.jpg", kOpenTable)) != nullptr; }},
+     [] {
+         return std::unique_ptr<Image>(ImageLoader::new_MemoryImage("textures/big.jpg", kOpenTable)) !=
+                nullptr;
+     }},
     {"data/shaders/GLSL/big.glsl", "shaders/GLSL/big.glsl", kShaderFileBound,
      []
      {

@@ -65,7 +65,8 @@ TEST_F(FireAndGridScriptAPITest, AProxyKeptAcrossClearFindsNothing)
     Run(kBuildArea);
     Run("FireAreas_Clear(); ::proxy.AddCellPoint(Vec3(0, 0, 0)); FireAreas_FinaliseAddingInFireArea(::id);"
         "::newId <- FireAreas_AddFireArea(); ::proxy.AddCellPoint(Vec3(0, 0, 0));"
-        "local fresh = FireInterfaceProxy(); FireAreas_GetProxyFromID(fresh, ::id); fresh.AddCellPoint(Vec3(0, 0, 0));");
+        "local fresh = FireInterfaceProxy(); FireAreas_GetProxyFromID(fresh, ::id); "
+        "fresh.AddCellPoint(Vec3(0, 0, 0));");
     FireInterface* area = GetFireAreas().GetProxyFromID(static_cast<uint32_t>(GlobalInt("newId")));
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->Group().CellCount(), 0u);

@@ -38,7 +38,10 @@ public:
             rate = value;
     }
     void KillInstant() override { log->push_back(Name() + " kill"); }
-    void KillByFadeOut(float seconds) override { log->push_back(Name() + " fade " + std::to_string(seconds)); }
+    void KillByFadeOut(float seconds) override
+    {
+        log->push_back(Name() + " fade " + std::to_string(seconds));
+    }
 
     std::string Name() const { return "e" + std::to_string(static_cast<int>(def->lifeTime)); }
 

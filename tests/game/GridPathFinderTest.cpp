@@ -1,8 +1,8 @@
 // Grid files written by our writer, searched for routes and slid against.
 
+#include "game/GridPathFinder.h"
 #include "core/Hash.h"
 #include "core/Path.h"
-#include "game/GridPathFinder.h"
 #include "support/DataTreeFixture.h"
 #include "tools/formats/GridWriter.h"
 
@@ -23,7 +23,8 @@ std::string Points(const Path& path)
     for (int i = 0; i < path.GetPointCount(); ++i)
     {
         const Vec3& p = path.GetPoint(i).position;
-        text += "(" + std::to_string(int(std::lround(p.x))) + "," + std::to_string(int(std::lround(p.z))) + ")";
+        text +=
+            "(" + std::to_string(int(std::lround(p.x))) + "," + std::to_string(int(std::lround(p.z))) + ")";
     }
     return text;
 }
@@ -36,7 +37,8 @@ class GridPathFinderTest : public DataTreeTest
 {
 protected:
     // Writes and loads the picture; the grid covers (0, 0) to (10 columns, 10 rows).
-    bool Load(const std::vector<std::string>& picture, const std::vector<std::pair<char, std::string>>& tokens = kNumbers,
+    bool Load(const std::vector<std::string>& picture,
+              const std::vector<std::pair<char, std::string>>& tokens = kNumbers,
               const std::string& lineEnd = "\n")
     {
         GridFileSpec spec = GridFromPicture(picture, tokens);
@@ -79,9 +81,10 @@ TEST_F(GridPathFinderTest, ReadsSizesAndCellsRowByRow)
 TEST_F(GridPathFinderTest, NamesAtLineEndsHashWithoutTheLineEnd)
 {
     finder.UseStrings();
-    const std::vector<std::pair<char, std::string>> names = {{'.', "grass"}, {'~', "river"}, {'^', "mountain"}};
+    const std::vector<std::pair<char, std::string>> names = {
+        {'.', "grass"}, {'~', "river"}, {'^', "mountain"}};
     ASSERT_TRUE(Load({".~", "^.", "~~"}, names, "\r\n"));
-    EXPECT_EQ(uint32_t(finder.GetSquare(1, 0)), HashString("river")); // the last cell of a row
+    EXPECT_EQ(uint32_t(finder.GetSquare(1, 0)), HashString("river"));    // the last cell of a row
     EXPECT_EQ(uint32_t(finder.GetSquare(0, 1)), HashString("mountain")); // the first after a line end
     EXPECT_EQ(uint32_t(finder.GetSquare(1, 2)), HashString("river"));    // the last token of the file
     finder.AddImpassibleTypeByString("river");
@@ -155,10 +158,16 @@ TEST_F(GridPathFinderTest, RoutesRunThroughCellCentres)
     const RouteCase cases[] = {
         {"same cell", {"....", "...."}, inFirst, Vec3(3, 0, 8), "(6,4)(3,8)"},
         {"straight along a row", {"....", "...."}, inFirst, Vec3(36, 0, 4), "(6,4)(15,5)(25,5)(36,4)"},
-        {"diagonal in the open", {"....", "....", "....", "...."}, inFirst, Vec3(35, 0, 35),
+        {"diagonal in the open",
+         {"....", "....", "....", "...."},
+         inFirst,
+         Vec3(35, 0, 35),
          "(6,4)(15,15)(25,25)(35,35)"},
         {"no corner cutting", {".#.", "...", "..."}, inFirst, Vec3(15, 0, 15), "(6,4)(5,15)(15,15)"},
-        {"around a wall", {".#.", ".#.", "..."}, inFirst, Vec3(25, 0, 5),
+        {"around a wall",
+         {".#.", ".#.", "..."},
+         inFirst,
+         Vec3(25, 0, 5),
          "(6,4)(5,15)(5,25)(15,25)(25,25)(25,15)(25,5)"},
         {"blocked diagonal only", {".#", "#."}, inFirst, Vec3(15, 0, 15), nullptr},
         {"walled off", {"..#.", "..#.", "..#."}, inFirst, Vec3(35, 0, 5), nullptr},
@@ -201,7 +210,7 @@ TEST_F(GridPathFinderTest, WorldToCellTruncatesTowardZeroAtTheGridsEnds)
         float offset; // from worldMin, along both axes
         int cell;
     } cases[] = {
-        {-10.5f, -1}, {-10.0f, -1}, {-9.99f, 0}, {-5.0f, 0}, {-0.01f, 0}, {0.0f, 0},
+        {-10.5f, -1}, {-10.0f, -1}, {-9.99f, 0}, {-5.0f, 0},  {-0.01f, 0}, {0.0f, 0},
         {9.99f, 0},   {10.0f, 1},   {29.99f, 2}, {30.0f, -1}, {35.0f, -1},
     };
     for (const auto& c : cases)
@@ -280,7 +289,8 @@ TEST_F(GridPathFinderTest, CollisionCheckStopsAtTheNearestBlockedEdge)
     {
         Vec3 position = c.position, velocity = c.velocity;
         finder.CollisionCheckXZ(position, velocity, 0.1f, int32_t(kWall));
-        EXPECT_TRUE(Near(position, c.expectedPosition)) << c.label << ": " << position.x << ", " << position.z;
+        EXPECT_TRUE(Near(position, c.expectedPosition))
+            << c.label << ": " << position.x << ", " << position.z;
         EXPECT_TRUE(Near(velocity, c.expectedVelocity)) << c.label;
     }
     // A type that no neighbour has changes nothing.

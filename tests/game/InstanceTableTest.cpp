@@ -180,8 +180,9 @@ InstanceCreate(Busy, Vec3(3, 0, 0));
 log = "";
 )");
     StepClass("Busy", 0.1f, 1);
-    EXPECT_EQ(GlobalString("log"), "Step p1;Destroyed p1;destructor p1;Destroyed p2;destructor p2;Step p3;Created p9;"
-                                   "self p3;");
+    EXPECT_EQ(GlobalString("log"),
+              "Step p1;Destroyed p1;destructor p1;Destroyed p2;destructor p2;Step p3;Created p9;"
+              "self p3;");
     Run(R"(log = "";)");
     StepClass("Busy", 0.1f, 2);
     EXPECT_EQ(GlobalString("log"), "Step p9;Step p3;Created p9;self p3;");

@@ -1,8 +1,8 @@
 // Locator files written by our writer, loaded through the file table into
 // the store, and paths filled from them.
 
-#include "core/Path.h"
 #include "game/LocatorStore.h"
+#include "core/Path.h"
 #include "game/PathSetPointsByName.h"
 #include "game/StreamListener.h"
 #include "support/DataTreeFixture.h"
@@ -241,7 +241,8 @@ TEST_F(LocatorStoreTest, BytesAfterTheCountedRecordsAreIgnored)
         m_log.Clear();
         LocatorFileSpec spec = Level();
         spec.padding = c.padding;
-        ASSERT_TRUE(LocatorsLoad(Put("levels/padded.loc", LocatorWrite(spec)).c_str())) << c.label << m_log.Text();
+        ASSERT_TRUE(LocatorsLoad(Put("levels/padded.loc", LocatorWrite(spec)).c_str()))
+            << c.label << m_log.Text();
         EXPECT_TRUE(m_log.Empty()) << c.label << ": " << m_log.Text();
         ASSERT_EQ(LocatorCount(), 3) << c.label;
         EXPECT_STREQ(LocatorGetName(*LocatorGet(2)), "spawn_b") << c.label;
@@ -254,7 +255,8 @@ TEST_F(LocatorStoreTest, BytesAfterTheCountedRecordsAreIgnored)
     m_log.Clear();
     LocatorFileSpec spec = Level();
     spec.padding.assign(100, 0);
-    EXPECT_FALSE(LocatorsLoad(Put("levels/bad.loc", LocatorDamage(LocatorWrite(spec), LocatorFault::kLocatorCount)).c_str()));
+    EXPECT_FALSE(LocatorsLoad(
+        Put("levels/bad.loc", LocatorDamage(LocatorWrite(spec), LocatorFault::kLocatorCount)).c_str()));
     EXPECT_TRUE(m_log.Contains("is damaged")) << m_log.Text();
 }
 

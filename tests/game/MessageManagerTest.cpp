@@ -56,8 +56,9 @@ SendFunctionMessage("Count", -3, 1, 2);
 
 TEST_F(MessageManagerTest, RefusedSendsRaiseErrorsAndQueueNothing)
 {
-    for (const char* code : {R"(SendFunctionMessage("A", 3, 1, 2);)", R"(SendFunctionMessage(5, 0);)",
-                             R"(SendActorFunctionMessage({}, "A", 1);)", R"(SendActorFunctionMessage({}, 1, 0);)"})
+    for (const char* code :
+         {R"(SendFunctionMessage("A", 3, 1, 2);)", R"(SendFunctionMessage(5, 0);)",
+          R"(SendActorFunctionMessage({}, "A", 1);)", R"(SendActorFunctionMessage({}, 1, 0);)"})
     {
         EXPECT_TRUE(RaisesError(code)) << code;
         EXPECT_EQ(GetMessageManager().QueuedCount(), 0) << code;

@@ -35,12 +35,14 @@ SQInteger Walker_constructor(HSQUIRRELVM vm)
 
 const InstanceNativeKind kWalkerKind = {
     const_cast<char*>(kWalkerClass),
-    [](const void* native, Vec3& out) {
+    [](const void* native, Vec3& out)
+    {
         out = static_cast<const Walker*>(native)->position;
         return true;
     },
     [](const void* native) { return static_cast<uint32_t>(static_cast<const Walker*>(native)->parity); },
-    [](const void* native, int32_t& out) {
+    [](const void* native, int32_t& out)
+    {
         out = static_cast<const Walker*>(native)->netId;
         return true;
     },

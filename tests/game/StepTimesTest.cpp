@@ -55,7 +55,8 @@ TEST(StepTimes, TheLogLeavesOutTheFirstTwoSamplesAndTheLast)
     EXPECT_EQ(SampleLog(0), "");
     EXPECT_EQ(SampleLog(3), "") << "three samples leave nothing to average";
     // Samples 2 to 4 of 0..5: average 3 over three steps; too few for the end average.
-    EXPECT_EQ(SampleLog(6), "avg: 3 microseconds (3 steps)\navg at end: 0 microseconds (900 steps)\n2\n3\n4\n");
+    EXPECT_EQ(SampleLog(6),
+              "avg: 3 microseconds (3 steps)\navg at end: 0 microseconds (900 steps)\n2\n3\n4\n");
     const std::string log = SampleLog(1000);
     // The last 900 are 100..999, averaging 549 (549.5 truncated).
     EXPECT_EQ(log.substr(0, log.find("\n2\n") + 1),

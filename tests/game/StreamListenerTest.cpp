@@ -129,13 +129,15 @@ TEST_F(ReloadDispatchTest, HotloadReloadsOnlyLoadedFilesThatMatch)
 TEST_F(ReloadDispatchTest, HotloadWalksTheNamesItFoundFirst)
 {
     ASSERT_TRUE(dir.WriteFile("data/extra.btxt", "more"));
-    Run("function FileChanged(name) { ::changed += name + \",\"; if (name == \"dragon.chanim\") MountAgain(); }");
+    Run("function FileChanged(name) { ::changed += name + \",\"; if (name == \"dragon.chanim\") "
+        "MountAgain(); }");
     HSQUIRRELVM v = vm();
     sq_pushroottable(v);
     sq_pushstring(v, "MountAgain", -1);
     sq_newclosure(
         v,
-        [](HSQUIRRELVM) -> SQInteger {
+        [](HSQUIRRELVM) -> SQInteger
+        {
             FileTableAddDirectory("data", "", false);
             FileTableSetResource("extra.btxt", nullptr, kResourceBasicText);
             FileTableFindEntry("extra.btxt")->refCount = 1;

@@ -40,6 +40,7 @@ protected:
 inline TerrainMesh FlatGround(float size, float y = 0.0f, uint32_t kind = 0)
 {
     TerrainMesh mesh;
-    mesh.AddQuad(Vec3(-size, y, -size), Vec3(-size, y, size), Vec3(size, y, size), Vec3(size, y, -size), kind);
+    mesh.AddQuad(Vec3(-size, y, -size), Vec3(-size, y, size), Vec3(size, y, size), Vec3(size, y, -size),
+                 kind);
     return mesh;
 }

@@ -35,8 +35,8 @@ TerrainMesh Stacked(int n)
 {
     TerrainMesh mesh;
     for (int i = 1; i <= n; ++i)
-        mesh.AddQuad(Vec3(-1, float(i), -1), Vec3(-1, float(i), 1), Vec3(1, float(i), 1), Vec3(1, float(i), -1),
-                     uint32_t(i));
+        mesh.AddQuad(Vec3(-1, float(i), -1), Vec3(-1, float(i), 1), Vec3(1, float(i), 1),
+                     Vec3(1, float(i), -1), uint32_t(i));
     return mesh;
 }
 } // namespace
@@ -54,18 +54,26 @@ TEST(TerrainTreeQuery, YieldsTheRightSubtreeFirstAndOnlyLeavesEachQueryReaches)
         {"sphere over both", [](TerrainTreeQuery& q) { q.StartSphere(Vec3(0, 0, 0), 2); }, {2, 3, 4, 0, 1}},
         {"sphere on the left", [](TerrainTreeQuery& q) { q.StartSphere(Vec3(-6, 0, 0), 1); }, {0, 1}},
         {"sphere outside", [](TerrainTreeQuery& q) { q.StartSphere(Vec3(0, 5, 0), 1); }, {}},
-        {"ray along x", [](TerrainTreeQuery& q) { q.StartRay(Vec3(-20, 0, 0), Vec3(1, 0, 0)); }, {2, 3, 4, 0, 1}},
+        {"ray along x",
+         [](TerrainTreeQuery& q) { q.StartRay(Vec3(-20, 0, 0), Vec3(1, 0, 0)); },
+         {2, 3, 4, 0, 1}},
         {"ray pointing away", [](TerrainTreeQuery& q) { q.StartRay(Vec3(-20, 0, 0), Vec3(-1, 0, 0)); }, {}},
-        {"ray down on the right", [](TerrainTreeQuery& q) { q.StartRay(Vec3(6, 9, 0), Vec3(0, -1, 0)); },
+        {"ray down on the right",
+         [](TerrainTreeQuery& q) { q.StartRay(Vec3(6, 9, 0), Vec3(0, -1, 0)); },
          {2, 3, 4}},
-        {"ray passing above", [](TerrainTreeQuery& q) { q.StartRay(Vec3(-20, 3, 0), Vec3(1, 0.01f, 0)); }, {}},
+        {"ray passing above",
+         [](TerrainTreeQuery& q) { q.StartRay(Vec3(-20, 3, 0), Vec3(1, 0.01f, 0)); },
+         {}},
         {"down from above the left", [](TerrainTreeQuery& q) { q.StartDownward(Vec3(-3, 50, 0)); }, {0, 1}},
         {"down from below", [](TerrainTreeQuery& q) { q.StartDownward(Vec3(-3, -2, 0)); }, {}},
-        {"sweep into the right", [](TerrainTreeQuery& q) { q.StartSweep(Vec3(5, 9, 0), Vec3(0, -9, 0), 0.5f); },
+        {"sweep into the right",
+         [](TerrainTreeQuery& q) { q.StartSweep(Vec3(5, 9, 0), Vec3(0, -9, 0), 0.5f); },
          {2, 3, 4}},
-        {"sweep stopping short", [](TerrainTreeQuery& q) { q.StartSweep(Vec3(5, 9, 0), Vec3(0, -7, 0), 0.5f); },
+        {"sweep stopping short",
+         [](TerrainTreeQuery& q) { q.StartSweep(Vec3(5, 9, 0), Vec3(0, -7, 0), 0.5f); },
          {}},
-        {"sweep reached by its radius", [](TerrainTreeQuery& q) { q.StartSweep(Vec3(5, 9, 0), Vec3(0, -7, 0), 1.01f); },
+        {"sweep reached by its radius",
+         [](TerrainTreeQuery& q) { q.StartSweep(Vec3(5, 9, 0), Vec3(0, -7, 0), 1.01f); },
          {2, 3, 4}},
     };
     for (const Case& c : cases)
@@ -211,5 +219,6 @@ TEST_F(TerrainFileTest, DebugColourShadesThePaletteOfTheSurfaceKind)
     const Vec3 palette[5] = {Vec3(0.5f, 0.5f, 0.6f), Vec3(0.7f, 0.7f, 0.5f), Vec3(0.5f, 0.7f, 0.5f),
                              Vec3(0.0f, 0.2f, 0.0f), Vec3(0, 0, 0)};
     for (uint32_t f = 0; f < 5; ++f)
-        EXPECT_TRUE(Vec3Near(TerrainDebugFaceColour(terrain, f), palette[terrain.SurfaceKind(f)] * shade)) << f;
+        EXPECT_TRUE(Vec3Near(TerrainDebugFaceColour(terrain, f), palette[terrain.SurfaceKind(f)] * shade))
+            << f;
 }

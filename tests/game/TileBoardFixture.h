@@ -31,7 +31,8 @@ inline bool WriteTile(const TempDir& dir, const std::string& stem, float low, fl
     bool written = WriteDataFile(dir, stem + ".chmodel",
                                  ChModelWrite(TileModelBuild(kTileSize, low, high, "ground.tga", 0.0f)));
     if (collision)
-        written &= WriteDataFile(dir, stem + ".chterrain", TerrainFileWrite(TileCollisionBuild(kTileSize, low, high)));
+        written &= WriteDataFile(dir, stem + ".chterrain",
+                                 TerrainFileWrite(TileCollisionBuild(kTileSize, low, high)));
     return written;
 }
 
@@ -40,7 +41,8 @@ inline bool WriteTileModels(const TempDir& dir)
 {
     const std::vector<uint8_t> pixels(4 * 4 * 4, 200);
     return WriteDataFile(dir, "tiles/ground.tga", TgaWrite(pixels.data(), 4, 4, {})) &&
-           WriteTile(dir, "tiles/07_002_Ramp", 0.5f, 1.5f, true) && WriteTile(dir, "tiles/03_001_Flat", 0.0f, 0.0f, true) &&
+           WriteTile(dir, "tiles/07_002_Ramp", 0.5f, 1.5f, true) &&
+           WriteTile(dir, "tiles/03_001_Flat", 0.0f, 0.0f, true) &&
            WriteTile(dir, "tiles/05_000_Bare", 0.0f, 0.0f, false);
 }
 

@@ -49,8 +49,9 @@ protected:
         ScriptWorldTest::SetUp();
         ASSERT_TRUE(WriteTileModels(dir));
         ASSERT_TRUE(WriteDataFile(dir, "props/mill.chmodel", ChModelWrite(TwoMeshModel())));
-        ASSERT_TRUE(WriteDataFile(dir, "props/ground.tga", std::vector<uint8_t>(
-                                                               TgaWrite(std::vector<uint8_t>(64, 90).data(), 4, 4, {}))));
+        ASSERT_TRUE(
+            WriteDataFile(dir, "props/ground.tga",
+                          std::vector<uint8_t>(TgaWrite(std::vector<uint8_t>(64, 90).data(), 4, 4, {}))));
         ASSERT_TRUE(WriteTileMap(dir, "board.map", 2, 2, {"3_1", "7_2", "7_2_r90", "3_1"}));
         FileTableMountDataTree(dir.Root().c_str());
     }

@@ -176,8 +176,8 @@ TEST(TileTerrainManager, StartTiltTurnsAboutXThenZAndRecordsAfterTheSetUpWaitLon
     EXPECT_NE(record.tiltX, 0.0f);
     Mat4 raised = rest;
     raised[13] = 20.0f;
-    const Mat4 expected =
-        Mat4Multiply(raised, Mat4Multiply(AxisTurn(record.tiltX, Vec3(1, 0, 0)), AxisTurn(record.tiltZ, Vec3(0, 0, 1))));
+    const Mat4 expected = Mat4Multiply(
+        raised, Mat4Multiply(AxisTurn(record.tiltX, Vec3(1, 0, 0)), AxisTurn(record.tiltZ, Vec3(0, 0, 1))));
     EXPECT_TRUE(Mat4Near(record.current, expected));
     EXPECT_FLOAT_EQ(record.restHeight, 4.0f);
 
@@ -228,8 +228,8 @@ TEST_F(TileBoardTest, AccessorsRefuseTilesOffTheBoard)
 struct PlacedCase
 {
     const char* token;
-    Vec3 point;     // in the world, over the one tile at the origin
-    float height;   // of the ramp there
+    Vec3 point;   // in the world, over the one tile at the origin
+    float height; // of the ramp there
     bool axisAligned;
     bool mirrored; // drawn with its faces' winding turned
 };
@@ -294,7 +294,8 @@ TEST_F(TileBoardTest, ATileWithoutAModelFailsTheLoadAndLeavesNoCollision)
 {
     LogCapture log;
     EXPECT_FALSE(LoadBoard(1, 2, {"3_1", "9_9"}));
-    EXPECT_TRUE(log.Contains("Error Tile Not found row 0 column 1 tile type 9 tile version 9\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("Error Tile Not found row 0 column 1 tile type 9 tile version 9\n"))
+        << log.Text();
     EXPECT_TRUE(log.Contains("Tile Info not valid at row 0, col 1 \n")) << log.Text();
     EXPECT_EQ(GetTileTerrain(), nullptr);
     EXPECT_EQ(GetTileTerrainCollision(), nullptr);
@@ -304,7 +305,8 @@ TEST_F(TileBoardTest, AMissingCollisionFileIsReportedOncePerTileModel)
 {
     LogCapture log;
     ASSERT_TRUE(LoadBoard(2, 2, {"5_0", "5_0", "3_1", "5_0"})) << log.Text();
-    EXPECT_EQ(Occurrences(log.Text(), "ERROR terrain collision file missing!!!! tiles/05_000_Bare.chterrain \n"), 1)
+    EXPECT_EQ(
+        Occurrences(log.Text(), "ERROR terrain collision file missing!!!! tiles/05_000_Bare.chterrain \n"), 1)
         << log.Text();
     // The bare tiles are drawn but not collided with.
     EXPECT_NE(GetTileTerrain()->Tile(0, 0)->m_model, nullptr);
@@ -318,7 +320,8 @@ TEST_F(TileBoardTest, SideFilesAndOtherFoldersAreNotTileModels)
     Mount();
     ASSERT_TRUE(LoadBoard(1, 1, {"3_1"})) << m_reports.Text();
     for (const TileInfo& info : GetTileTerrain()->tileInfos)
-        EXPECT_TRUE(info.type == kRampType || info.type == kFlatType || info.type == kBareType) << info.name.c_str();
+        EXPECT_TRUE(info.type == kRampType || info.type == kFlatType || info.type == kBareType)
+            << info.name.c_str();
 }
 
 TEST_F(TileBoardTest, HidingByTextureNameHidesOnEveryTile)

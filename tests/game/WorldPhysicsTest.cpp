@@ -270,9 +270,9 @@ TEST_F(PhysicsTest, ResolveAgainstWorldSetsTheHeightOntoTheSurface)
         Vec3 from;
         float height;
     } cases[] = {
-        {Vec3(1, 4, 5), 2.0f},   // above the ground
-        {Vec3(1, 1.5f, 5), 2.0f}, // within a radius below it
-        {Vec3(1, -3, 5), 2.0f},  // far below: found from infinitely high
+        {Vec3(1, 4, 5), 2.0f},     // above the ground
+        {Vec3(1, 1.5f, 5), 2.0f},  // within a radius below it
+        {Vec3(1, -3, 5), 2.0f},    // far below: found from infinitely high
         {Vec3(1, 5.5f, -5), 6.0f}, // just under the shelf, within a radius
         {Vec3(1, 4.0f, -5), 2.0f}, // well under the shelf: the ground
     };

@@ -1,7 +1,7 @@
 #include "online/PlatformServices.h"
 #include "online/SteamAchievements.h"
-#include "online/storefront/Storefront.h"
 #include "online/storefront/SteamUserStats.h"
+#include "online/storefront/Storefront.h"
 
 #include "PlatformFolderTest.h"
 
@@ -168,8 +168,9 @@ TEST_F(AchievementsTest, ResetEmptiesEverythingForGood)
 
 TEST_F(AchievementsTest, ADamagedStatsFileKeepsItsGoodLines)
 {
-    ASSERT_TRUE(dir.WriteFile("users/player/stats", "int\tKnights Defeated\t12\nint\tbad\t99999999999\n"
-                                                    "garbage\nachievement\tHatchling\nint\tThieves Defeated\n"));
+    ASSERT_TRUE(dir.WriteFile("users/player/stats",
+                              "int\tKnights Defeated\t12\nint\tbad\t99999999999\n"
+                              "garbage\nachievement\tHatchling\nint\tThieves Defeated\n"));
     StartAndReceive();
     EXPECT_EQ(SteamGetStat(kKnightsDefeated), 12);
     EXPECT_TRUE(SteamIsAchievementUnlocked(kHatchling));

@@ -29,7 +29,10 @@ public:
 class ScopedChannelSettings
 {
 public:
-    explicit ScopedChannelSettings(const ChannelSettings& settings) { GetConnectionManager().SetSettings(settings); }
+    explicit ScopedChannelSettings(const ChannelSettings& settings)
+    {
+        GetConnectionManager().SetSettings(settings);
+    }
     ~ScopedChannelSettings() { GetConnectionManager().SetSettings(ChannelSettings()); }
     ScopedChannelSettings(const ScopedChannelSettings&) = delete;
     ScopedChannelSettings& operator=(const ScopedChannelSettings&) = delete;

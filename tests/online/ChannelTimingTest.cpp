@@ -97,14 +97,13 @@ TEST_P(ChannelRepair, ALostLongPacketArrivesWithoutWaitingForTheQuery)
     EXPECT_EQ(pair.receiverB.payloads[0], bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, ChannelRepair,
-    ::testing::Values(RepairCase{"CopyInTheDatagramsRoom", true, false, false, 1, 2},
-                      RepairCase{"CopyInTheTicksBudget", true, true, false, 1, 2},
-                      // The copy is lost too: the peer asks once the short one arrives.
-                      RepairCase{"AskedForByThePeer", true, true, true, 2, 4},
-                      RepairCase{"AskedForWithoutCopies", false, true, true, 1, 4}),
-    [](const ::testing::TestParamInfo<RepairCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Settings, ChannelRepair,
+                         ::testing::Values(RepairCase{"CopyInTheDatagramsRoom", true, false, false, 1, 2},
+                                           RepairCase{"CopyInTheTicksBudget", true, true, false, 1, 2},
+                                           // The copy is lost too: the peer asks once the short one arrives.
+                                           RepairCase{"AskedForByThePeer", true, true, true, 2, 4},
+                                           RepairCase{"AskedForWithoutCopies", false, true, true, 1, 4}),
+                         [](const ::testing::TestParamInfo<RepairCase>& info) { return info.param.name; });
 
 TEST(ChannelTiming, TenSecondsOfSilenceLoseTheConnection)
 {

@@ -45,7 +45,8 @@ private:
 
 uint32_t Little32(const std::vector<uint8_t>& bytes, size_t at)
 {
-    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+           (static_cast<uint32_t>(bytes[at + 3]) << 24);
 }
 
 // Splits a datagram into its packets by the layout alone; false, with the
@@ -113,7 +114,8 @@ struct Recorded
 std::vector<std::vector<std::vector<uint8_t>>> Stream(const StreamCase& streamCase, uint32_t seed)
 {
     uint32_t state = seed * 2654435761u + 1;
-    auto draw = [&state](int below) {
+    auto draw = [&state](int below)
+    {
         state = state * 1664525u + 1013904223u;
         return static_cast<int>((state >> 8) % static_cast<uint32_t>(below));
     };
@@ -229,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(Streams, ChannelWireBytes,
                          ::testing::Values(StreamCase{0.0f, 0, 60, 4}, StreamCase{5.0f, 0, 492, 3},
                                            StreamCase{20.0f, 0, 200, 5}, StreamCase{0.0f, 100000, 492, 24},
                                            StreamCase{10.0f, 100000, 492, 24}),
-                         [](const ::testing::TestParamInfo<StreamCase>& info) {
+                         [](const ::testing::TestParamInfo<StreamCase>& info)
+                         {
                              return "loss" + std::to_string(static_cast<int>(info.param.loss)) + "cap" +
                                     std::to_string(info.param.capacity / 1000) + "k";
                          });

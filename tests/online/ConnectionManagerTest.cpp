@@ -197,7 +197,8 @@ struct UnknownSenderCase
     bool delivered; // whether the payload 7 reaches the receiver
 };
 
-class UnknownSenderTest : public ConnectionManagerTest, public ::testing::WithParamInterface<UnknownSenderCase>
+class UnknownSenderTest : public ConnectionManagerTest,
+                          public ::testing::WithParamInterface<UnknownSenderCase>
 {
 };
 } // namespace
@@ -212,26 +213,29 @@ TEST_P(UnknownSenderTest, OnlyAMembersOpeningMakesAConnection)
     manager.SetListener(nullptr);
     EXPECT_EQ(listener.asked, c.asked ? std::vector<uint64_t>{c.sender} : std::vector<uint64_t>{});
     EXPECT_EQ(manager.Find(c.sender) != nullptr, c.connected);
-    EXPECT_EQ(receiver.payloads, c.delivered ? std::vector<std::vector<uint8_t>>{{7}}
-                                             : std::vector<std::vector<uint8_t>>{});
+    EXPECT_EQ(receiver.payloads,
+              c.delivered ? std::vector<std::vector<uint8_t>>{{7}} : std::vector<std::vector<uint8_t>>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Senders, UnknownSenderTest,
     ::testing::Values(
         UnknownSenderCase{"MemberOpening", kPeer, {Reliable(5, 1, {7})}, true, true, true},
-        UnknownSenderCase{"MemberOpeningAfterAControl", kPeer, {Control(5, kControlPing, 1), Reliable(5, 1, {7})},
-                          true, true, true},
+        UnknownSenderCase{"MemberOpeningAfterAControl",
+                          kPeer,
+                          {Control(5, kControlPing, 1), Reliable(5, 1, {7})},
+                          true,
+                          true,
+                          true},
         // What a closing connection leaves behind must not open a new one:
         // its reset would close the peer's fresh connection in turn.
         UnknownSenderCase{"MemberReset", kPeer, {Control(5, kControlReset, 1)}, false, false, false},
-        UnknownSenderCase{"MemberAcknowledgement", kPeer, {Control(5, kControlAckUpTo, 2, Number(1))}, false,
-                          false, false},
+        UnknownSenderCase{
+            "MemberAcknowledgement", kPeer, {Control(5, kControlAckUpTo, 2, Number(1))}, false, false, false},
         UnknownSenderCase{"MemberMidRun", kPeer, {Reliable(5, 2, {7})}, false, false, false},
         // A member whose opening went to a connection closed here asks for
         // it again; the new connection's answer brings it back.
-        UnknownSenderCase{"MemberQuery", kPeer, {Control(5, kControlQuery, 1, Number(1))}, true, true,
-                          false},
+        UnknownSenderCase{"MemberQuery", kPeer, {Control(5, kControlQuery, 1, Number(1))}, true, true, false},
         UnknownSenderCase{"StrangerOpening", kPeer + 9, {Reliable(5, 1, {7})}, true, false, false}),
     [](const ::testing::TestParamInfo<UnknownSenderCase>& info) { return std::string(info.param.name); });
 

@@ -11,8 +11,8 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -46,7 +46,8 @@ protected:
     {
         BoardFile board;
         for (int i = 0; i < count; ++i)
-            board.entries.push_back({10 * (i + 1), 1000 + static_cast<uint64_t>(i), "user" + std::to_string(i)});
+            board.entries.push_back(
+                {10 * (i + 1), 1000 + static_cast<uint64_t>(i), "user" + std::to_string(i)});
         ASSERT_TRUE(dir.MakeFolder("leaderboards"));
         ASSERT_TRUE(BoardWrite(BoardPath(name).c_str(), board));
     }
@@ -95,7 +96,8 @@ TEST_P(BoardPostTest, KeepsEachUsersBestInOrder)
     for (const auto& [user, score] : GetParam().posts)
     {
         BoardPostResult result;
-        ASSERT_TRUE(BoardPostScore(path.c_str(), user, ("u" + std::to_string(user)).c_str(), score, true, result));
+        ASSERT_TRUE(
+            BoardPostScore(path.c_str(), user, ("u" + std::to_string(user)).c_str(), score, true, result));
     }
     BoardFile board;
     ASSERT_TRUE(BoardRead(path.c_str(), board));
@@ -119,7 +121,8 @@ TEST(BoardFileTest, DamagedLinesAreSkippedAndOthersRefused)
 {
     TempDir dir;
     LogCapture log;
-    ASSERT_TRUE(dir.WriteFile("board", "board\t1\n5\t77\tann\nx\t1\tbad\n9\t0\tzero id\n99999999999\t2\tbig\n7\t78\tbob"));
+    ASSERT_TRUE(dir.WriteFile(
+        "board", "board\t1\n5\t77\tann\nx\t1\tbad\n9\t0\tzero id\n99999999999\t2\tbig\n7\t78\tbob"));
     BoardFile board;
     ASSERT_TRUE(BoardRead(dir.PathOf("board").c_str(), board));
     ASSERT_EQ(board.entries.size(), 2u);
@@ -332,19 +335,20 @@ TEST_F(LeaderboardsTest, StorefrontRangesPastTheIntRangeAreCutToTheBoard)
     };
     for (const StorefrontRangeCase& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.request) + ": " + std::to_string(c.first) + ".." + std::to_string(c.last));
+        SCOPED_TRACE(std::to_string(c.request) + ": " + std::to_string(c.first) + ".." +
+                     std::to_string(c.last));
         BoardDownloadCatcher catcher;
         CCallResult<BoardDownloadCatcher, LeaderboardScoresDownloaded_t> receiver;
-        receiver.Set(SteamUserStats()->DownloadLeaderboardEntries(board, c.request, c.first, c.last), &catcher,
-                     &BoardDownloadCatcher::On);
+        receiver.Set(SteamUserStats()->DownloadLeaderboardEntries(board, c.request, c.first, c.last),
+                     &catcher, &BoardDownloadCatcher::On);
         ASSERT_TRUE(PumpUntil([&] { return catcher.done; }));
         EXPECT_FALSE(catcher.failed);
         ASSERT_EQ(catcher.result.m_cEntryCount, c.count);
         LeaderboardEntry_t entry{};
         if (c.count > 0)
         {
-            ASSERT_TRUE(SteamUserStats()->GetDownloadedLeaderboardEntry(catcher.result.m_hSteamLeaderboardEntries, 0,
-                                                                        &entry, nullptr, 0));
+            ASSERT_TRUE(SteamUserStats()->GetDownloadedLeaderboardEntry(
+                catcher.result.m_hSteamLeaderboardEntries, 0, &entry, nullptr, 0));
             EXPECT_EQ(entry.m_nGlobalRank, c.firstRank);
         }
     }
@@ -406,18 +410,22 @@ TEST_F(LeaderboardsTest, RecordedScoresReachTheirBoardsAndOutliveARestart)
     EXPECT_STREQ(SteamUserStats()->GetLeaderboardName(GetSteamLeaderboards()->CurrentBoard()), "3");
     EXPECT_EQ(LeaderboardsWaitForAsync(1), 0);
     EXPECT_EQ(LeaderboardsQueuedScoreCount(), 0);
-    ASSERT_TRUE(PumpUntil([] {
-        LeaderboardsWaitForAsync(2);
-        return GetSteamLeaderboards()->PendingUploadCount() == 0;
-    }));
+    ASSERT_TRUE(PumpUntil(
+        []
+        {
+            LeaderboardsWaitForAsync(2);
+            return GetSteamLeaderboards()->PendingUploadCount() == 0;
+        }));
     PlatformRunCallbacks();
     EXPECT_EQ(Scores("1"), std::vector<int32_t>{500});
     EXPECT_EQ(Scores("3"), std::vector<int32_t>{300});
     // A worse time keeps the best; a better one replaces it.
     LeaderboardsRecordScore(700, 0);
-    ASSERT_TRUE(PumpUntil([] { return LeaderboardsWaitForAsync(2) && GetSteamLeaderboards()->PendingUploadCount() == 0; }));
+    ASSERT_TRUE(PumpUntil(
+        [] { return LeaderboardsWaitForAsync(2) && GetSteamLeaderboards()->PendingUploadCount() == 0; }));
     LeaderboardsRecordScore(200, 0);
-    ASSERT_TRUE(PumpUntil([] { return LeaderboardsWaitForAsync(2) && GetSteamLeaderboards()->PendingUploadCount() == 0; }));
+    ASSERT_TRUE(PumpUntil(
+        [] { return LeaderboardsWaitForAsync(2) && GetSteamLeaderboards()->PendingUploadCount() == 0; }));
     PlatformShutdown();
     ASSERT_TRUE(PlatformInit());
     EXPECT_EQ(Scores("1"), std::vector<int32_t>{200});

@@ -23,8 +23,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -278,15 +278,17 @@ protected:
     // another version are not listed; the search keeps ten.
     void CheckListing()
     {
-        LobbyChild many("many", [] {
-            for (int i = 0; i < 25; ++i)
-                MakeLobby(i % 2 ? "1" : "2", "005", 4, true, k_ELobbyTypePublic);
-            MakeLobby("1", "004", 4, true, k_ELobbyTypePublic);
-            MakeLobby("1", "005", 1, true, k_ELobbyTypePublic);
-            MakeLobby("1", "005", 4, false, k_ELobbyTypePublic);
-            MakeLobby("1", "005", 4, true, k_ELobbyTypeFriendsOnly);
-            return true;
-        });
+        LobbyChild many("many",
+                        []
+                        {
+                            for (int i = 0; i < 25; ++i)
+                                MakeLobby(i % 2 ? "1" : "2", "005", 4, true, k_ELobbyTypePublic);
+                            MakeLobby("1", "004", 4, true, k_ELobbyTypePublic);
+                            MakeLobby("1", "005", 1, true, k_ELobbyTypePublic);
+                            MakeLobby("1", "005", 4, false, k_ELobbyTypePublic);
+                            MakeLobby("1", "005", 4, true, k_ELobbyTypeFriendsOnly);
+                            return true;
+                        });
         ASSERT_TRUE(many.WaitReady());
         StartGuest();
         EXPECT_EQ(PlatformListCount(nullptr), 25);
@@ -298,7 +300,8 @@ protected:
         EXPECT_EQ(GetMatchingService().FoundLobby(-1), 0u);
         EXPECT_EQ(Search(1), MatchingService::kMaxFoundLobbies);
         for (int i = 0; i < MatchingService::kMaxFoundLobbies; ++i)
-            EXPECT_STREQ(SteamMatchmaking()->GetLobbyData(GetMatchingService().FoundLobby(i), "gametype"), "1");
+            EXPECT_STREQ(SteamMatchmaking()->GetLobbyData(GetMatchingService().FoundLobby(i), "gametype"),
+                         "1");
     }
 
     int Search(int gameType)
@@ -346,18 +349,20 @@ int ListUntilANewerLobby(uint64_t newerThan)
 {
     MatchingService& service = GetMatchingService();
     int found = -1;
-    FramesUntil([&service, &found, newerThan] {
-        if (service.JoinState() == kJoinListing)
-            return false;
-        const int last = service.GetAvailableGameCount() - 1;
-        if (last >= 0 && service.FoundLobby(last) > newerThan)
+    FramesUntil(
+        [&service, &found, newerThan]
         {
-            found = last;
-            return true;
-        }
-        service.AskForGames(-1);
-        return false;
-    });
+            if (service.JoinState() == kJoinListing)
+                return false;
+            const int last = service.GetAvailableGameCount() - 1;
+            if (last >= 0 && service.FoundLobby(last) > newerThan)
+            {
+                found = last;
+                return true;
+            }
+            service.AskForGames(-1);
+            return false;
+        });
     return found;
 }
 
@@ -372,9 +377,11 @@ TEST_F(LobbyProcessTest, AJoinTheMomentAGameIsListedIsGranted)
         ASSERT_GE(index, 0) << "round " << round;
         previous = GetMatchingService().FoundLobby(index);
         GetMatchingService().JoinNthGame(index);
-        ASSERT_TRUE(FramesUntil([] {
-            return GetMatchingService().HasJoinedGame() || GetMatchingService().JoinState() == kJoinIdle;
-        })) << "round " << round << ": join state " << GetMatchingService().JoinState();
+        ASSERT_TRUE(FramesUntil(
+            [] {
+                return GetMatchingService().HasJoinedGame() || GetMatchingService().JoinState() == kJoinIdle;
+            }))
+            << "round " << round << ": join state " << GetMatchingService().JoinState();
         ASSERT_TRUE(GetMatchingService().HasJoinedGame()) << "round " << round << ": the join failed";
         EXPECT_EQ(GetConnectionMaker().GetMyNetID(), 1);
         GetMatchingService().LeaveGame();
@@ -390,16 +397,19 @@ TEST_F(LobbyProcessTest, ListingKeepsOpenMatchingLobbiesAndAtMostTen)
 
 TEST_F(LobbyProcessTest, AnInvitationReachesTheScriptAndLeadsIntoTheGame)
 {
-    LobbyChild host("host", [] {
-        if (!HostAGame(0))
-            return false;
-        // The guest signs in after this child started.
-        if (!FramesUntil([] { return SteamFriends()->GetFriendCount(k_EFriendFlagAll) == 1; }))
-            return false;
-        GetMatchingService().UpdateFriendInfo();
-        GetMatchingService().SendInvitationToFriend(0);
-        return strcmp(GetMatchingService().GetFriendName(0), "guest") == 0;
-    });
+    LobbyChild host(
+        "host",
+        []
+        {
+            if (!HostAGame(0))
+                return false;
+            // The guest signs in after this child started.
+            if (!FramesUntil([] { return SteamFriends()->GetFriendCount(k_EFriendFlagAll) == 1; }))
+                return false;
+            GetMatchingService().UpdateFriendInfo();
+            GetMatchingService().SendInvitationToFriend(0);
+            return strcmp(GetMatchingService().GetFriendName(0), "guest") == 0;
+        });
     LoadGuestScript(R"(
         function CanJoinInvite() { Record("asked"); return true; }
         function JoinInvite() { Record("join"); }
@@ -418,12 +428,14 @@ TEST_F(LobbyProcessTest, AnInvitationReachesTheScriptAndLeadsIntoTheGame)
 
 TEST_F(LobbyProcessTest, AMemberThatLeavesBeforeJoiningLosesItsConnection)
 {
-    LobbyChild guest("visitor", [] {
-        if (!FramesUntil([] { return PlatformListCount(nullptr) == 1; }))
-            return false;
-        SteamMatchmaking()->JoinLobby(SteamMatchmaking()->GetLobbyByIndex(0));
-        return true;
-    });
+    LobbyChild guest("visitor",
+                     []
+                     {
+                         if (!FramesUntil([] { return PlatformListCount(nullptr) == 1; }))
+                             return false;
+                         SteamMatchmaking()->JoinLobby(SteamMatchmaking()->GetLobbyByIndex(0));
+                         return true;
+                     });
     ASSERT_TRUE(ScriptInit(false, nullptr));
     ASSERT_TRUE(PlatformInit());
     NetworkCommunicator::Init();
@@ -512,14 +524,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(JoinFailureCase{"NothingListed", [] { GetMatchingService().JoinNthGame(0); }},
                       JoinFailureCase{"NegativeIndex", [] { GetMatchingService().JoinNthGame(-1); }},
                       JoinFailureCase{"MissingLobby",
-                                      [] {
+                                      []
+                                      {
                                           GetMatchingService().SetPendingInvite(109775240917663744ull + 99);
                                           GetMatchingService().JoinGameFromInvite();
                                       }},
                       // A lobby without a host address: entered, then left.
                       JoinFailureCase{"NoHostAddress",
-                                      [] {
-                                          const uint64_t lobby = MakeLobby("0", "005", 4, true, k_ELobbyTypePublic);
+                                      []
+                                      {
+                                          const uint64_t lobby =
+                                              MakeLobby("0", "005", 4, true, k_ELobbyTypePublic);
                                           GetMatchingService().SetPendingInvite(lobby);
                                           GetMatchingService().JoinGameFromInvite();
                                       }}),
@@ -623,7 +638,8 @@ protected:
 
 TEST_F(LobbyServerTest, AGuestOnAnotherAddressFindsJoinsAndOutlivesTheKilledHostsLobby)
 {
-    LobbyChild host("host", [] { return HostAGame(3); }, "127.0.0.2");
+    LobbyChild host(
+        "host", [] { return HostAGame(3); }, "127.0.0.2");
     ASSERT_TRUE(host.WaitReady());
     StartGuest();
     EXPECT_EQ(Search(4), 0);

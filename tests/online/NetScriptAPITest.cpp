@@ -1,9 +1,9 @@
-#include "online/NetRecords.h"
 #include "online/NetScriptAPI.h"
+#include "online/DataPacker.h"
+#include "online/NetRecords.h"
 #include "online/PlatformServices.h"
 #include "online/SaveDataScriptAPI.h"
 #include "online/ScriptPacket.h"
-#include "online/DataPacker.h"
 
 #include "core/FileTable.h"
 #include "script/MathScriptAPI.h"
@@ -106,15 +106,19 @@ TEST_P(DragonPackingTest, FieldsLandInTheirBits)
 
 INSTANTIATE_TEST_SUITE_P(
     Records, DragonPackingTest,
-    ::testing::Values(DragonCase{"Origin", {0, 0.0f, 0.0f, 0.0f, 0, 0.0f}, 41600, 0, 0},
-                      DragonCase{"NegativeAngleWraps", {0, 0.0f, 0.0f, -1.57079637f, 0, 1.0f}, 41600, 706, 400},
-                      DragonCase{"LowestPosition", {0, -320.0f, 0.0f, 6.0f, 0, 0.5f}, 0, 900, 200},
-                      DragonCase{"NaNPacksAsZero", {0, kNaN, 0.0f, kNaN, 0, kNaN}, 0, 0, 0},
-                      DragonCase{"InfinityPacksAsZeroAngle", {0, 0.0f, 0.0f, kInfinity, 0, 0.0f}, 41600, 0, 0},
-                      // A huge angle wraps at once instead of stepping by 2 pi for ever.
-                      DragonCase{"HugeAngle", {0, 0.0f, 0.0f, 1e30f, 0, 0.0f}, 41600,
-                                 static_cast<uint32_t>(WrapAngle(1e30f) * 150.0f), 0},
-                      DragonCase{"HugePositionWrapsInItsBits", {0, 1e30f, 0.0f, 0.0f, 0, 0.0f}, 0, 0, 0}),
+    ::testing::Values(
+        DragonCase{"Origin", {0, 0.0f, 0.0f, 0.0f, 0, 0.0f}, 41600, 0, 0},
+        DragonCase{"NegativeAngleWraps", {0, 0.0f, 0.0f, -1.57079637f, 0, 1.0f}, 41600, 706, 400},
+        DragonCase{"LowestPosition", {0, -320.0f, 0.0f, 6.0f, 0, 0.5f}, 0, 900, 200},
+        DragonCase{"NaNPacksAsZero", {0, kNaN, 0.0f, kNaN, 0, kNaN}, 0, 0, 0},
+        DragonCase{"InfinityPacksAsZeroAngle", {0, 0.0f, 0.0f, kInfinity, 0, 0.0f}, 41600, 0, 0},
+        // A huge angle wraps at once instead of stepping by 2 pi for ever.
+        DragonCase{"HugeAngle",
+                   {0, 0.0f, 0.0f, 1e30f, 0, 0.0f},
+                   41600,
+                   static_cast<uint32_t>(WrapAngle(1e30f) * 150.0f),
+                   0},
+        DragonCase{"HugePositionWrapsInItsBits", {0, 1e30f, 0.0f, 0.0f, 0, 0.0f}, 0, 0, 0}),
     [](const ::testing::TestParamInfo<DragonCase>& info) { return std::string(info.param.name); });
 
 TEST(NetRecordsTest, RecordsComeBackFromTheirBytes)
@@ -215,7 +219,8 @@ TEST_F(NetScriptAPITest, SavesRunFromTheScript)
         Record("" + saver.SetupFileAndInitParser("missing.sav", false));
         Record("" + saver.SetupFileAndInitParser("inner.sav", false) + saver.GetToken());
     )");
-    EXPECT_EQ(g_records, (std::vector<std::string>{"113", "1", "runs=3,name=Small Dragon", "[]", "3", "1inner"}));
+    EXPECT_EQ(g_records,
+              (std::vector<std::string>{"113", "1", "runs=3,name=Small Dragon", "[]", "3", "1inner"}));
 }
 
 TEST_F(NetScriptAPITest, ObjectsOfOtherClassesAreRefusedAsArguments)

@@ -9,8 +9,8 @@
 #include "support/TempDir.h"
 
 #include <csignal>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -190,10 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LoadCase{"a\tb\na\tb\n", {"a", "b", "a", "b"}},
                       LoadCase{"name\tSmall Dragon\n", {"name", "Small Dragon"}},
                       LoadCase{"k\tv", {"k", "v"}}, LoadCase{"k\r\nv\r\n\n\n", {"k", "v"}},
-                      LoadCase{"# a comment\nk\tv\n", {"k", "v"}}, LoadCase{"", {}},
-                      LoadCase{"\t\n\r", {}},
-                      LoadCase{"long\t" "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\tnext\n",
-                               {"long", std::string(127, 'a'), "next"}}));
+                      LoadCase{"# a comment\nk\tv\n", {"k", "v"}}, LoadCase{"", {}}, LoadCase{"\t\n\r", {}},
+                      LoadCase{
+                          "long\t"
+                          "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+                          "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\tnext\n",
+                          {"long", std::string(127, 'a'), "next"}}));
 
 TEST_F(SaveLoadTest, ALocalSaveLoadsBack)
 {
@@ -317,7 +319,8 @@ TEST_F(SaveLoadTest, CloudNamesStayInsideTheUsersFolder)
 {
     ASSERT_TRUE(PlatformInit());
     LogCapture log;
-    for (const char* name : {"../escape.sav", "a/../../escape.sav", "/tmp/escape.sav", "..", "a//b", "", "a/./b"})
+    for (const char* name :
+         {"../escape.sav", "a/../../escape.sav", "/tmp/escape.sav", "..", "a//b", "", "a/./b"})
     {
         EXPECT_FALSE(Save(name, "k", "v", true)) << name;
         EXPECT_FALSE(SteamRemoteStorage()->FileExists(name)) << name;
@@ -406,11 +409,13 @@ TEST_F(SaveLoadTest, AWriteCutShortKeepsTheOldSave)
     {
         ASSERT_TRUE(Save("limited.sav", "runs", "7", toCloud));
         testing::internal::CaptureStdout();
-        const bool reported = WriteWithSmallFileLimit([toCloud] {
-            SaveLoadFunctions saver;
-            ComposeGeneration(saver.m_composer, 1, kBytes);
-            return saver.WriteToFile(saver.m_composer, "limited.sav", toCloud);
-        });
+        const bool reported = WriteWithSmallFileLimit(
+            [toCloud]
+            {
+                SaveLoadFunctions saver;
+                ComposeGeneration(saver.m_composer, 1, kBytes);
+                return saver.WriteToFile(saver.m_composer, "limited.sav", toCloud);
+            });
         testing::internal::GetCapturedStdout();
         EXPECT_FALSE(reported) << toCloud;
         SaveLoadFunctions loader;

@@ -13,7 +13,7 @@ namespace
 struct PathCase
 {
     int bytesPerTick;
-    int lowest;  // the budget's bounds once settled
+    int lowest; // the budget's bounds once settled
     int highest;
 };
 
@@ -119,14 +119,17 @@ TEST_P(ChannelPacing, ASaturatingSenderDeliversNearTheLinksCapacity)
     }
     EXPECT_TRUE(pair.receiverA.lost.empty());
     const double seconds = kSteps / 2 * 0.05;
-    const double goodput = static_cast<double>(pair.receiverB.payloads.size() - deliveredAtHalf) * 400 / seconds;
+    const double goodput =
+        static_cast<double>(pair.receiverB.payloads.size() - deliveredAtHalf) * 400 / seconds;
     const double ideal = (1.0 - GetParam().loss / 100.0) * kCapacity;
     EXPECT_GE(goodput, GetParam().leastShareOfCapacity * ideal);
-    const double droppedShare = static_cast<double>(pair.link.Dropped()) / static_cast<double>(pair.link.Sent());
+    const double droppedShare =
+        static_cast<double>(pair.link.Dropped()) / static_cast<double>(pair.link.Sent());
     EXPECT_LE(droppedShare, GetParam().mostDroppedShare);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ChannelPacing,
                          ::testing::Values(SaturatingCase{"LossFree", 0.0f, 0.75, 0.1},
                                            SaturatingCase{"FivePercentLost", 5.0f, 0.7, 0.4}),
-                         [](const ::testing::TestParamInfo<SaturatingCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SaturatingCase>& info)
+                         { return info.param.name; });

@@ -690,8 +690,8 @@ TEST_F(SharedLobbiesTest, HundredMegabyteValuesAreRefusedWithoutLosingTheServer)
     for (uint64_t i = 2; i <= 5; ++i)
     {
         hugeLobbies.push_back(MakeCarolsLobby(kFirstLobby + i));
-        ASSERT_TRUE(RunPatiently(bob, {"SETRANGE", "pendrel:lobby:" + hugeLobbies.back(),
-                                       std::to_string(100 << 20), "h"}));
+        ASSERT_TRUE(RunPatiently(
+            bob, {"SETRANGE", "pendrel:lobby:" + hugeLobbies.back(), std::to_string(100 << 20), "h"}));
     }
     const std::string large(8 << 20, 'h');
     const std::string squatted = std::to_string(carol + 1000);

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -205,7 +205,9 @@ TEST_F(StorefrontTest, AnEmptyLobbyFileIsNotListedAndIsRemoved)
     ASSERT_TRUE(PlatformInit());
     std::filesystem::create_directories(folder / "lobbies");
     const std::filesystem::path file = folder / "lobbies" / "109775240917663800";
-    { std::ofstream empty(file); }
+    {
+        std::ofstream empty(file);
+    }
     ASSERT_TRUE(std::filesystem::exists(file));
     SteamMatchmaking()->RequestLobbyList();
     EXPECT_EQ(SteamMatchmaking()->GetLobbyByIndex(0), CSteamID(0));

@@ -1,12 +1,12 @@
 #include "opengl/GLCaps.h"
 
-#include "support/gl/GLTestContext.h"
 #include "core/FileTable.h"
 #include "opengl/GLInfoLog.h"
 #include "platform/Display.h"
 #include "platform/Shell.h"
 #include "support/DisplayTestSupport.h"
 #include "support/TempDir.h"
+#include "support/gl/GLTestContext.h"
 
 #include <GL/glew.h>
 #include <cstdio>

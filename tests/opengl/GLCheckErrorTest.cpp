@@ -1,8 +1,8 @@
 #include "opengl/GLCheckError.h"
 
-#include "support/gl/GLTestContext.h"
 #include "support/DisplayTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/gl/GLTestContext.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

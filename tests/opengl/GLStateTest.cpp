@@ -1,11 +1,11 @@
 #include "opengl/GLState.h"
 
-#include "support/gl/GLTestContext.h"
 #include "opengl/GLBuffer.h"
 #include "opengl/PrimBatch.h"
 #include "opengl/Texture.h"
 #include "support/DisplayTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/gl/GLTestContext.h"
 
 #include <GL/glew.h>
 #include <cstring>

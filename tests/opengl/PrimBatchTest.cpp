@@ -1,10 +1,10 @@
 #include "opengl/PrimBatch.h"
 
 #include "ShippedShaders.h"
-#include "support/LogCapture.h"
 #include "opengl/GLState.h"
 #include "opengl/ShaderProgram.h"
 #include "opengl/TextureBuiltins.h"
+#include "support/LogCapture.h"
 #include "support/gl/GLDrawTest.h"
 
 #include <GL/glew.h>

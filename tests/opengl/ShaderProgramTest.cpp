@@ -1,8 +1,8 @@
 #include "opengl/ShaderProgram.h"
 
-#include "support/gl/GLDrawTest.h"
 #include "ShippedShaders.h"
 #include "support/LogCapture.h"
+#include "support/gl/GLDrawTest.h"
 
 #include <GL/glew.h>
 
@@ -113,7 +113,8 @@ TEST_F(GLDrawTest, AValueSetAgainAfterALinkOrABindReachesTheProgram)
 {
     ProgramPtr program = Build(kVertex, kFragment);
     ProgramPtr other = Build(kVertex, kFragment);
-    const auto scale = [&] {
+    const auto scale = [&]
+    {
         GLfloat value = -1;
         glGetUniformfv(program->program, glGetUniformLocation(program->program, "scale"), &value);
         return value;
@@ -123,18 +124,20 @@ TEST_F(GLDrawTest, AValueSetAgainAfterALinkOrABindReachesTheProgram)
         const char* what;
         void (*before)(ShaderProgram* program, ShaderProgram* other);
     };
-    const Step steps[] = {
-        {"set twice", [](ShaderProgram*, ShaderProgram*) {}},
-        {"relinked", [](ShaderProgram* p, ShaderProgram*) { Set_ShaderProgram_FromStrings(p, kVertex, kFragment); }},
-        {"deleted and built again",
-         [](ShaderProgram* p, ShaderProgram*) {
-             ShaderDeleteGL(p);
-             Set_ShaderProgram_FromStrings(p, kVertex, kFragment);
-         }},
-        {"bound after another", [](ShaderProgram* p, ShaderProgram* o) {
-             ShaderBind(o);
-             ShaderBind(p);
-         }}};
+    const Step steps[] = {{"set twice", [](ShaderProgram*, ShaderProgram*) {}},
+                          {"relinked", [](ShaderProgram* p, ShaderProgram*)
+                           { Set_ShaderProgram_FromStrings(p, kVertex, kFragment); }},
+                          {"deleted and built again",
+                           [](ShaderProgram* p, ShaderProgram*)
+                           {
+                               ShaderDeleteGL(p);
+                               Set_ShaderProgram_FromStrings(p, kVertex, kFragment);
+                           }},
+                          {"bound after another", [](ShaderProgram* p, ShaderProgram* o)
+                           {
+                               ShaderBind(o);
+                               ShaderBind(p);
+                           }}};
     ShaderBind(program.get());
     for (const Step& step : steps)
     {
@@ -207,7 +210,10 @@ const ShippedProgram kShippedPrograms[] = {
     {"blurY", true, false, {"Tex0"}},
     {"point", true, false, {"Tex0", "Tex1"}},
     {"directional", true, false, {"Tex0", "l_direction", "l_diffuse", "l_ambient"}},
-    {"mix", true, true, {"Tex0", "Tex1", "Tex2", "Tex3", "aspect", "l_direction", "l_diffuse", "l_ambient", "l_point"}},
+    {"mix",
+     true,
+     true,
+     {"Tex0", "Tex1", "Tex2", "Tex3", "aspect", "l_direction", "l_diffuse", "l_ambient", "l_point"}},
     {"copy", true, true, {"Tex0"}},
     {"sample", true, true, {"Tex0"}},
 };

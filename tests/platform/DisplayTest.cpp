@@ -205,7 +205,8 @@ void OpenOnAnUnreachableDisplay(const char* driver)
 TEST(DisplayWithoutScreen, FailureToOpenIsReportedAndReturned)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(OpenOnAnUnreachableDisplay("x11"), testing::ExitedWithCode(0), "could not start the window system");
+    EXPECT_EXIT(OpenOnAnUnreachableDisplay("x11"), testing::ExitedWithCode(0),
+                "could not start the window system");
 }
 
 // An X display that cannot be reached is not traded for another window

@@ -46,14 +46,33 @@ struct ConstantCase
 TEST_F(UtilScriptAPITest, ConstantsOfEveryGroupAreBareNames)
 {
     const ConstantCase cases[] = {
-        {"ANALOG_STICK_LEFT", 0}, {"ANALOG_STICK_DPAD", 2}, {"USER_0", 0}, {"USER_3", 3},
-        {"INPUT_COMMAND_TYPE_KEY", 0}, {"INPUT_COMMAND_TYPE_KEY_ASCII", 1}, {"INPUT_COMMAND_TYPE_BUTTON", 4},
-        {"INPUT_COMMAND_TYPE_DPAD", 7}, {"INPUT_COMMAND_TYPE_NONE", 8}, {"NONE", 0},
-        {"INPUT_COMMAND_CONDITION_IS_DOWN", 1}, {"INPUT_COMMAND_CONDITION_IS_NEWLY_UP", 3},
-        {"BAR_TYPE_REGULAR", 0}, {"BAR_TYPE_PICTURE", 2}, {"JOY_X", 0}, {"JOY_ALT_Z", 5},
-        {"JOY_ButtonA", 0}, {"JOY_L1", 3}, {"JOY_ButtonY", 8}, {"BUMP_LEFT", 11}, {"TRIG_RIGHT", 16},
-        {"JOY_SELECT", 21}, {"THUMB_RIGHT", 26}, {"DPAD_UP", 29}, {"DPAD_RIGHT", 32},
-        {"INITIALIZE_BUTTON_MODE_DEFAULT", 0}, {"INITIALIZE_BUTTON_MODE_MAX", 3},
+        {"ANALOG_STICK_LEFT", 0},
+        {"ANALOG_STICK_DPAD", 2},
+        {"USER_0", 0},
+        {"USER_3", 3},
+        {"INPUT_COMMAND_TYPE_KEY", 0},
+        {"INPUT_COMMAND_TYPE_KEY_ASCII", 1},
+        {"INPUT_COMMAND_TYPE_BUTTON", 4},
+        {"INPUT_COMMAND_TYPE_DPAD", 7},
+        {"INPUT_COMMAND_TYPE_NONE", 8},
+        {"NONE", 0},
+        {"INPUT_COMMAND_CONDITION_IS_DOWN", 1},
+        {"INPUT_COMMAND_CONDITION_IS_NEWLY_UP", 3},
+        {"BAR_TYPE_REGULAR", 0},
+        {"BAR_TYPE_PICTURE", 2},
+        {"JOY_X", 0},
+        {"JOY_ALT_Z", 5},
+        {"JOY_ButtonA", 0},
+        {"JOY_L1", 3},
+        {"JOY_ButtonY", 8},
+        {"BUMP_LEFT", 11},
+        {"TRIG_RIGHT", 16},
+        {"JOY_SELECT", 21},
+        {"THUMB_RIGHT", 26},
+        {"DPAD_UP", 29},
+        {"DPAD_RIGHT", 32},
+        {"INITIALIZE_BUTTON_MODE_DEFAULT", 0},
+        {"INITIALIZE_BUTTON_MODE_MAX", 3},
     };
     for (const ConstantCase& c : cases)
     {
@@ -65,17 +84,17 @@ TEST_F(UtilScriptAPITest, ConstantsOfEveryGroupAreBareNames)
 TEST_F(UtilScriptAPITest, KeyAndMouseConstantsAreScanCodes)
 {
     const ConstantCase cases[] = {
-        {"KEY_ESCAPE", 1},       {"KEY_TAB", 15},        {"KEY_BACKSPACE", 14},   {"KEY_SPACE", 57},
-        {"KEY_RETURN", 28},      {"KEY_PRINTSCREEN", 183}, {"KEY_SCROLLLOCK", 70}, {"KEY_PAUSE", 197},
-        {"KEY_F1", 59},          {"KEY_F2", 60},         {"KEY_F3", 61},          {"KEY_F4", 62},
-        {"KEY_F5", 63},          {"KEY_F6", 64},         {"KEY_F7", 65},          {"KEY_F8", 66},
-        {"KEY_F9", 67},          {"KEY_F10", 68},        {"KEY_F11", 87},         {"KEY_F12", 88},
-        {"KEY_UP", 200},         {"KEY_DOWN", 208},      {"KEY_LEFT", 203},       {"KEY_RIGHT", 205},
-        {"KEY_INSERT", 210},     {"KEY_NUMINSERT", 82},  {"KEY_DELETE", 211},     {"KEY_HOME", 199},
-        {"KEY_END", 207},        {"KEY_PAGEUP", 201},    {"KEY_PAGEDOWN", 209},   {"KEY_LCONTROL", 29},
-        {"KEY_LALT", 56},        {"KEY_LSHIFT", 42},     {"KEY_RCONTROL", 157},   {"KEY_RALT", 184},
-        {"KEY_RSHIFT", 54},      {"KEY_CAPSLOCK", 58},   {"MOUSE_BUTTON1", 240},  {"MOUSE_BUTTON2", 241},
-        {"MOUSE_BUTTON3", 242},  {"MOUSE_BUTTON4", 243}, {"MOUSE_BUTTON5", 244},  {"MOUSE_WHEELUP", 245},
+        {"KEY_ESCAPE", 1},        {"KEY_TAB", 15},          {"KEY_BACKSPACE", 14},  {"KEY_SPACE", 57},
+        {"KEY_RETURN", 28},       {"KEY_PRINTSCREEN", 183}, {"KEY_SCROLLLOCK", 70}, {"KEY_PAUSE", 197},
+        {"KEY_F1", 59},           {"KEY_F2", 60},           {"KEY_F3", 61},         {"KEY_F4", 62},
+        {"KEY_F5", 63},           {"KEY_F6", 64},           {"KEY_F7", 65},         {"KEY_F8", 66},
+        {"KEY_F9", 67},           {"KEY_F10", 68},          {"KEY_F11", 87},        {"KEY_F12", 88},
+        {"KEY_UP", 200},          {"KEY_DOWN", 208},        {"KEY_LEFT", 203},      {"KEY_RIGHT", 205},
+        {"KEY_INSERT", 210},      {"KEY_NUMINSERT", 82},    {"KEY_DELETE", 211},    {"KEY_HOME", 199},
+        {"KEY_END", 207},         {"KEY_PAGEUP", 201},      {"KEY_PAGEDOWN", 209},  {"KEY_LCONTROL", 29},
+        {"KEY_LALT", 56},         {"KEY_LSHIFT", 42},       {"KEY_RCONTROL", 157},  {"KEY_RALT", 184},
+        {"KEY_RSHIFT", 54},       {"KEY_CAPSLOCK", 58},     {"MOUSE_BUTTON1", 240}, {"MOUSE_BUTTON2", 241},
+        {"MOUSE_BUTTON3", 242},   {"MOUSE_BUTTON4", 243},   {"MOUSE_BUTTON5", 244}, {"MOUSE_WHEELUP", 245},
         {"MOUSE_WHEELDOWN", 246},
     };
     for (const ConstantCase& c : cases)
@@ -131,8 +150,9 @@ TEST_F(UtilScriptAPITest, ScreenEdgeLocationOnEachSide)
 {
     // A 200 x 100 screen with an inset of 10: the edge box runs 10..190 by 10..90.
     const EdgeCase cases[] = {
-        {"Vec2(300, 50)", 190.0f, 50.0f}, {"Vec2(-5, 50)", 10.0f, 50.0f},   {"Vec2(100, -40)", 100.0f, 10.0f},
-        {"Vec2(100, 400)", 100.0f, 90.0f}, {"Vec2(200, 100)", 180.0f, 90.0f}, {"Vec2(400, 60)", 190.0f, 53.0f},
+        {"Vec2(300, 50)", 190.0f, 50.0f},  {"Vec2(-5, 50)", 10.0f, 50.0f},
+        {"Vec2(100, -40)", 100.0f, 10.0f}, {"Vec2(100, 400)", 100.0f, 90.0f},
+        {"Vec2(200, 100)", 180.0f, 90.0f}, {"Vec2(400, 60)", 190.0f, 53.0f},
         {"Vec2(0, 0)", 20.0f, 10.0f},
     };
     for (const EdgeCase& c : cases)
@@ -147,7 +167,8 @@ TEST_F(UtilScriptAPITest, ScreenEdgeLocationOnEachSide)
 TEST_F(UtilScriptAPITest, GameTimerFollowsItsChannel)
 {
     GameTimeChannelsReset();
-    Run("game <- GameTimer(); effects <- GameTimer(1); before <- game.GetTime(); started <- game.IsStarted() ? 1 : 0;"
+    Run("game <- GameTimer(); effects <- GameTimer(1); before <- game.GetTime(); started <- game.IsStarted() "
+        "? 1 : 0;"
         "game.Start(); effects.Start();");
     EXPECT_FLOAT_EQ(GlobalFloat("before"), 0.0f);
     EXPECT_EQ(GlobalInt("started"), 0);
@@ -236,10 +257,12 @@ TEST_F(UtilScriptAPITest, UserNameFromPersonaHookElseLogin)
     GetLoginUserName(login, sizeof(login));
     ScriptSetPersonaNameHook(nullptr);
     EXPECT_EQ(Text("GetUserName()"), login);
-    ScriptSetPersonaNameHook([](char* buffer, int size) {
-        snprintf(buffer, static_cast<size_t>(size), "%s", "Skyrider");
-        return true;
-    });
+    ScriptSetPersonaNameHook(
+        [](char* buffer, int size)
+        {
+            snprintf(buffer, static_cast<size_t>(size), "%s", "Skyrider");
+            return true;
+        });
     EXPECT_EQ(Text("GetUserName()"), "Skyrider");
     ScriptSetPersonaNameHook([](char*, int) { return false; });
     EXPECT_EQ(Text("GetUserName()"), login);
@@ -251,10 +274,12 @@ std::vector<std::pair<std::string, bool>> g_shown;
 TEST_F(UtilScriptAPITest, MessageBoxesGoThroughThePresenter)
 {
     g_shown.clear();
-    MessageBoxSetPresenter([](const char* text, bool modal) {
-        g_shown.emplace_back(text, modal);
-        return false;
-    });
+    MessageBoxSetPresenter(
+        [](const char* text, bool modal)
+        {
+            g_shown.emplace_back(text, modal);
+            return false;
+        });
     Run("a <- MessageBoxOk(\"Disk full\"); b <- MessageBoxOkBlocking(\"Saved game lost\");");
     MessageBoxSetPresenter(nullptr);
     ASSERT_EQ(g_shown.size(), 2u);

@@ -1,5 +1,6 @@
-// Closures, the variables they capture and generators, as they are made, reused, copied and collected in bulk:
-// each script computes a number that any stale captured value, lost default or misplaced frame would change.
+// Closures, the variables they capture and generators, as they are made, reused, copied and collected in
+// bulk: each script computes a number that any stale captured value, lost default or misplaced frame would
+// change.
 #include <gtest/gtest.h>
 
 #include <squirrel.h>
@@ -93,7 +94,8 @@ const ScriptCase kCases[] = {
     {"AFreshOuterDoesNotSeeTheValueOfOneBeforeIt",
      "function box(v) { local x = v; return function() { return x; }; }"
      "local total = 0;"
-     "for (local i = 0; i < 100; i++) { local f = box(i % 2 ? null : i); if (f() == null) total += 1000; else total += f(); }"
+     "for (local i = 0; i < 100; i++) { local f = box(i % 2 ? null : i); if (f() == null) total += 1000; "
+     "else total += f(); }"
      "return total;",
      50 * 1000 + (0 + 98) * 50 / 2},
     {"ACloneSharesTheCapturedLocalAndKeepsTheDefaults",

@@ -372,7 +372,8 @@ TEST(SquirrelRun, ErrorHandlerRunsWhereTheErrorLeavesTheScriptFrames)
     };
     const Case cases[] = {
         {"class K { constructor() { throw \"c\"; } }\nK();\n", "c in constructor line 2;"},
-        {"class K { constructor(a, b) { local n = a + b; throw n; } }\nfunction make() { local k = K(1, 2); }\n"
+        {"class K { constructor(a, b) { local n = a + b; throw n; } }\nfunction make() { local k = K(1, 2); "
+         "}\n"
          "make();\n",
          "3 in constructor line 2;"},
         {"class K { constructor() { throw \"c\"; } }\ntry { K(); } catch (e) { print(\"caught \" + e); }\n",

@@ -139,9 +139,10 @@ protected:
         sq_registerbaselib(v);
         sqstd_register_stringlib(v);
         sq_pop(v, 1);
-        const NativeSpec natives[] = {{"typed", ReturnOk, 3, ".sn"},      {"atleast", ReturnOk, -3, nullptr},
-                                      {"thisof", ReturnThis, 0, nullptr}, {"fail", Throw, 0, nullptr},
-                                      {"callback", CallBack, 2, ".c"},    {"makewaiter", MakeWaiter, 1, nullptr}};
+        const NativeSpec natives[] = {
+            {"typed", ReturnOk, 3, ".sn"},      {"atleast", ReturnOk, -3, nullptr},
+            {"thisof", ReturnThis, 0, nullptr}, {"fail", Throw, 0, nullptr},
+            {"callback", CallBack, 2, ".c"},    {"makewaiter", MakeWaiter, 1, nullptr}};
         for (const NativeSpec& n : natives)
         {
             sq_pushroottable(v);
@@ -246,12 +247,12 @@ const ScriptCase kScripts[] = {
      "wrong number of parameters\n"
      "parameter 0 has an invalid type 'integer' ; expected: 'string'\n"},
     {"FreeVariablesFollowTheArguments",
-     "print(outers() + \" \" + outers(1, \"x\") + \" \" + outers(null) + \"\\n\");\n",
-     "4+3/1 4+3/3 4+3/2\n"},
+     "print(outers() + \" \" + outers(1, \"x\") + \" \" + outers(null) + \"\\n\");\n", "4+3/1 4+3/3 4+3/2\n"},
     {"ABoundEnvironmentIsThisUntilItGoes",
      "local t = {name = \"env\"};\n"
      "local bound = thisof.bindenv(t);\n"
-     "print(bound().name + \" \" + bound.call(\"ignored\").name + \" \" + (thisof.call(\"own\")) + \"\\n\");\n"
+     "print(bound().name + \" \" + bound.call(\"ignored\").name + \" \" + (thisof.call(\"own\")) + "
+     "\"\\n\");\n"
      "t = null;\n"
      "print(bound() == null ? \"gone\\n\" : \"kept\\n\");\n",
      "env env own\ngone\n"},
@@ -282,7 +283,8 @@ const ScriptCase kScripts[] = {
      "local f = function() {};\n"
      "print(\"ab\".twice() + \" \" + (21).twice() + \" \" + [1].twice().slice(0, 6) + \" \" + "
      "f.twice().slice(0, 9) + \"\\n\");\n"
-     "print(\"ab\".len() + \" \" + (2.5).tostring() + \" \" + true.tostring() + \" \" + [1, 2].len() + \"\\n\");\n"
+     "print(\"ab\".len() + \" \" + (2.5).tostring() + \" \" + true.tostring() + \" \" + [1, 2].len() + "
+     "\"\\n\");\n"
      "print((1.5).twice() + \" \" + (true).twice() + \"\\n\");\n",
      "abab 2121 (array (function\n2 2.5 true 2\n1.51.5 truetrue\n"},
     {"AnIndexIsNeverAMethodName",
@@ -301,7 +303,8 @@ const ScriptCase kScripts[] = {
      "local plain = {a = 1, b = 2};\n"
      "plain.len <- @() \"own len\";\n"
      "print(t.len() + \" \" + t.tostring() + \" \" + plain.len() + \" \" + {x = 1}.len() + \"\\n\");\n"
-     "class C { function len() { return \"member len\"; } static function tostring() { return \"static\"; } }\n"
+     "class C { function len() { return \"member len\"; } static function tostring() { return \"static\"; } "
+     "}\n"
      "print(C().len() + \" \" + C.tostring() + \"\\n\");\n",
      "delegate len delegate text own len 1\nmember len static\n"},
     {"AThreadSuspendsInANativeAndWakes",
@@ -338,7 +341,8 @@ TEST_F(NativeCalls, ADebugHookSeesTheScriptFramesNativesCall)
 TEST_F(NativeCalls, ASuspendingNativeIsHeldUntilTheThreadWakes)
 {
     waiterReleases = 0;
-    ASSERT_TRUE(Run("function script() { local got = makewaiter()(); ::released <- \"ran on\"; return got; }"));
+    ASSERT_TRUE(
+        Run("function script() { local got = makewaiter()(); ::released <- \"ran on\"; return got; }"));
     sq_pushroottable(v);
     sq_pushstring(v, "script", -1);
     ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));

@@ -152,8 +152,9 @@ TEST_F(Serialize, DamagedBytesNeverLoadCodeThatReachesOutsideItsFunction)
 
 TEST_F(Serialize, ClosuresCapturingFromTwoFunctionsUpReadBack)
 {
-    const char* source = "function Outer() { local x = 5; return function() { return function() { return x; }; }; }\n"
-                         "return \"\" + Outer()()();\n";
+    const char* source =
+        "function Outer() { local x = 5; return function() { return function() { return x; }; }; }\n"
+        "return \"\" + Outer()()();\n";
     Image image = Written(source);
     ASSERT_EQ(sq_readclosure(v, ReadImage, &image), SQ_OK);
     EXPECT_EQ(CallTop(), "5");
@@ -167,7 +168,7 @@ struct LoadedCodeCase
     const char* what;
     const char* source;
     std::function<bool(SQFunctionProto&)> edit; // false when the instruction to edit is missing
-    const char* result;                          // "(failed)" when the run must raise an error
+    const char* result;                         // "(failed)" when the run must raise an error
 };
 
 SQInstruction* FindOp(SQFunctionProto& p, uint8_t op)

@@ -243,8 +243,9 @@ TEST_F(SqInterpreter, CompilesToBytecodeThatRunsLikeTheSource)
 
 TEST_F(SqInterpreter, CompiledClosuresCapturingFromTwoFunctionsUpRun)
 {
-    Write("outer.nut", "function Outer() { local x = 5; return function() { return function() { return x; }; }; }\n"
-                       "print(Outer()()());\n");
+    Write("outer.nut",
+          "function Outer() { local x = 5; return function() { return function() { return x; }; }; }\n"
+          "print(Outer()()());\n");
     const SqResult compiled = Run("-c -o outer.cnut outer.nut");
     EXPECT_EQ(0, compiled.status) << compiled.err;
     const SqResult r = Run("outer.cnut");
@@ -275,10 +276,12 @@ TEST_F(SqInterpreter, BytecodeThatDoesNotLoadIsReported)
     }
     Write("prog.nut", "print(\"x\");\n");
     ASSERT_EQ(0, Run("-c -o prog.cnut prog.nut").status);
-    const SqResult cut = Run("-c -o prog.cnut prog.nut && head -c 40 prog.cnut > cut.cnut && '" PENDREL_BINARY_DIR
-                             "/squirrel/sq' cut.cnut");
+    const SqResult cut =
+        Run("-c -o prog.cnut prog.nut && head -c 40 prog.cnut > cut.cnut && '" PENDREL_BINARY_DIR
+            "/squirrel/sq' cut.cnut");
     EXPECT_EQ(254, cut.status);
-    EXPECT_EQ("Error [io error, read function failure, the origin stream could be corrupted/trucated]\n", cut.out);
+    EXPECT_EQ("Error [io error, read function failure, the origin stream could be corrupted/trucated]\n",
+              cut.out);
 }
 
 // The banner names the release and the integer width; -v and -h end the run without running the script.
@@ -311,7 +314,8 @@ TEST_F(SqInterpreter, OptionsPrintTheBannerAndUsage)
         EXPECT_EQ(c.usage, Contains(r.err, "usage: sq <options> <scriptpath [args]>.\n")) << c.arguments;
     }
     const SqResult help = Run("-h");
-    EXPECT_TRUE(Contains(help.err, "   -c              compiles only\n   -d              generates debug infos\n"))
+    EXPECT_TRUE(
+        Contains(help.err, "   -c              compiles only\n   -d              generates debug infos\n"))
         << help.err;
 }
 

@@ -161,7 +161,9 @@ TEST(StdFormat, KeepsZeroBytesAndGoesOnPastThem)
     std::string out;
     std::string error;
     EXPECT_TRUE(SqFormat(format, sizeof format - 1, Args({I(7)}), &out, &error));
-    EXPECT_EQ(out, std::string("ab\0" "7\0", 5));
+    EXPECT_EQ(out, std::string("ab\0"
+                               "7\0",
+                               5));
     EXPECT_FALSE(SqFormat(format, sizeof format - 1, Args({}), &out, &error));
     EXPECT_EQ(error, "not enough paramters for the given format string");
 }

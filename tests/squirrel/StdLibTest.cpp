@@ -192,15 +192,17 @@ TEST(StdLib, UncaughtErrorsPrintTheMessageAndTheCallStack)
 TEST(StdLib, RegexpsThatGiveUpRaiseAnErrorInsteadOfAnsweringNoMatch)
 {
     StdVm vm;
-    const std::string script = "local s = \"" + std::string(3000, 'x') + "\";\n"
+    const std::string script = "local s = \"" + std::string(3000, 'x') +
+                               "\";\n"
                                "local r = regexp(\"((a*)*)*\");\n"
                                "foreach (call in [@() r.match(s), @() r.search(s), @() r.capture(s)])\n"
                                "    try { print(call() + \";\"); } catch (e) { print(e + \";\"); }\n"
                                "print(regexp(\"(x)*\").match(\"xxxx\") + \";\");\n"
-                               "try { regexp(\"" + std::string(30000, '(') + "\"); } catch (e) { print(e); }\n";
+                               "try { regexp(\"" +
+                               std::string(30000, '(') + "\"); } catch (e) { print(e); }\n";
     EXPECT_TRUE(vm.Run(script, "giveup.nut")) << g_errors;
     EXPECT_EQ(g_stdPrinted, "the regexp is too complex for this text;the regexp is too complex for this text;"
-                         "the regexp is too complex for this text;true;groups nested too deeply");
+                            "the regexp is too complex for this text;true;groups nested too deeply");
 }
 
 TEST(StdLib, CaughtErrorsPrintNothing)
@@ -249,7 +251,8 @@ TEST(StdLib, LocalVariableLinesForEveryType)
     {
         const SQInteger top = sq_gettop(v);
         const std::string source = std::string("return ") + c.expression + ";";
-        ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, source.c_str(), SQInteger(source.size()), "local", SQTrue)))
+        ASSERT_TRUE(
+            SQ_SUCCEEDED(sq_compilebuffer(v, source.c_str(), SQInteger(source.size()), "local", SQTrue)))
             << c.expression;
         sq_pushroottable(v);
         ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQTrue))) << c.expression;
@@ -399,8 +402,8 @@ TEST(StdLib, ScriptLoadersReportCompileErrorsOnlyWhenAsked)
         const char* call;
         bool reported;
     } cases[] = {
-        {"dofile(\"bad.nut\")", false},  {"dofile(\"bad.nut\", false)", false},
-        {"dofile(\"bad.nut\", true)", true}, {"loadfile(\"bad.nut\")", false},
+        {"dofile(\"bad.nut\")", false},        {"dofile(\"bad.nut\", false)", false},
+        {"dofile(\"bad.nut\", true)", true},   {"loadfile(\"bad.nut\")", false},
         {"loadfile(\"bad.nut\", true)", true},
     };
     for (const auto& c : cases)

@@ -166,9 +166,9 @@ TEST(StdRegex, MatchNeedsTheWholeText)
         const char* text;
         bool matches;
     } cases[] = {
-        {"abc", "abc", true},     {"abc", "abcd", false},     {"a.*", "abcd", true}, {"\\d+", "123", true},
-        {"\\d+", "12a", false},   {"(a|b)*c", "ababc", true}, {"a|ab", "ab", false}, {"ab|a", "ab", true},  {"x?", "", true},
-        {"[a-c]{2}", "ca", true}, {"[a-c]{2}", "cad", false},
+        {"abc", "abc", true},   {"abc", "abcd", false},     {"a.*", "abcd", true},      {"\\d+", "123", true},
+        {"\\d+", "12a", false}, {"(a|b)*c", "ababc", true}, {"a|ab", "ab", false},      {"ab|a", "ab", true},
+        {"x?", "", true},       {"[a-c]{2}", "ca", true},   {"[a-c]{2}", "cad", false},
     };
     for (const auto& c : cases)
     {
@@ -269,8 +269,9 @@ TEST(StdRegex, FailedAttemptsLeaveTheirCapturesAsTheyWere)
 
 TEST(StdRegex, BadPatternsReportAnError)
 {
-    const char* patterns[] = {"(ab", "ab)", "[abc", "[]",  "[z-a]", "a{",   "a{2,1}", "a{x}",    "a**",  "a?+",
-                              "ab\\", "a{99999}", "", "^", "a|", "(x|)y", "()", "[a-]", "(?x)", "a\tb", "[\t]"};
+    const char* patterns[] = {"(ab",  "ab)",   "[abc", "[]",   "[z-a]",    "a{",   "a{2,1}",
+                              "a{x}", "a**",   "a?+",  "ab\\", "a{99999}", "",     "^",
+                              "a|",   "(x|)y", "()",   "[a-]", "(?x)",     "a\tb", "[\t]"};
     for (const char* pattern : patterns)
     {
         const char* error = nullptr;

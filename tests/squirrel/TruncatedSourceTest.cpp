@@ -8,7 +8,8 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace
+{
 
 std::string ReadConformance(const char* name)
 {
@@ -38,4 +39,4 @@ TEST(Compiler, SurvivesEveryPrefixOfRealScripts)
     sq_close(v);
 }
 
-}  // namespace
+} // namespace

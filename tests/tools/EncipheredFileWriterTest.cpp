@@ -1,6 +1,6 @@
 // The enciphered-file writer puts files only inside its tree, under names the reader can key.
-#include "support/TempDir.h"
 #include "tools/formats/EncipheredFileWriter.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -48,13 +48,15 @@ TEST(EncipheredFileWriter, RefusedNamesWriteNothing)
     for (const char* name : {"../outside.bin", "x/../../outside.bin"})
     {
         std::string why;
-        EXPECT_FALSE(WriteEncipheredFile(dir.PathOf("a/tree").c_str(), name, bytes, sizeof bytes, why)) << name;
+        EXPECT_FALSE(WriteEncipheredFile(dir.PathOf("a/tree").c_str(), name, bytes, sizeof bytes, why))
+            << name;
         EXPECT_FALSE(why.empty()) << name;
     }
     EXPECT_FALSE(dir.Exists("a/outside.bin"));
     EXPECT_FALSE(dir.Exists("outside.bin"));
     std::string why;
-    EXPECT_TRUE(WriteEncipheredFile(dir.PathOf("a/tree").c_str(), "in/side.bin", bytes, sizeof bytes, why)) << why;
+    EXPECT_TRUE(WriteEncipheredFile(dir.PathOf("a/tree").c_str(), "in/side.bin", bytes, sizeof bytes, why))
+        << why;
     EXPECT_TRUE(dir.Exists("a/tree/in/side.bin"));
 }
 } // namespace

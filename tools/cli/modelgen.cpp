@@ -80,7 +80,8 @@ void AddTriangle(Geometry& g, const float corners[3][3], const float normal[3], 
     const uint16_t base = uint16_t(g.vertices.size());
     const float uvs[3][2] = {{0, 0}, {1, 0}, {0.5f, 1}};
     for (int i = 0; i < 3; ++i)
-        g.vertices.push_back(Vertex(corners[i][0], corners[i][1], corners[i][2], normal, uvs[i][0], uvs[i][1], joint));
+        g.vertices.push_back(
+            Vertex(corners[i][0], corners[i][1], corners[i][2], normal, uvs[i][0], uvs[i][1], joint));
     for (uint16_t index : {0, 1, 2})
         g.indices.push_back(uint16_t(base + index));
 }
@@ -93,7 +94,8 @@ void AddFrustum(Geometry& g, float cx, float cz, float r0, float r1, float y0, f
     const float slope = (r0 - r1) / (y1 - y0);
     for (int i = 0; i < sides; ++i)
     {
-        const float a0 = turn + 2 * kPi * float(i) / float(sides), a1 = turn + 2 * kPi * float(i + 1) / float(sides);
+        const float a0 = turn + 2 * kPi * float(i) / float(sides),
+                    a1 = turn + 2 * kPi * float(i + 1) / float(sides);
         const float mid = (a0 + a1) / 2;
         const Vec3 n = Vec3Normalized(Vec3(std::cos(mid), slope, std::sin(mid)));
         const float normal[3] = {n.x, n.y, n.z};
@@ -105,7 +107,8 @@ void AddFrustum(Geometry& g, float cx, float cz, float r0, float r1, float y0, f
         if (r1 > 0)
         {
             const float up[3] = {0, 1, 0};
-            const float top[3][3] = {{cx, y1, cz}, {corners[3][0], y1, corners[3][2]}, {corners[2][0], y1, corners[2][2]}};
+            const float top[3][3] = {
+                {cx, y1, cz}, {corners[3][0], y1, corners[3][2]}, {corners[2][0], y1, corners[2][2]}};
             AddTriangle(g, top, up);
         }
     }
@@ -186,7 +189,8 @@ ChModel Windmill()
     {
         // Each arm along +x turned by a quarter per arm, its sail trailing.
         const float c = std::cos(arm * kPi / 2), s = std::sin(arm * kPi / 2);
-        const auto turned = [&](float x, float y, float z, float out[3]) {
+        const auto turned = [&](float x, float y, float z, float out[3])
+        {
             out[0] = x * c - y * s;
             out[1] = x * s + y * c;
             out[2] = z;
@@ -202,8 +206,10 @@ ChModel Windmill()
             turned(sail[i][0], sail[i][1], 0.4f, corners[i]);
         AddQuad(sails, corners, normal, 1.0f);
         const float backNormal[3] = {0, 0, -1};
-        const float back[4][3] = {{corners[3][0], corners[3][1], 0.3f}, {corners[2][0], corners[2][1], 0.3f},
-                                  {corners[1][0], corners[1][1], 0.3f}, {corners[0][0], corners[0][1], 0.3f}};
+        const float back[4][3] = {{corners[3][0], corners[3][1], 0.3f},
+                                  {corners[2][0], corners[2][1], 0.3f},
+                                  {corners[1][0], corners[1][1], 0.3f},
+                                  {corners[0][0], corners[0][1], 0.3f}};
         AddQuad(sails, back, backNormal, 1.0f);
     }
     ChModelMesh towerMesh = MeshOf(tower, "mill.tga", false);
@@ -395,7 +401,8 @@ void AddTube(Geometry& g, const std::vector<BodyRing>& rings, int sides, float u
             const float mid = (t0 + t1) / 2;
             const Vec3 n = Vec3Normalized(Vec3(std::cos(mid), std::sin(mid), 0.0f));
             const float normal[3] = {n.x, n.y, n.z};
-            const auto point = [](const BodyRing& ring, float t, float out[3]) {
+            const auto point = [](const BodyRing& ring, float t, float out[3])
+            {
                 out[0] = ring.x + ring.width * std::cos(t);
                 out[1] = ring.y + ring.height * std::sin(t);
                 out[2] = ring.z;
@@ -439,8 +446,26 @@ void AddSheet(Geometry& g, const float corners[3][3], const uint8_t joints[3])
 
 enum DragonJointIndex : uint8_t
 {
-    kRoot, kSpine1, kSpine2, kSpine3, kSpine4, kSpine5, kNeck1, kNeck2, kNeck3, kHead,
-    kTail1, kTail2, kTail3, kTail4, kWingL1, kWingL2, kWingL3, kWingR1, kWingR2, kWingR3
+    kRoot,
+    kSpine1,
+    kSpine2,
+    kSpine3,
+    kSpine4,
+    kSpine5,
+    kNeck1,
+    kNeck2,
+    kNeck3,
+    kHead,
+    kTail1,
+    kTail2,
+    kTail3,
+    kTail4,
+    kWingL1,
+    kWingL2,
+    kWingL3,
+    kWingR1,
+    kWingR2,
+    kWingR3
 };
 
 // From the tail's tip to the nose: a tapering tail, a deep chest, a slender
@@ -462,14 +487,20 @@ void AddDragonLimbs(Geometry& g)
     for (float side : {-1.0f, 1.0f})
     {
         // Horns swept back from the head.
-        AddTube(g, {{0.16f * side, 3.62f, 3.45f, 0.07f, 0.07f, kHead}, {0.32f * side, 3.95f, 2.85f, 0.0f, 0.0f, kHead}},
+        AddTube(g,
+                {{0.16f * side, 3.62f, 3.45f, 0.07f, 0.07f, kHead},
+                 {0.32f * side, 3.95f, 2.85f, 0.0f, 0.0f, kHead}},
                 4, 1.0f);
         // Legs tucked under the body, fore and hind.
-        AddTube(g, {{0.4f * side, 1.7f, 0.9f, 0.14f, 0.14f, kSpine4}, {0.45f * side, 1.2f, 1.2f, 0.08f, 0.08f, kSpine4},
-                    {0.45f * side, 1.1f, 1.45f, 0.0f, 0.0f, kSpine4}},
+        AddTube(g,
+                {{0.4f * side, 1.7f, 0.9f, 0.14f, 0.14f, kSpine4},
+                 {0.45f * side, 1.2f, 1.2f, 0.08f, 0.08f, kSpine4},
+                 {0.45f * side, 1.1f, 1.45f, 0.0f, 0.0f, kSpine4}},
                 5, 1.0f);
-        AddTube(g, {{0.45f * side, 1.7f, -0.9f, 0.2f, 0.2f, kSpine1}, {0.5f * side, 1.15f, -0.7f, 0.1f, 0.1f, kSpine1},
-                    {0.5f * side, 1.05f, -0.4f, 0.0f, 0.0f, kSpine1}},
+        AddTube(g,
+                {{0.45f * side, 1.7f, -0.9f, 0.2f, 0.2f, kSpine1},
+                 {0.5f * side, 1.15f, -0.7f, 0.1f, 0.1f, kSpine1},
+                 {0.5f * side, 1.05f, -0.4f, 0.0f, 0.0f, kSpine1}},
                 5, 1.0f);
     }
     // Spikes along the back and the tail.
@@ -478,7 +509,8 @@ void AddDragonLimbs(Geometry& g)
         if (ring.height < 0.15f || ring.joint == kHead)
             continue;
         const float top = ring.y + ring.height;
-        const float fin[3][3] = {{0, top - 0.05f, ring.z + 0.2f}, {0, top - 0.05f, ring.z - 0.25f},
+        const float fin[3][3] = {{0, top - 0.05f, ring.z + 0.2f},
+                                 {0, top - 0.05f, ring.z - 0.25f},
                                  {0, top + 0.35f * ring.height + 0.1f, ring.z - 0.3f}};
         const uint8_t joints[3] = {ring.joint, ring.joint, ring.joint};
         AddSheet(g, fin, joints);
@@ -489,11 +521,14 @@ void AddDragonLimbs(Geometry& g)
 // scalloped trailing edge, its tip on the outer joint.
 void AddDragonWing(Geometry& g, float side, const uint8_t joint[3])
 {
-    const float lead[4][3] = {{0.45f, 2.25f, 0.6f}, {1.8f, 2.35f, 0.7f}, {3.1f, 2.45f, 0.45f}, {4.8f, 2.3f, -0.3f}};
-    const float trail[4][3] = {{0.45f, 2.1f, -1.3f}, {1.5f, 2.15f, -1.1f}, {2.7f, 2.2f, -1.9f}, {3.8f, 2.25f, -1.0f}};
+    const float lead[4][3] = {
+        {0.45f, 2.25f, 0.6f}, {1.8f, 2.35f, 0.7f}, {3.1f, 2.45f, 0.45f}, {4.8f, 2.3f, -0.3f}};
+    const float trail[4][3] = {
+        {0.45f, 2.1f, -1.3f}, {1.5f, 2.15f, -1.1f}, {2.7f, 2.2f, -1.9f}, {3.8f, 2.25f, -1.0f}};
     const uint8_t leadJoint[4] = {joint[0], joint[1], joint[2], joint[2]};
     const uint8_t trailJoint[4] = {joint[0], joint[1], joint[1], joint[2]};
-    const auto at = [side](const float p[3], float out[3]) {
+    const auto at = [side](const float p[3], float out[3])
+    {
         out[0] = p[0] * side;
         out[1] = p[1];
         out[2] = p[2];
@@ -515,7 +550,8 @@ void AddDragonWing(Geometry& g, float side, const uint8_t joint[3])
     // The arm along the leading edge.
     std::vector<BodyRing> arm;
     for (int i = 0; i < 4; ++i)
-        arm.push_back({lead[i][0] * side, lead[i][1], lead[i][2], i == 3 ? 0.0f : 0.1f, i == 3 ? 0.0f : 0.1f, leadJoint[i]});
+        arm.push_back({lead[i][0] * side, lead[i][1], lead[i][2], i == 3 ? 0.0f : 0.1f, i == 3 ? 0.0f : 0.1f,
+                       leadJoint[i]});
     AddTube(g, arm, 5, 1.0f);
 }
 
@@ -603,14 +639,17 @@ ChModel Crystal()
             const float* first = end > 0 ? b : a;
             const float* second = end > 0 ? a : b;
             const float corners[3][3] = {{first[0], 0, first[2]}, {second[0], 0, second[2]}, {0, end, 0}};
-            const Vec3 normal = Vec3Normalized(Vec3Cross(
-                Vec3(corners[1][0] - corners[0][0], corners[1][1] - corners[0][1], corners[1][2] - corners[0][2]),
-                Vec3(corners[2][0] - corners[0][0], corners[2][1] - corners[0][1], corners[2][2] - corners[0][2])));
+            const Vec3 normal =
+                Vec3Normalized(Vec3Cross(Vec3(corners[1][0] - corners[0][0], corners[1][1] - corners[0][1],
+                                              corners[1][2] - corners[0][2]),
+                                         Vec3(corners[2][0] - corners[0][0], corners[2][1] - corners[0][1],
+                                              corners[2][2] - corners[0][2])));
             const float n[3] = {normal.x, normal.y, normal.z};
             const float uvs[3][2] = {{0, 0}, {1, 0}, {0.5f, 1}};
             const uint16_t base = uint16_t(g.vertices.size());
             for (int i = 0; i < 3; ++i)
-                g.vertices.push_back(Vertex(corners[i][0], corners[i][1], corners[i][2], n, uvs[i][0], uvs[i][1], 0));
+                g.vertices.push_back(
+                    Vertex(corners[i][0], corners[i][1], corners[i][2], n, uvs[i][0], uvs[i][1], 0));
             for (uint16_t index : {0, 1, 2})
                 g.indices.push_back(uint16_t(base + index));
         }

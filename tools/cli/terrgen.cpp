@@ -30,7 +30,8 @@ float HillHeight(float x, float z)
 }
 
 // A quad whose corners are turned, when needed, to face `outward`.
-void AddFacing(TerrainMesh& mesh, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& outward)
+void AddFacing(TerrainMesh& mesh, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
+               const Vec3& outward)
 {
     const Vec3 u(b.x - a.x, b.y - a.y, b.z - a.z), v(c.x - a.x, c.y - a.y, c.z - a.z);
     const Vec3 n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
@@ -43,11 +44,16 @@ void AddFacing(TerrainMesh& mesh, const Vec3& a, const Vec3& b, const Vec3& c, c
 void AddLedge(TerrainMesh& mesh)
 {
     const float lo = kLedgeMin, hi = kLedgeMax, base = kLedgeBase, top = kLedgeTop;
-    AddFacing(mesh, Vec3(lo, top, lo), Vec3(lo, top, hi), Vec3(hi, top, hi), Vec3(hi, top, lo), Vec3(0, 1, 0));
-    AddFacing(mesh, Vec3(hi, base, lo), Vec3(hi, top, lo), Vec3(hi, top, hi), Vec3(hi, base, hi), Vec3(1, 0, 0));
-    AddFacing(mesh, Vec3(lo, base, lo), Vec3(lo, top, lo), Vec3(lo, top, hi), Vec3(lo, base, hi), Vec3(-1, 0, 0));
-    AddFacing(mesh, Vec3(lo, base, hi), Vec3(lo, top, hi), Vec3(hi, top, hi), Vec3(hi, base, hi), Vec3(0, 0, 1));
-    AddFacing(mesh, Vec3(lo, base, lo), Vec3(lo, top, lo), Vec3(hi, top, lo), Vec3(hi, base, lo), Vec3(0, 0, -1));
+    AddFacing(mesh, Vec3(lo, top, lo), Vec3(lo, top, hi), Vec3(hi, top, hi), Vec3(hi, top, lo),
+              Vec3(0, 1, 0));
+    AddFacing(mesh, Vec3(hi, base, lo), Vec3(hi, top, lo), Vec3(hi, top, hi), Vec3(hi, base, hi),
+              Vec3(1, 0, 0));
+    AddFacing(mesh, Vec3(lo, base, lo), Vec3(lo, top, lo), Vec3(lo, top, hi), Vec3(lo, base, hi),
+              Vec3(-1, 0, 0));
+    AddFacing(mesh, Vec3(lo, base, hi), Vec3(lo, top, hi), Vec3(hi, top, hi), Vec3(hi, base, hi),
+              Vec3(0, 0, 1));
+    AddFacing(mesh, Vec3(lo, base, lo), Vec3(lo, top, lo), Vec3(hi, top, lo), Vec3(hi, base, lo),
+              Vec3(0, 0, -1));
 }
 // Sums a vector into another.
 void Accumulate(float into[3], const Vec3& add)
@@ -76,7 +82,8 @@ ChModel DrawnModel(const TerrainMesh& mesh)
     ChModelMesh drawn;
     for (const auto& triangle : mesh.triangles)
     {
-        const Vec3 &a = mesh.vertices[triangle[0]], &b = mesh.vertices[triangle[1]], &c = mesh.vertices[triangle[2]];
+        const Vec3 &a = mesh.vertices[triangle[0]], &b = mesh.vertices[triangle[1]],
+                   &c = mesh.vertices[triangle[2]];
         const Vec3 u(b.x - a.x, b.y - a.y, b.z - a.z), v(c.x - a.x, c.y - a.y, c.z - a.z);
         const Vec3 n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
         for (uint32_t corner : triangle)
@@ -87,8 +94,9 @@ ChModel DrawnModel(const TerrainMesh& mesh)
     }
     for (ChModelVertex& vertex : vertices)
     {
-        const float length = std::sqrt(vertex.normal[0] * vertex.normal[0] + vertex.normal[1] * vertex.normal[1] +
-                                       vertex.normal[2] * vertex.normal[2]);
+        const float length =
+            std::sqrt(vertex.normal[0] * vertex.normal[0] + vertex.normal[1] * vertex.normal[1] +
+                      vertex.normal[2] * vertex.normal[2]);
         for (float& axis : vertex.normal)
             axis = length > 0.0f ? axis / length : 0.0f;
     }
@@ -114,7 +122,8 @@ int main(int argc, char** argv)
     AddLedge(mesh);
     static_assert((kCells + 1) * (kCells + 1) + 20 <= 65536, "indices are 16 bits");
     const std::filesystem::path data(argv[1]);
-    const bool ok = WriteFileBytes((data / "levels/hill.chterrain").string(), TerrainFileWrite(TerrainFileBuild(mesh))) &&
-                    WriteFileBytes((data / "terrain/set01/hill.chmodel").string(), ChModelWrite(DrawnModel(mesh)));
+    const bool ok =
+        WriteFileBytes((data / "levels/hill.chterrain").string(), TerrainFileWrite(TerrainFileBuild(mesh))) &&
+        WriteFileBytes((data / "terrain/set01/hill.chmodel").string(), ChModelWrite(DrawnModel(mesh)));
     return ok ? 0 : 1;
 }

@@ -55,11 +55,16 @@ int TileTypeOf(char cell)
 {
     switch (cell)
     {
-    case 'F': return 2;
-    case 'H': return 3;
-    case 'W': return 4;
-    case 'R': return 5;
-    default: return 1; // meadow, and the gate's and the castle's ground
+    case 'F':
+        return 2;
+    case 'H':
+        return 3;
+    case 'W':
+        return 4;
+    case 'R':
+        return 5;
+    default:
+        return 1; // meadow, and the gate's and the castle's ground
     }
 }
 
@@ -111,9 +116,11 @@ int main(int argc, char** argv)
     for (const BoardTile& tile : kBoardTiles)
     {
         const std::filesystem::path stem = data / "terrain/board" / tile.stem;
-        ok &= Write(stem.string() + ".chmodel",
-                    ChModelWrite(TileModelBuild(kBoardTileSize, tile.low, tile.high, tile.texture, tile.ridge)));
-        ok &= Write(stem.string() + ".chterrain", TerrainFileWrite(TileCollisionBuild(kBoardTileSize, tile.low, tile.high)));
+        ok &= Write(
+            stem.string() + ".chmodel",
+            ChModelWrite(TileModelBuild(kBoardTileSize, tile.low, tile.high, tile.texture, tile.ridge)));
+        ok &= Write(stem.string() + ".chterrain",
+                    TerrainFileWrite(TileCollisionBuild(kBoardTileSize, tile.low, tile.high)));
     }
     const std::string map = TileMapWrite(Board());
     ok &= Write(data / "levels/board.map", std::vector<uint8_t>(map.begin(), map.end()));

@@ -111,7 +111,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "wavgen: damage patches the plain header and takes no layout\n");
         return 2;
     }
-    std::vector<uint8_t> file = WavWriteLaidOut(WavSynthesize(spec), spec.channels, spec.rate, options.layout);
+    std::vector<uint8_t> file =
+        WavWriteLaidOut(WavSynthesize(spec), spec.channels, spec.rate, options.layout);
     if (options.damaged)
         file = WavDamage(std::move(file), options.fault);
     FILE* out = fopen(argv[1], "wb");

@@ -8,7 +8,10 @@ class EffectTextBuilder
 {
 public:
     void Line(const char* keyword) { m_text += std::string(keyword) + "\n"; }
-    void Line(const char* keyword, const std::string& value) { m_text += std::string(keyword) + "\t" + value + "\n"; }
+    void Line(const char* keyword, const std::string& value)
+    {
+        m_text += std::string(keyword) + "\t" + value + "\n";
+    }
     void Line(const char* keyword, float value) { Line(keyword, Number(value)); }
     void Line(const char* keyword, bool value) { Line(keyword, std::string(value ? "TRUE" : "FALSE")); }
     void Line(const char* keyword, int value) { Line(keyword, std::to_string(value)); }

@@ -18,7 +18,8 @@ bool EveryPartIsAName(const char* tableName)
     {
         const char* end = strchr(part, '/');
         const size_t length = end ? size_t(end - part) : strlen(part);
-        if (length == 0 || (length == 1 && part[0] == '.') || (length == 2 && part[0] == '.' && part[1] == '.'))
+        if (length == 0 || (length == 1 && part[0] == '.') ||
+            (length == 2 && part[0] == '.' && part[1] == '.'))
             return false;
         if (!end)
             return true;

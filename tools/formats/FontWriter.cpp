@@ -61,7 +61,8 @@ std::string Lines(const FontWriterFont& font, const std::string& pageFile, const
              "greenChnl=0 blueChnl=0\n",
              font.lineHeight, font.base, font.pageSide, font.pageSide);
     text += line;
-    snprintf(line, sizeof line, "page id=0 file=\"%s\"\nchars count=%zu\n", pageFile.c_str(), font.glyphs.size());
+    snprintf(line, sizeof line, "page id=0 file=\"%s\"\nchars count=%zu\n", pageFile.c_str(),
+             font.glyphs.size());
     text += line;
     for (size_t i = 0; i < font.glyphs.size(); ++i)
     {
@@ -102,8 +103,8 @@ bool FontWriteFiles(const FontWriterFont& font, const std::string& folder, const
     return bool(text) && bool(page);
 }
 
-FontWriterFont FontSolidBoxes(const std::string& face, int lineHeight, int first, int last, int width, int height,
-                              int advance)
+FontWriterFont FontSolidBoxes(const std::string& face, int lineHeight, int first, int last, int width,
+                              int height, int advance)
 {
     FontWriterFont font;
     font.face = face;

@@ -41,5 +41,5 @@ bool FontWriteFiles(const FontWriterFont& font, const std::string& folder, const
 
 // Solid boxes for the characters first..last: every glyph width x height at
 // the line's top, advancing by `advance`.
-FontWriterFont FontSolidBoxes(const std::string& face, int lineHeight, int first, int last, int width, int height,
-                              int advance);
+FontWriterFont FontSolidBoxes(const std::string& face, int lineHeight, int first, int last, int width,
+                              int height, int advance);

@@ -21,8 +21,10 @@ std::string FontBlock(const UIFontSpec& font)
 {
     std::string text;
     if (font.hasColour)
-        text += Pair("COLOR_R", std::to_string(font.colour[0])) + Pair("COLOR_G", std::to_string(font.colour[1])) +
-                Pair("COLOR_B", std::to_string(font.colour[2])) + Pair("COLOR_A", std::to_string(font.colour[3]));
+        text += Pair("COLOR_R", std::to_string(font.colour[0])) +
+                Pair("COLOR_G", std::to_string(font.colour[1])) +
+                Pair("COLOR_B", std::to_string(font.colour[2])) +
+                Pair("COLOR_A", std::to_string(font.colour[3]));
     text += Pair("FONT", font.file) + Pair("SCALE", Number(font.scale));
     if (!font.alignX.empty())
         text += Pair("ALIGN_TYPE_HORIZONTAL", font.alignX) + Pair("ALIGN_TYPE_VERTICAL", font.alignY);
@@ -38,7 +40,8 @@ std::string WidgetData(const UIItemSpec& item)
     if (upper == "BUTTON")
         return text + Pair("TARGET", item.first) + Pair("FUNCTION", item.second);
     if (upper == "MASTER")
-        return text + Pair("LEFT", item.first) + Pair("RIGHT", item.second) + Pair("TEXT_ELEMENT", item.third);
+        return text + Pair("LEFT", item.first) + Pair("RIGHT", item.second) +
+               Pair("TEXT_ELEMENT", item.third);
     if (upper == "LIST")
         return text + Pair("HEADER", item.first) + Pair("ROW", item.second);
     return text;
@@ -70,9 +73,9 @@ std::string ScreenElementText(const std::vector<ScreenElementSpec>& elements, in
         if (!e.imitates.empty())
             text += Pair("IMITATE_ELEMENT_NAME", e.imitates);
         text += Pair("SCREEN_WIDTH", std::to_string(e.layoutWidth)) +
-                Pair("SCREEN_HEIGHT", std::to_string(e.layoutHeight)) + Pair("WIDTH", std::to_string(e.width)) +
-                Pair("HEIGHT", std::to_string(e.height)) + Pair("X", std::to_string(e.x)) +
-                Pair("Y", std::to_string(e.y));
+                Pair("SCREEN_HEIGHT", std::to_string(e.layoutHeight)) +
+                Pair("WIDTH", std::to_string(e.width)) + Pair("HEIGHT", std::to_string(e.height)) +
+                Pair("X", std::to_string(e.x)) + Pair("Y", std::to_string(e.y));
         for (const std::string& texture : e.textures)
             text += Pair("TEXTURE", texture);
         text += "SCREEN_ELEMENT_END\n";
@@ -85,13 +88,15 @@ std::string ManagedElementText(const std::vector<ManagedElementSpec>& elements, 
     std::string text = Pair("PLAYER", std::to_string(player));
     for (const ManagedElementSpec& e : elements)
     {
-        text += std::string(e.animated ? "ANIM_SCREEN_ELEMENT_BEGIN\n" : "SCREEN_ELEMENT_BEGIN\n") + Pair("NAME", e.name);
+        text += std::string(e.animated ? "ANIM_SCREEN_ELEMENT_BEGIN\n" : "SCREEN_ELEMENT_BEGIN\n") +
+                Pair("NAME", e.name);
         for (const ScreenLayoutSpec& layout : e.layouts)
         {
             text += Pair("SCREEN_WIDTH", std::to_string(layout.layoutWidth)) +
                     Pair("SCREEN_HEIGHT", std::to_string(layout.layoutHeight)) +
-                    Pair("WIDTH", std::to_string(layout.width)) + Pair("HEIGHT", std::to_string(layout.height)) +
-                    Pair("X", std::to_string(layout.x)) + Pair("Y", std::to_string(layout.y));
+                    Pair("WIDTH", std::to_string(layout.width)) +
+                    Pair("HEIGHT", std::to_string(layout.height)) + Pair("X", std::to_string(layout.x)) +
+                    Pair("Y", std::to_string(layout.y));
             if (e.animated)
             {
                 text += Pair("FRAMES", std::to_string(layout.textures.size()));

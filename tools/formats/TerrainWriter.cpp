@@ -38,7 +38,8 @@ public:
         m_order.resize(mesh.triangles.size());
         std::iota(m_order.begin(), m_order.end(), 0u);
         for (const auto& t : mesh.triangles)
-            m_centres.push_back((mesh.vertices[t[0]] + mesh.vertices[t[1]] + mesh.vertices[t[2]]) * (1.0f / 3.0f));
+            m_centres.push_back((mesh.vertices[t[0]] + mesh.vertices[t[1]] + mesh.vertices[t[2]]) *
+                                (1.0f / 3.0f));
     }
 
     void Build() { Node(0, uint32_t(m_order.size())); }
@@ -59,18 +60,21 @@ private:
             lo = hi = Vec3(0.0f, 0.0f, 0.0f);
         const Vec3 centre = (lo + hi) * 0.5f, half = hi - centre;
         const uint32_t number = uint32_t(m_file.nodes.size());
-        m_file.nodes.push_back({{centre.x, centre.y, centre.z}, {half.x, half.y, half.z}, count, first, 0, 0});
+        m_file.nodes.push_back(
+            {{centre.x, centre.y, centre.z}, {half.x, half.y, half.z}, count, first, 0, 0});
         if (count <= m_leafFaces)
             return number;
 
         const int axis = (half.x >= half.y && half.x >= half.z) ? 0 : (half.y >= half.z ? 1 : 2);
-        const auto key = [&](uint32_t face) {
+        const auto key = [&](uint32_t face)
+        {
             const Vec3& c = m_centres[face];
             return axis == 0 ? c.x : (axis == 1 ? c.y : c.z);
         };
         const uint32_t half_count = count / 2;
         std::nth_element(m_order.begin() + first, m_order.begin() + first + half_count,
-                         m_order.begin() + first + count, [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+                         m_order.begin() + first + count,
+                         [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
         const uint32_t left = Node(first, half_count);
         const uint32_t right = Node(first + half_count, count - half_count);
         m_file.nodes[number].leftChild = left;
@@ -162,8 +166,8 @@ TerrainFile TerrainFileBuild(const TerrainMesh& mesh, uint32_t leafFaces)
     return file;
 }
 
-TerrainMesh TerrainHeightfield(int columns, int rows, float cellSize, const std::function<float(float, float)>& height,
-                               uint32_t kind)
+TerrainMesh TerrainHeightfield(int columns, int rows, float cellSize,
+                               const std::function<float(float, float)>& height, uint32_t kind)
 {
     TerrainMesh mesh;
     const float x0 = -0.5f * float(columns) * cellSize, z0 = -0.5f * float(rows) * cellSize;

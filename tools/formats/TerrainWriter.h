@@ -75,5 +75,5 @@ TerrainFile TerrainFileBuild(const TerrainMesh& mesh, uint32_t leafFaces = 4);
 
 // A grid of columns x rows cells of the given size centred on the origin,
 // the height of each corner from the function (x, z).
-TerrainMesh TerrainHeightfield(int columns, int rows, float cellSize, const std::function<float(float, float)>& height,
-                               uint32_t kind = 0);
+TerrainMesh TerrainHeightfield(int columns, int rows, float cellSize,
+                               const std::function<float(float, float)>& height, uint32_t kind = 0);

@@ -88,7 +88,8 @@ Colour Grass(float u, float v)
     c = Mix(c, earth, Smooth(0.32f, 0.22f, patches) * 0.7f);
     // A scatter of flowers.
     if (Hash(int(u * 48), int(v * 48), 9) > 0.985f)
-        c = Hash(int(u * 48), int(v * 48), 10) > 0.5f ? Colour{0.95f, 0.9f, 0.4f} : Colour{0.95f, 0.95f, 0.95f};
+        c = Hash(int(u * 48), int(v * 48), 10) > 0.5f ? Colour{0.95f, 0.9f, 0.4f}
+                                                      : Colour{0.95f, 0.95f, 0.95f};
     return c;
 }
 
@@ -143,7 +144,8 @@ Colour Wood(float u, float v)
     const float across = Frac(v * planks);
     const Colour dark{0.33f, 0.2f, 0.1f}, light{0.62f, 0.42f, 0.24f};
     const float grain =
-        0.5f + 0.5f * std::sin((u * 3.0f + Fbm(u, v, 4, 3, 50 + plank) * 2.0f + float(plank) * 0.37f) * kTwoPi * 4.0f);
+        0.5f + 0.5f * std::sin((u * 3.0f + Fbm(u, v, 4, 3, 50 + plank) * 2.0f + float(plank) * 0.37f) *
+                               kTwoPi * 4.0f);
     Colour c = Mix(dark, light, 0.35f + 0.4f * grain * Hash(plank, 0, 51) + 0.25f * Hash(plank, 1, 52));
     const float gap = Smooth(0.0f, 0.06f, across) * Smooth(1.0f, 0.94f, across);
     return Scale(c, 0.35f + 0.65f * gap);
@@ -151,8 +153,8 @@ Colour Wood(float u, float v)
 
 // Overlapping rounded shapes in offset rows, each row's lower edge over the
 // next: roof tiles (`round` small) or scales (`round` large).
-Colour Overlap(float u, float v, int columns, int rows, const Colour& low, const Colour& high, const Colour& rim,
-               int seed)
+Colour Overlap(float u, float v, int columns, int rows, const Colour& low, const Colour& high,
+               const Colour& rim, int seed)
 {
     const int row = int(v * rows);
     const float shift = (row & 1) ? 0.5f : 0.0f;
@@ -258,9 +260,8 @@ float Ellipse(float x, float y, float cx, float cy, float rx, float ry)
 // Inside the triangle a, b, c (any winding).
 bool InTriangle(float x, float y, const float a[2], const float b[2], const float c[2])
 {
-    const auto side = [&](const float p[2], const float q[2]) {
-        return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0]);
-    };
+    const auto side = [&](const float p[2], const float q[2])
+    { return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0]); };
     const float s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
     return (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
 }
@@ -276,14 +277,16 @@ Colour Portrait(float x, float y)
     const float horn2[3][2] = {{0.3f, 0.4f}, {0.4f, 0.36f}, {0.12f, 0.2f}};
     if (InTriangle(x, y, horn1[0], horn1[1], horn1[2]) || InTriangle(x, y, horn2[0], horn2[1], horn2[2]))
         c = Mix(Colour{0.95f, 0.9f, 0.75f}, Colour{0.6f, 0.55f, 0.45f}, (0.4f - y) * 3.0f);
-    const float head = std::max({Ellipse(x, y, 0.42f, 0.45f, 0.18f, 0.15f), Ellipse(x, y, 0.64f, 0.52f, 0.22f, 0.09f),
-                                 Ellipse(x, y, 0.32f, 0.72f, 0.12f, 0.28f)});
+    const float head =
+        std::max({Ellipse(x, y, 0.42f, 0.45f, 0.18f, 0.15f), Ellipse(x, y, 0.64f, 0.52f, 0.22f, 0.09f),
+                  Ellipse(x, y, 0.32f, 0.72f, 0.12f, 0.28f)});
     const float jaw = Ellipse(x, y, 0.6f, 0.62f, 0.2f, 0.05f);
     if (head > 0 || jaw > 0)
     {
         const float body = std::max(head, jaw);
         c = Mix(Colour{0.4f, 0.06f, 0.04f}, Colour{0.85f, 0.25f, 0.12f}, body * 2.0f + 0.2f - (y - 0.4f));
-        c = Scale(c, 0.8f + 0.4f * Overlap(x, y, 12, 12, {0.5f, 0.5f, 0.5f}, {1, 1, 1}, {0.3f, 0.3f, 0.3f}, 141).r);
+        c = Scale(
+            c, 0.8f + 0.4f * Overlap(x, y, 12, 12, {0.5f, 0.5f, 0.5f}, {1, 1, 1}, {0.3f, 0.3f, 0.3f}, 141).r);
         if (body < 0.08f)
             c = Scale(c, 0.35f); // outline
     }
@@ -324,10 +327,11 @@ struct NamedPainter
 };
 
 const NamedPainter kPainters[] = {
-    {"grass", Grass},   {"field", Field},     {"hedge", Hedge},   {"earth", Earth},       {"rock", Rock},
-    {"water", Water},   {"wood", Wood},       {"roof", Roof},     {"scales", Scales},     {"stone", Stone},
-    {"walls", Timbered}, {"canvas", Canvas},  {"metal", Metal},   {"crystal", Crystal},   {"tabard", Tabard},
-    {"membrane", Membrane}, {"portrait", Portrait}, {"sky", Sky},
+    {"grass", Grass},       {"field", Field},     {"hedge", Hedge},    {"earth", Earth},
+    {"rock", Rock},         {"water", Water},     {"wood", Wood},      {"roof", Roof},
+    {"scales", Scales},     {"stone", Stone},     {"walls", Timbered}, {"canvas", Canvas},
+    {"metal", Metal},       {"crystal", Crystal}, {"tabard", Tabard},  {"membrane", Membrane},
+    {"portrait", Portrait}, {"sky", Sky},
 };
 
 uint8_t Byte(float value)
@@ -346,7 +350,8 @@ bool TexturePaint(const char* pattern, uint32_t width, uint32_t height, std::vec
         for (uint32_t y = 0; y < height; ++y)
             for (uint32_t x = 0; x < width; ++x)
             {
-                const Colour c = painter.paint((float(x) + 0.5f) / float(width), (float(y) + 0.5f) / float(height));
+                const Colour c =
+                    painter.paint((float(x) + 0.5f) / float(width), (float(y) + 0.5f) / float(height));
                 uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
                 p[0] = Byte(c.r);
                 p[1] = Byte(c.g);

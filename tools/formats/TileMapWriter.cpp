@@ -92,7 +92,8 @@ ChModel TileModelBuild(float size, float low, float high, const std::string& tex
     const float h = size * 0.5f;
     std::vector<ChModelVertex> vertices;
     std::vector<uint16_t> indices;
-    AddQuad(vertices, indices, {{-h, low, h}, {h, high, h}, {h, high, -h}, {-h, low, -h}}, SlopeNormal(size, low, high));
+    AddQuad(vertices, indices, {{-h, low, h}, {h, high, h}, {h, high, -h}, {-h, low, -h}},
+            SlopeNormal(size, low, high));
     if (ridgeHeight > 0.0f)
         AddRidge(vertices, indices, size, std::fmax(low, high), ridgeHeight);
     ChModelMesh mesh;

@@ -78,8 +78,8 @@ WavChunk FormatChunk(const WavLayout& layout, uint16_t channels, uint32_t rate)
     format.U16(layout.bits);
     if (layout.extensible)
     {
-        format.U16(22); // the extension's size
-        format.U16(layout.bits); // valid bits
+        format.U16(22);                        // the extension's size
+        format.U16(layout.bits);               // valid bits
         format.U32(channels == 1 ? 0x4 : 0x3); // front centre, or front left and right
         format.U16(layout.format);
         format.Raw(kSubFormatTail, sizeof kSubFormatTail);

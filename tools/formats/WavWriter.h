@@ -41,11 +41,11 @@ struct WavChunk
 // plain 44-byte header; the samples written are always 16-bit.
 struct WavLayout
 {
-    bool extensible = false;    // fmt of 40 bytes, format 0xFFFE with a sub-format
+    bool extensible = false;      // fmt of 40 bytes, format 0xFFFE with a sub-format
     bool formatSizeField = false; // plain fmt of 18 bytes ending in an extension size of 0
-    uint16_t format = 1;        // format tag, or the sub-format's leading code when extensible
-    uint16_t bits = 16;         // bits per sample as the fmt chunk states them
-    bool fact = false;          // a fact chunk holding the frame count, after fmt
+    uint16_t format = 1;          // format tag, or the sub-format's leading code when extensible
+    uint16_t bits = 16;           // bits per sample as the fmt chunk states them
+    bool fact = false;            // a fact chunk holding the frame count, after fmt
     std::vector<WavChunk> beforeFormat, beforeData, afterData;
 };
 
