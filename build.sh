@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Pendrel build entry point.
 #   ./build.sh demo   install missing packages, build Release, play the demo
-#   ./build.sh test   install missing packages, build Debug with sanitizers, run every test headless
+#   ./build.sh test   install missing packages, check the formatting, build Debug with sanitizers,
+#                     run every test headless
+#   ./build.sh format format every C and C++ file with the repository's .clang-format
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,8 +13,11 @@ PACKAGES=(build-essential cmake pkg-config libsdl2-dev libglew-dev libgl-dev lib
 # Only the tests need these: GoogleTest, keys sent to the running demo, clang for the fuzz
 # targets (tests/fuzz/run.sh; CI replays their corpus with the normal build), the
 # storefront server the online tests start, and the benchmarks' library and peers
-# (Lua 5.4 and djpeg); lld links the sanitized test binaries faster.
-TEST_PACKAGES=(libgtest-dev xdotool clang lld redis-server libbenchmark-dev liblua5.4-dev libjpeg-turbo-progs)
+# (Lua 5.4 and djpeg); lld links the sanitized test binaries faster; the one clang-format
+# version the tree is formatted with.
+TEST_PACKAGES=(libgtest-dev xdotool clang lld redis-server libbenchmark-dev liblua5.4-dev libjpeg-turbo-progs
+               clang-format-14)
+CLANG_FORMAT=clang-format-14
 
 install_missing() {
     local missing=()
@@ -88,6 +93,33 @@ run_demo() {
     esac
 }
 
+# The C and C++ files of the tree, one a line.
+source_files() {
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -- '*.c' '*.cpp' '*.h'
+    else
+        find . -path ./build -prune -o -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print |
+            sed 's#^\./##' | sort
+    fi
+}
+
+# Fails naming every file that clang-format would change.
+check_format() {
+    if ! command -v "$CLANG_FORMAT" >/dev/null; then
+        echo "$CLANG_FORMAT is missing: the formatting cannot be checked." >&2
+        return 1
+    fi
+    local unformatted
+    # clang-format exits non-zero for every file it would change: the names are the answer.
+    unformatted=$( (source_files | xargs -d '\n' -P "$(jobs)" -n 32 "$CLANG_FORMAT" --dry-run --Werror 2>&1 || true) |
+        sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u)
+    if [ -n "$unformatted" ]; then
+        echo "These files are not formatted (./build.sh format formats them):" >&2
+        echo "$unformatted" >&2
+        return 1
+    fi
+}
+
 run_tests() {
     cd build/test
     # llvmpipe renders on one thread: its worker threads can trip the leak
@@ -107,11 +139,16 @@ case "${1:-}" in
         ;;
     test)
         install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+        check_format
         build build/test Debug -DPENDREL_SANITIZE=ON -DPENDREL_BENCH=OFF
         run_tests
         ;;
+    format)
+        install_missing "${CLANG_FORMAT}"
+        source_files | xargs -d '\n' -P "$(jobs)" -n 32 "$CLANG_FORMAT" -i
+        ;;
     *)
-        echo "usage: $0 demo|test" >&2
+        echo "usage: $0 demo|test|format" >&2
         exit 2
         ;;
 esac
