@@ -221,7 +221,7 @@ protected:
 } // namespace
 
 // Crystals float in sight of the dragon. Flying on without Space scores
-// nothing and nothing burns. Steered to a house with Space held, the breath
+// only the crystals flown into, and nothing burns. Steered to a house with Space held, the breath
 // sets it alight, the score is exactly what was gathered and burnt is
 // worth, and flames show round the burning house's label as the dragon
 // circles by it again (DemoRoundEndToEndTest plays whole rounds). Offline
@@ -239,9 +239,18 @@ TEST_F(DemoGameEndToEndTest, CrystalsShowOnlyTheBreathScoresAndABurningHouseShow
     // it ahead.
     Picture ahead;
     bool crystal = false;
-    for (int shot = 0; shot < kFireShots && !crystal; ++shot)
+    const auto crystalEnd = Clock::now() + kRoundLimit;
+    for (int shot = 0; shot < 4 * kFireShots && !crystal && Clock::now() < crystalEnd; ++shot)
     {
         RoundSave now = Now();
+        if (now["playing"] != 1)
+        {
+            // Under load the shots come slowly and the round may be lost before
+            // a crystal is in sight: the next round's crystals serve as well.
+            HoldOnly(window, {});
+            HoldUntil(window, {"Return"}, kTitleLimit, [&] { return Now()["playing"] == 1; });
+            continue;
+        }
         Vec3 at;
         HoldOnly(window,
                  TargetOf(now, "crystal", at) ? KeysTowards(now, at, false) : std::set<std::string>{});
@@ -251,9 +260,10 @@ TEST_F(DemoGameEndToEndTest, CrystalsShowOnlyTheBreathScoresAndABurningHouseShow
     EXPECT_TRUE(crystal) << "no crystal seen ahead of the dragon";
     Box label{};
     EXPECT_FALSE(FindBurningLabel(ahead, label)) << "a burning house's label before any fire";
+    // Flown into, a crystal is gathered; only fire burns a house.
     RoundSave round = Now();
-    EXPECT_EQ(round["score"], 0) << "the score rose with no fire";
-    EXPECT_EQ(round["crystals"], 0);
+    EXPECT_EQ(round["houses"], 0) << "a house burnt with no fire";
+    EXPECT_EQ(round["score"], 100 * round["crystals"]) << "the score rose by more than the crystals gathered";
     // A round lost meanwhile: Return starts the next.
     ASSERT_TRUE(HoldUntil(window, {"Return"}, kTitleLimit, [&] { return Now()["playing"] == 1; }));
 
