@@ -1112,6 +1112,9 @@ function StepBars(dt)
 // else.
 local kSaveName = "demo.sav"
 local kStepDelta = 0.2
+// A record holds x and z from -320 to 688 (it wraps beyond): sent this far
+// shifted, the whole board fits.
+local kNetShift = 184.0
 local kListEvery = 0.25
 local kJoinWait = 3.0
 local kKeptSteps = 50
@@ -1188,6 +1191,8 @@ function WriteSave(toCloud)
     text.AddToken("lobbies", 0, net.lobbies.tostring(), 0)
     // 1 once the other player's dragon has flown here in this run.
     text.AddToken("peer", 0, "peerSeen" in net ? "1" : "0", 0)
+    // The name over the other player's dragon, "-" before anyone joined.
+    text.AddToken("peername", 0, "peerName" in net ? net.peerName : "-", 0)
     foreach (pair in net.pairs)
         text.AddToken("pair", 0, pair[0] + " " + pair[1], 0)
     text.AddToken("end", 0, "1", 0)
@@ -1275,6 +1280,16 @@ function NetworkNewNodeJoined(id)
     ConnectionMaker_SetStepDelta(kStepDelta, kStepDelta)
     net.records = {}
     net.lastStep = -1
+    MeetPeer(id)
+}
+
+// The host hears of a joining player at once; a player who joins hears of
+// the host from its first record only (no join is called on that side), so
+// both learn the other's name, and say who joined, once per visit.
+function MeetPeer(id)
+{
+    if ("peerName" in net)
+        return
     net.peerName <- PlayerName(id)
     Tell(net.peerName + " joined: their dragon flies with yours")
 }
@@ -1301,6 +1316,8 @@ function FailedJoiningGame()
 function NetworkNodeDisconnect(id)
 {
     Tell(("peerName" in net ? net.peerName : PlayerName(id)) + " left the game")
+    if ("peerName" in net)
+        delete net.peerName
     RemovePeerDragon()
     if (id == 0 && !ConnectionMaker_IamParent())
     {
@@ -1336,15 +1353,28 @@ function RememberDragon(step, info)
     WriteSave(false)
 }
 
-function ShowPeerDragon(info)
+// The other dragon glides on from its last record, along its heading at
+// cruise speed for the time since the record came, rather than jumping to
+// where it was once a lock-step: drawn where it flies now, it is beside a
+// dragon flying beside it, not a length behind. Never further than two
+// records on, should the records stop.
+function StepPeerDragon(dt)
 {
+    if (net.peer == null)
+        return
+    net.peerAge += dt
+    local info = net.peer
+    local forward = Vec3(sin(info.angle), 0.0, -cos(info.angle))
+    local ahead = kCruiseSpeed * (net.peerAge < 2.0 * kStepDelta ? net.peerAge : 2.0 * kStepDelta)
+    local at = Vec3(info.posX - kNetShift + forward.x * ahead, flight.position.y,
+                    info.posZ - kNetShift + forward.z * ahead)
     if (net.peerDragon == null)
     {
-        net.peerDragon = InstanceCreate(PeerDragon, Vec3(info.posX, flight.position.y, info.posZ))
+        net.peerDragon = InstanceCreate(PeerDragon, at)
         net.peerSeen <- true
     }
-    net.peerDragon.m__position = Vec3(info.posX, flight.position.y, info.posZ)
-    net.peerDragon.FaceXZ(sin(info.angle), -cos(info.angle))
+    net.peerDragon.m__position = at
+    net.peerDragon.FaceXZ(forward.x, forward.z)
 }
 
 function SendDragon(step)
@@ -1352,8 +1382,8 @@ function SendDragon(step)
     local me = ConnectionMaker_GetMyNetID()
     local info = NetDragonInfoUnCompressed()
     info.controlerIndex = me
-    info.posX = flight.position.x
-    info.posZ = flight.position.z
+    info.posX = flight.position.x + kNetShift
+    info.posZ = flight.position.z + kNetShift
     info.angle = flight.heading * 0.0174532924
     info.bBREATHING = 0
     info.breathRatio = 0.5 + 0.5 * sin(demo.time)
@@ -1379,16 +1409,15 @@ function NetworkRecvFromNetID(id)
     local step = net.receive.UnPackInt()
     local info = NetDragonInfoUnCompressed()
     info.UnPackFromNetwork()
+    MeetPeer(id)
     net.peer = info
+    net.peerAge <- 0.0
     RememberDragon(step, info)
 }
 
-// A release may call this on several fixed steps: one record a step. The
-// other node's dragon moves here, to where its last record put it.
+// A release may call this on several fixed steps: one record a step.
 function InGameStepSync(delta)
 {
-    if (net.peer != null)
-        ShowPeerDragon(net.peer)
     local step = ConnectionMaker_OnStepNumber() - 1
     if (step == net.lastStep || ConnectionMaker_GetMyNetID() < 0)
         return
@@ -1711,6 +1740,7 @@ function GameStep(dt)
     StepSounds(dt)
     InstanceStep(Dragon, dt)
     SmoothFlight(dt)
+    StepPeerDragon(dt)
     InstanceStep(Building, dt)
     StepLights()
     StepSceneEffects(dt)
@@ -2434,7 +2464,7 @@ function Nearest(instances, pass)
 // "round.sav": the round (score, crystals, houses, knights, health in
 // hundredths, its time in tenths of a second, whether it plays, was won
 // or lost), the dragon's place and heading, the nearest crystal and
-// unburnt house, the sky, and the upgrades and points kept, so that a
+// unburnt house, the other player's dragon where it is drawn, the sky, and the upgrades and points kept, so that a
 // watcher outside can follow the game.
 function WriteRoundSave()
 {
@@ -2453,7 +2483,7 @@ function WriteRoundSave()
         values["level" + i] <- level
     local crystal = Nearest(InstanceArray(Pickup), @(p) true)
     local house = Nearest(InstanceArray(FireHouse), @(h) h.litAt < 0.0)
-    foreach (name, instance in { crystal = crystal, house = house })
+    foreach (name, instance in { crystal = crystal, house = house, peer = net.peerDragon })
         if (instance != null)
         {
             values[name + "x"] <- instance.m__position.x.tointeger()

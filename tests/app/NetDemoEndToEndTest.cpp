@@ -3,6 +3,7 @@
 
 #include "EndToEndFixture.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -17,6 +18,7 @@ struct DemoSave
     bool left = false;
     int lobbies = -1;
     bool peer = false;          // the other player's dragon flew here
+    std::string peerName;       // the name over it
     std::map<long, long> pairs; // step -> checksum
 };
 
@@ -49,6 +51,11 @@ bool ReadLine(const std::string& line, DemoSave& save)
     long number = 0;
     if (key == "pair")
         return ReadPair(value, save);
+    if (key == "peername")
+    {
+        save.peerName = value;
+        return true;
+    }
     if (!ReadNumber(value, number))
         return false;
     if (key == "runs")
@@ -114,6 +121,39 @@ int CountLines(const std::string& log, const std::string& start, const std::stri
     return count;
 }
 
+// The round a demo last wrote whole ("key<TAB>number" lines that end with
+// "end"): its dragon's place and, while another player flies, where it draws
+// theirs; empty while half written.
+using Round = std::map<std::string, long>;
+
+Round ReadRound(const fs::path& path)
+{
+    Round round;
+    std::istringstream lines(ReadWhole(path));
+    std::string name;
+    long value = 0;
+    while (lines >> name >> value)
+        round[name] = value;
+    if (!round.count("end"))
+        round.clear();
+    return round;
+}
+
+// Whether the viewer draws the other dragon within reach of where its player
+// says it flies.
+bool DrawsNear(const Round& viewer, const Round& flier, double reach)
+{
+    if (!viewer.count("peerx") || !flier.count("x"))
+        return false;
+    return std::hypot(double(viewer.at("peerx") - flier.at("x")),
+                      double(viewer.at("peerz") - flier.at("z"))) < reach;
+}
+
+// The two games write their rounds at their own steps: a read of both may
+// fall a little apart, so the dragon is looked for over a while.
+constexpr double kDrawnReach = 100.0;
+constexpr std::chrono::seconds kDrawnLimit(60);
+
 // Engines start slowly under sanitizers on a loaded machine.
 constexpr std::chrono::seconds kNetPlayLimit(180);
 constexpr int kCommonSteps = 10;
@@ -162,13 +202,27 @@ TEST_F(NetDemoEndToEndTest, TwoEnginesAgreeStepByStepAndTheChildLeavesAKilledPar
     const pid_t child = StartAs("child", "child", "-netquickstartchild");
     ASSERT_GT(child, 0);
 
+    // The child's save while both play: once the parent goes, the name goes.
+    DemoSave guestPlaying;
     const bool played = SavesUntil(
-        [](const DemoSave& host, const DemoSave& guest)
+        [&](const DemoSave& host, const DemoSave& guest)
         {
+            guestPlaying = guest;
             return host.whole && guest.whole && guest.node == 1 && host.peer && guest.peer &&
                    MatchPairs(host, guest).common >= kCommonSteps;
         },
         kNetPlayLimit);
+    // Each draws the other's dragon where the other flies (a record holds
+    // only part of the board, and it comes once a lock-step).
+    bool drawn = false;
+    const auto drawnEnd = Clock::now() + kDrawnLimit;
+    while (played && !drawn && Clock::now() < drawnEnd)
+    {
+        const Round host = ReadRound(root / "demo" / "round.sav");
+        const Round guest = ReadRound(root / "child" / "round.sav");
+        drawn = DrawsNear(host, guest, kDrawnReach) && DrawsNear(guest, host, kDrawnReach);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     // The parent dies at some moment of its 0.2-s save cycle, which may fall
     // within a save: any moment must leave a whole save.
     const std::string before = ReadWhole(SavePath("demo"));
@@ -189,12 +243,18 @@ TEST_F(NetDemoEndToEndTest, TwoEnginesAgreeStepByStepAndTheChildLeavesAKilledPar
     EXPECT_TRUE(host.whole) << ReadWhole(SavePath("demo"));
     EXPECT_EQ(host.node, 0);
     EXPECT_TRUE(host.peer) << "the child's dragon never flew in the parent's game";
+    EXPECT_EQ(host.peerName, "child") << "the name over the child's dragon in the parent's game";
     EXPECT_EQ(host.runs, 1);
     EXPECT_GE(host.lobbies, 1);
     const DemoSave guest = ReadDemoSave(SavePath("child"));
     EXPECT_TRUE(guest.whole) << ReadWhole(SavePath("child"));
     EXPECT_EQ(guest.node, 1);
     EXPECT_TRUE(guest.peer) << "the parent's dragon never flew in the child's game";
+    EXPECT_EQ(guestPlaying.peerName, "parent") << "the name over the parent's dragon in the child's game";
+    EXPECT_EQ(guest.peerName, "-") << "the parent left, but its name stayed";
+    EXPECT_TRUE(drawn) << "a game does not draw the other's dragon where it flies:\nparent:\n"
+                       << ReadWhole(root / "demo" / "round.sav") << "\nchild:\n"
+                       << ReadWhole(root / "child" / "round.sav");
     EXPECT_TRUE(left) << ReadWhole(SavePath("child"));
     const PairMatch match = MatchPairs(host, guest);
     EXPECT_GE(match.common, kCommonSteps);
