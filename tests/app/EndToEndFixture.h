@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -45,6 +46,21 @@ inline std::string ReadWhole(const fs::path& path)
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// The demo's round save ("round.sav": names and numbers, "end" last) as the
+// game last wrote it; empty before the first write.
+using RoundSave = std::map<std::string, int>;
+
+inline RoundSave ReadRoundSave(const fs::path& file)
+{
+    RoundSave round;
+    std::istringstream text(ReadWhole(file));
+    std::string name;
+    int value = 0;
+    while (text >> name >> value)
+        round[name] = value;
+    return round;
 }
 
 class EndToEndTest : public ::testing::Test

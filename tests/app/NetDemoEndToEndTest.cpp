@@ -121,27 +121,9 @@ int CountLines(const std::string& log, const std::string& start, const std::stri
     return count;
 }
 
-// The round a demo last wrote whole ("key<TAB>number" lines that end with
-// "end"): its dragon's place and, while another player flies, where it draws
-// theirs; empty while half written.
-using Round = std::map<std::string, long>;
-
-Round ReadRound(const fs::path& path)
-{
-    Round round;
-    std::istringstream lines(ReadWhole(path));
-    std::string name;
-    long value = 0;
-    while (lines >> name >> value)
-        round[name] = value;
-    if (!round.count("end"))
-        round.clear();
-    return round;
-}
-
 // Whether the viewer draws the other dragon within reach of where its player
 // says it flies.
-bool DrawsNear(const Round& viewer, const Round& flier, double reach)
+bool DrawsNear(const RoundSave& viewer, const RoundSave& flier, double reach)
 {
     if (!viewer.count("peerx") || !flier.count("x"))
         return false;
@@ -218,9 +200,11 @@ TEST_F(NetDemoEndToEndTest, TwoEnginesAgreeStepByStepAndTheChildLeavesAKilledPar
     const auto drawnEnd = Clock::now() + kDrawnLimit;
     while (played && !drawn && Clock::now() < drawnEnd)
     {
-        const Round host = ReadRound(root / "demo" / "round.sav");
-        const Round guest = ReadRound(root / "child" / "round.sav");
-        drawn = DrawsNear(host, guest, kDrawnReach) && DrawsNear(guest, host, kDrawnReach);
+        const RoundSave host = ReadRoundSave(root / "demo" / "round.sav");
+        const RoundSave guest = ReadRoundSave(root / "child" / "round.sav");
+        // A save read half written is read again.
+        drawn = host.count("end") && guest.count("end") && DrawsNear(host, guest, kDrawnReach) &&
+                DrawsNear(guest, host, kDrawnReach);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // The parent dies at some moment of its 0.2-s save cycle, which may fall

@@ -13,20 +13,6 @@
 #include <map>
 #include <set>
 
-using RoundSave = std::map<std::string, int>;
-
-// The round as the game last wrote it; empty before the first write.
-inline RoundSave ReadRoundSave(const fs::path& file)
-{
-    RoundSave round;
-    std::istringstream text(ReadWhole(file));
-    std::string name;
-    int value = 0;
-    while (text >> name >> value)
-        round[name] = value;
-    return round;
-}
-
 // A whole round can be lost in 25 s of game time; under load a frame of
 // the software renderer can take a second, and game time then runs slower.
 constexpr std::chrono::seconds kRoundLimit(240);
