@@ -34,8 +34,8 @@ APART_NEAR, APART_FAR, APART = 8.0, 20.0, 14.0
 # about this much at first (a frame's worth of steps); each tap teaches it.
 FIRST_TAP = 45.0
 # Then bo's heading should run ahead of ann's by about this many degrees (a
-# degree is 5.5 units along the circle), first for ann's window, then for
-# bo's: the one too far ahead waits in a pause, let go this many degrees
+# degree is 5.5 units along the circle), for ann's window, or for bo's once
+# ann's has more shots: the one too far ahead waits in a pause, let go this many degrees
 # early at first for the key to reach the game.
 LEADS = (1.5, -1.5)
 LEAD_SPAN = 2.5
@@ -50,11 +50,11 @@ NAME_ABOVE = 9.0
 # apart from the window's own (at least this far from the middle across).
 INSIDE, APART_ON_SCREEN = 0.8, 0.3
 # Shots kept for each window; a shot showing both is best.
-WANTED_SHOTS = 3
+WANTED_SHOTS = 2
 # The dragon's speed and gentle turn when nobody steers.
 CRUISE, IDLE_TURN = 200.0, 36.0
 RADIUS = CRUISE / math.radians(IDLE_TURN)
-LIMIT_SECONDS = 360.0
+LIMIT_SECONDS = 600.0
 
 
 def run(*command, **options):
@@ -346,8 +346,8 @@ def fly_and_shoot(display, trees, windows, folder):
     while time.time() < end and min(len(kept) for kept in shots) < WANTED_SHOTS:
         if not formation.formed():
             continue
-        # Once ann's window has its shots, the formation is set for bo's.
-        formation.lead = LEADS[1] if len(shots[0]) >= WANTED_SHOTS else LEADS[0]
+        # The formation is set for the window with fewer shots, ann's first.
+        formation.lead = LEADS[1] if len(shots[0]) > len(shots[1]) else LEADS[0]
         if not all(game.playing() for game in games):
             time.sleep(0.05)
             continue
