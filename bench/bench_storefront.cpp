@@ -9,12 +9,15 @@
 // Measured (Release, loopback, a loaded 8-core machine): upload 1394 ms on
 // the folder, 4.8 ms on the server (its fsync before each answer); 11 rows
 // around the user 1012 ms and 0.14 ms; listing 117 ms and 41 ms.
-// The listing frame (Release, a machine at load 14-22): quiet 4.6 ms mean
-// (worst 24 ms), four 100 MB lobbies 4.1 ms (worst 22 ms: 0.89x), a paused
-// server 0.003 ms mean but worst 1024 ms (the one call that waits for the
-// connection's timeout every two seconds: Redis calls are still on the frame
-// thread). The server's listing, which now reads the 1,000 lobbies renewed
-// last, 4.6 ms.
+// The listing frame, before the server's commands left the frame thread
+// (Release, load 14-22): quiet 4.6 ms mean (worst 24 ms), four 100 MB lobbies
+// 4.1 ms (worst 22 ms), paused 0.003 ms mean but worst 1024 ms. With the
+// worker (Release, load 24-29, 8 cores): quiet 0.74 ms mean (worst 101 ms),
+// four 100 MB lobbies 0.48 ms (worst 116 ms: 0.65x mean, 1.15x worst), paused
+// 0.002 ms mean, worst 7.2 ms. At that load some quiet listings gave up
+// after 30 ms without a byte and failed at once: the quiet mean is not the
+// full listing's cost. The server's listing, which reads the 1,000 lobbies
+// renewed last, 4.6 ms.
 
 #include "online/PlatformServices.h"
 #include "online/storefront/RedisConnection.h"
