@@ -76,7 +76,7 @@ void RedisLink::Close()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_jobs.clear();
     m_posted = m_finished = 0;
-    m_stopping = m_abandon = m_overdue = m_up = false;
+    m_stopping = m_abandon = m_overdue = m_up = m_patient = false;
     m_localAddress.clear();
     m_backAt = 0;
 }
@@ -173,6 +173,7 @@ bool RedisLink::Await(Job job)
     const uint64_t serial = ++m_posted;
     m_jobs.push_back(std::move(job));
     m_wake.notify_all();
+    const auto answerWait = std::chrono::microseconds(m_patient ? kPatientMicroseconds : m_answerWait);
     uint64_t progress = m_progress.load();
     auto heardAt = std::chrono::steady_clock::now();
     while (m_finished < serial)
@@ -184,7 +185,7 @@ bool RedisLink::Await(Job job)
             progress = m_progress.load();
             heardAt = now;
         }
-        else if (now - heardAt >= std::chrono::microseconds(kAnswerMicroseconds) && m_finished < serial)
+        else if (now - heardAt >= answerWait && m_finished < serial)
         {
             m_overdue = true;
             break;

@@ -30,7 +30,10 @@ public:
     // answers a write once its append-only file is on disk, and every client
     // waits for that meanwhile: tens of milliseconds on a busy disk are no
     // stall.
-    static constexpr uint64_t kAnswerMicroseconds = 30000;
+    static constexpr uint64_t kAnswerMicroseconds = 50000;
+    // How long a call waits while the engine shuts down, as when it signs in:
+    // no frame is drawn any more, and leaving a lobby should reach the server.
+    static constexpr uint64_t kPatientMicroseconds = 1000000;
 
     RedisLink();
     ~RedisLink() override;
@@ -57,6 +60,11 @@ public:
     void Send(const std::vector<RedisCommand>& commands);
     // Lets the next command try to reconnect at once, as when signing out.
     void RetryNow();
+    // How long a call waits for the next byte (kAnswerMicroseconds unless set):
+    // a server far away answers later than one on the same network.
+    void SetAnswerWait(uint64_t microseconds) { m_answerWait = microseconds; }
+    // From now on calls wait kPatientMicroseconds for the next byte.
+    void WaitPatiently() { m_patient = true; }
 
     // Logs what the worker had to say; run once a frame.
     void Pump();
@@ -102,4 +110,6 @@ private:
     uint64_t m_comebacksSeen = 0;
     uint64_t m_backAt = 0;
     bool m_refusedLast = false;
+    bool m_patient = false;
+    uint64_t m_answerWait = kAnswerMicroseconds;
 };

@@ -151,6 +151,7 @@ bool SteamAPI_Init()
 
 void SteamAPI_Shutdown()
 {
+    StorefrontServerShuttingDown();
     StorefrontLinkClose();
     StorefrontLobbiesForget();
     StorefrontUserStatsForget();

@@ -11,6 +11,8 @@ bool StorefrontWantsServer();
 bool StorefrontServerOpen();
 // Once signed in, the server's commands leave the frame thread.
 void StorefrontServerStartWorker();
+// Calls made while the engine shuts down wait as at sign-in.
+void StorefrontServerShuttingDown();
 void StorefrontServerClose();
 RedisLink& StorefrontServer();
 

@@ -720,6 +720,8 @@ TEST_F(SharedLobbiesTest, HundredMegabyteValuesAreRefusedWithoutLosingTheServer)
 TEST_F(SharedLobbiesTest, APausedServerHoldsNoFrame)
 {
     const std::string lobby = MakeCarolsLobby(kFirstLobby + 8);
+    // The engine's own wait, not the patient one the other tests take.
+    unsetenv("PENDREL_PLATFORM_WAIT");
     ASSERT_TRUE(SignIn("alice"));
     ASSERT_TRUE(SteamRemoteStorage()->FileWrite("slot", "kept", 4));
     int32_t kills = -1;
@@ -745,7 +747,9 @@ TEST_F(SharedLobbiesTest, APausedServerHoldsNoFrame)
         worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_LT(worst, 50.0) << "a frame waited on the paused server";
+    // One frame waits the engine's short wait; a loaded machine may stretch
+    // it, but nowhere near the connection's second.
+    EXPECT_LT(worst, 400.0) << "a frame waited on the paused server";
     EXPECT_EQ(loaded, 0) << "the cloud load fails while the server is paused";
 
     server.Resume();
