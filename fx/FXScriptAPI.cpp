@@ -12,7 +12,6 @@
 #include <climits>
 
 PENDREL_SCRIPT_CLASS(FX, "FX");
-PENDREL_SCRIPT_CLASS(InterpDef, "InterpDef");
 PENDREL_SCRIPT_CLASS(Interp, "Interp");
 
 namespace

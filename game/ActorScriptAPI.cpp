@@ -333,9 +333,9 @@ const ScriptVarDesc* ActorMembers()
     static const ScriptVarDesc rows[] = {
         Actors::MatrixMember(),
         Actors::PositionMember(),
-        ScriptVarNested("m__velocity", kScriptVarEmbedded, "Vec3", Actors::OffsetOf(&sample.m__velocity)),
-        ScriptVarMember("m__fade", kScriptVarFloat, Actors::OffsetOf(&sample.m__fade)),
-        ScriptVarMember("m__netid", kScriptVarInt, Actors::OffsetOf(&sample.m__netid)),
+        PENDREL_MEMBER_ROW_OF(sample, m__velocity, Actors::OffsetOf),
+        PENDREL_MEMBER_ROW_OF(sample, m__fade, Actors::OffsetOf),
+        PENDREL_MEMBER_ROW_OF(sample, m__netid, Actors::OffsetOf),
         ScriptVarEnd(),
     };
     return rows;

@@ -310,12 +310,12 @@ void RegisterClasses(HSQUIRRELVM vm)
         .AddMethod("UnPackString", ScriptMethod<UnPackString>, "x");
 
     static const ScriptVarDesc kDragonMembers[] = {
-        ScriptVarMember("controlerIndex", kScriptVarInt, offsetof(NetDragonInfoUnCompressed, controlerIndex)),
-        ScriptVarMember("posX", kScriptVarFloat, offsetof(NetDragonInfoUnCompressed, posX)),
-        ScriptVarMember("posZ", kScriptVarFloat, offsetof(NetDragonInfoUnCompressed, posZ)),
-        ScriptVarMember("angle", kScriptVarFloat, offsetof(NetDragonInfoUnCompressed, angle)),
-        ScriptVarMember("bBREATHING", kScriptVarInt, offsetof(NetDragonInfoUnCompressed, bBREATHING)),
-        ScriptVarMember("breathRatio", kScriptVarFloat, offsetof(NetDragonInfoUnCompressed, breathRatio)),
+        PENDREL_MEMBER_ROW(NetDragonInfoUnCompressed, controlerIndex),
+        PENDREL_MEMBER_ROW(NetDragonInfoUnCompressed, posX),
+        PENDREL_MEMBER_ROW(NetDragonInfoUnCompressed, posZ),
+        PENDREL_MEMBER_ROW(NetDragonInfoUnCompressed, angle),
+        PENDREL_MEMBER_ROW(NetDragonInfoUnCompressed, bBREATHING),
+        PENDREL_MEMBER_ROW(NetDragonInfoUnCompressed, breathRatio),
         ScriptVarEnd()};
     ScriptBindClass(handle, vm, "NetDragonInfoUnCompressed", sizeof(NetDragonInfoUnCompressed),
                     kDragonMembers, ScriptConstructDefault<NetDragonInfoUnCompressed>)
@@ -323,10 +323,9 @@ void RegisterClasses(HSQUIRRELVM vm)
         .AddMethod("UnPackFromNetwork", ScriptCommand<UnPackFromNetwork<NetDragonInfoUnCompressed>>, "x");
 
     static const ScriptVarDesc kDamageMembers[] = {
-        ScriptVarMember("weapon", kScriptVarInt, offsetof(ParentDamageStruct, weapon)),
-        ScriptVarMember("attackernetid", kScriptVarInt, offsetof(ParentDamageStruct, attackernetid)),
-        ScriptVarMember("washitnetid", kScriptVarInt, offsetof(ParentDamageStruct, washitnetid)),
-        ScriptVarMember("newhp", kScriptVarFloat, offsetof(ParentDamageStruct, newhp)), ScriptVarEnd()};
+        PENDREL_MEMBER_ROW(ParentDamageStruct, weapon), PENDREL_MEMBER_ROW(ParentDamageStruct, attackernetid),
+        PENDREL_MEMBER_ROW(ParentDamageStruct, washitnetid), PENDREL_MEMBER_ROW(ParentDamageStruct, newhp),
+        ScriptVarEnd()};
     ScriptBindClass(handle, vm, "ParentDamageStruct", sizeof(ParentDamageStruct), kDamageMembers,
                     ScriptConstructDefault<ParentDamageStruct>)
         .AddMethod("PackToNetwork", ScriptCommand<PackToNetwork<ParentDamageStruct>>, "x")
@@ -349,9 +348,9 @@ void RegisterClasses(HSQUIRRELVM vm)
         .AddMethod("IsDownloadScoresDone", ScriptMethod<&CSteamLeaderboards::IsDownloadScoresDone>, "xi")
         .AddMethod("GetTotalNumberOfScore", ScriptMethod<&CSteamLeaderboards::GetTotalNumberOfScore>, "x");
 
-    static const ScriptVarDesc kEntryMembers[] = {
-        ScriptVarMember("GlobalRank", kScriptVarInt, offsetof(SteamLeaderboardEntry, GlobalRank)),
-        ScriptVarMember("Score", kScriptVarInt, offsetof(SteamLeaderboardEntry, Score)), ScriptVarEnd()};
+    static const ScriptVarDesc kEntryMembers[] = {PENDREL_MEMBER_ROW(SteamLeaderboardEntry, GlobalRank),
+                                                  PENDREL_MEMBER_ROW(SteamLeaderboardEntry, Score),
+                                                  ScriptVarEnd()};
     ScriptBindClass(handle, vm, "SteamLeaderboardEntry", sizeof(SteamLeaderboardEntry), kEntryMembers,
                     ScriptConstructDefault<SteamLeaderboardEntry>)
         .AddMethod("GetString", ScriptMethod<EntryName>, "x");

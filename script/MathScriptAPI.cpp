@@ -213,9 +213,9 @@ SQInteger Vec3_RotateAroundPointXZ(HSQUIRRELVM vm)
 }
 
 const ScriptVarDesc kVec3Members[] = {
-    ScriptVarMember("x", kScriptVarFloat, offsetof(Vec3, x)),
-    ScriptVarMember("y", kScriptVarFloat, offsetof(Vec3, y)),
-    ScriptVarMember("z", kScriptVarFloat, offsetof(Vec3, z)),
+    PENDREL_MEMBER_ROW(Vec3, x),
+    PENDREL_MEMBER_ROW(Vec3, y),
+    PENDREL_MEMBER_ROW(Vec3, z),
     ScriptVarEnd(),
 };
 
@@ -290,8 +290,8 @@ SQInteger Vec2_tostring(HSQUIRRELVM vm)
 }
 
 const ScriptVarDesc kVec2Members[] = {
-    ScriptVarMember("x", kScriptVarFloat, offsetof(Vec2, x)),
-    ScriptVarMember("y", kScriptVarFloat, offsetof(Vec2, y)),
+    PENDREL_MEMBER_ROW(Vec2, x),
+    PENDREL_MEMBER_ROW(Vec2, y),
     ScriptVarEnd(),
 };
 

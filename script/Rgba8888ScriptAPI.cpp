@@ -40,10 +40,10 @@ SQInteger rgba8888_set(HSQUIRRELVM vm)
 }
 
 const ScriptVarDesc kRgba8888Members[] = {
-    ScriptVarMember("r", kScriptVarByte, offsetof(rgba8888, r)),
-    ScriptVarMember("g", kScriptVarByte, offsetof(rgba8888, g)),
-    ScriptVarMember("b", kScriptVarByte, offsetof(rgba8888, b)),
-    ScriptVarMember("a", kScriptVarByte, offsetof(rgba8888, a)),
+    PENDREL_MEMBER_ROW(rgba8888, r),
+    PENDREL_MEMBER_ROW(rgba8888, g),
+    PENDREL_MEMBER_ROW(rgba8888, b),
+    PENDREL_MEMBER_ROW(rgba8888, a),
     ScriptVarEnd(),
 };
 } // namespace

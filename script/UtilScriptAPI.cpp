@@ -83,10 +83,10 @@ SQInteger UTIL_FileTable(HSQUIRRELVM vm)
 // ---- InputCommand and InputMap
 
 const ScriptVarDesc kInputCommandMembers[] = {
-    ScriptVarMember("UserIndex", kScriptVarInt, offsetof(InputCommand, userIndex)),
-    ScriptVarMember("InputCommandType", kScriptVarInt, offsetof(InputCommand, type)),
-    ScriptVarMember("InputCommandCondition", kScriptVarInt, offsetof(InputCommand, condition)),
-    ScriptVarMember("Data", kScriptVarInt, offsetof(InputCommand, data)),
+    PENDREL_MEMBER_ROW_AS("UserIndex", InputCommand, userIndex),
+    PENDREL_MEMBER_ROW_AS("InputCommandType", InputCommand, type),
+    PENDREL_MEMBER_ROW_AS("InputCommandCondition", InputCommand, condition),
+    PENDREL_MEMBER_ROW_AS("Data", InputCommand, data),
     ScriptVarEnd(),
 };
 
