@@ -153,11 +153,17 @@ void RegisterCameraScriptAPI(HSQUIRRELVM vm)
     RegisterCameraController(vm);
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, "CameraController2Point", sizeof(CameraController2Point), nullptr,
-                    ScriptConstructDefault<CameraController2Point>)
-        .AddMethod("SetPoints", ScriptMethod<&CameraController2Point::SetPoints>, "xxx")
-        .AddMethod("SetFOV", ScriptMethod<&CameraControllerBase::SetFOV, CameraController2Point>, "xn");
+                    ScriptConstructDefault<CameraController2Point>);
+    static const ScriptMethodRow kCameraController2PointMethods[] = {
+        {"SetPoints", ScriptMethod<&CameraController2Point::SetPoints>, "xxx"},
+        {"SetFOV", ScriptMethod<&CameraControllerBase::SetFOV, CameraController2Point>, "xn"},
+    };
+    ScriptAddMethods(handle, kCameraController2PointMethods);
     ScriptBindClass(handle, vm, "Resolution", sizeof(Resolution), kResolutionMembers,
-                    ScriptConstructDefault<Resolution>)
-        .AddMethod("IsCompatibleWithFullScreen", ScriptMethod<&Resolution::IsCompatibleWithFullScreen>, "x");
+                    ScriptConstructDefault<Resolution>);
+    static const ScriptMethodRow kResolutionMethods[] = {
+        {"IsCompatibleWithFullScreen", ScriptMethod<&Resolution::IsCompatibleWithFullScreen>, "x"},
+    };
+    ScriptAddMethods(handle, kResolutionMethods);
     ScriptAddGlobals(vm, kDisplayGlobals);
 }

@@ -146,12 +146,14 @@ void RegisterBarsScriptAPI(HSQUIRRELVM vm)
     GetBillboardBars().SetStringBarFreed(ReleaseHeldFont);
     GetBillboardBars().Clear();
     g_held.vm = vm;
-    ScriptBindGlobalFunction(vm, "BarsClear", ScriptServiceCall<GetBillboardBars, &BillboardBars::Clear>,
-                             ".");
-    ScriptBindGlobalFunction(vm, "BarAdd", BarAdd, ".nxnnxx.");
-    ScriptBindGlobalFunction(vm, "BarStringAdd", BarStringAdd, ".sxxnx");
-    ScriptBindGlobalFunction(vm, "BarTextureAdd", BarTextureAdd, ".ixnnx");
-    ScriptBindGlobalFunction(vm, "BarAddTextureToTexturePool",
-                             ScriptServiceCall<GetBillboardBars, &BillboardBars::AddTextureToPool>, ".s");
-    ScriptBindGlobalFunction(vm, "BarDestroyByIndex", BarDestroyByIndex, ".nn");
+    static const ScriptMethodRow kGlobals[] = {
+        {"BarsClear", ScriptServiceCall<GetBillboardBars, &BillboardBars::Clear>, "."},
+        {"BarAdd", BarAdd, ".nxnnxx."},
+        {"BarStringAdd", BarStringAdd, ".sxxnx"},
+        {"BarTextureAdd", BarTextureAdd, ".ixnnx"},
+        {"BarAddTextureToTexturePool", ScriptServiceCall<GetBillboardBars, &BillboardBars::AddTextureToPool>,
+         ".s"},
+        {"BarDestroyByIndex", BarDestroyByIndex, ".nn"},
+    };
+    ScriptAddGlobals(vm, kGlobals);
 }

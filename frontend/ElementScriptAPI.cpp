@@ -9,6 +9,7 @@
 #include "frontend/Slider.h"
 #include "platform/Display.h"
 #include "script/ScriptArguments.h"
+#include "script/ScriptMethodRow.h"
 
 #include <cstddef>
 #include <vector>
@@ -158,14 +159,17 @@ SQInteger SetPosition(HSQUIRRELVM vm, FrontendElement& element)
 // Through the element's own slots, so that an override is reached.
 template <class T> void AddElementMethods(ScriptClassHandle& handle)
 {
-    handle.AddMethod("SetVisible", ScriptCommand<SetVisible, T>, "xb")
-        .AddMethod("SetPosition", ScriptMethod<SetPosition, T>, "xx")
-        .AddMethod("GetPosition", ScriptMethod<&FrontendElement::GetPosition, T>, "x")
-        .AddMethod("GetDimensions", ScriptMethod<&FrontendElement::GetDimensions, T>, "x")
-        .AddMethod("Update", ScriptCommand<&FrontendElement::Update, T>, "xn")
-        .AddMethod("Play", ScriptCommand<&FrontendElement::Play, T>, "x")
-        .AddMethod("Render", ScriptCommand<&FrontendElement::Render, T>, "x")
-        .AddMethod("Init", ScriptCommand<&FrontendElement::Init, T>, "x");
+    static const ScriptMethodRow kElementMethods[] = {
+        {"SetVisible", ScriptCommand<SetVisible, T>, "xb"},
+        {"SetPosition", ScriptMethod<SetPosition, T>, "xx"},
+        {"GetPosition", ScriptMethod<&FrontendElement::GetPosition, T>, "x"},
+        {"GetDimensions", ScriptMethod<&FrontendElement::GetDimensions, T>, "x"},
+        {"Update", ScriptCommand<&FrontendElement::Update, T>, "xn"},
+        {"Play", ScriptCommand<&FrontendElement::Play, T>, "x"},
+        {"Render", ScriptCommand<&FrontendElement::Render, T>, "x"},
+        {"Init", ScriptCommand<&FrontendElement::Init, T>, "x"},
+    };
+    ScriptAddMethods(handle, kElementMethods);
 }
 
 // ---- Sprite and AnimSprite
@@ -300,16 +304,19 @@ void ClearButtons(Menu& menu)
 
 template <class T> void AddMenuMethods(ScriptClassHandle& handle)
 {
-    handle.AddMethod("AddButton", ScriptMethod<AddButton, T>, "xx")
-        .AddMethod("Input", ScriptMethod<&T::Input, T>, "xi")
-        .AddMethod("Update", ScriptCommand<&Menu::Update, T>, "xn")
-        .AddMethod("AutoAlignButtons", ScriptCommand<&Menu::AutoAlignButtons, T>, "xi")
-        .AddMethod("AutoAlignButtonsInGrid", ScriptCommand<&Menu::AutoAlignButtonsInGrid, T>, "xi")
-        .AddMethod("SetAlpha", ScriptCommand<&Menu::SetAlpha, T>, "xn")
-        .AddMethod("SetSelectedAlpha", ScriptCommand<&Menu::SetSelectedAlpha, T>, "xn")
-        .AddMethod("SetSelectedLArrowsAlpha", ScriptCommand<&Menu::SetSelectedLArrowsAlpha, T>, "xn")
-        .AddMethod("SetSelectedRArrowsAlpha", ScriptCommand<&Menu::SetSelectedRArrowsAlpha, T>, "xn")
-        .AddMethod("Render", ScriptCommand<&T::Render, T>, "x");
+    static const ScriptMethodRow kCommonMenuMethods[] = {
+        {"AddButton", ScriptMethod<AddButton, T>, "xx"},
+        {"Input", ScriptMethod<&T::Input, T>, "xi"},
+        {"Update", ScriptCommand<&Menu::Update, T>, "xn"},
+        {"AutoAlignButtons", ScriptCommand<&Menu::AutoAlignButtons, T>, "xi"},
+        {"AutoAlignButtonsInGrid", ScriptCommand<&Menu::AutoAlignButtonsInGrid, T>, "xi"},
+        {"SetAlpha", ScriptCommand<&Menu::SetAlpha, T>, "xn"},
+        {"SetSelectedAlpha", ScriptCommand<&Menu::SetSelectedAlpha, T>, "xn"},
+        {"SetSelectedLArrowsAlpha", ScriptCommand<&Menu::SetSelectedLArrowsAlpha, T>, "xn"},
+        {"SetSelectedRArrowsAlpha", ScriptCommand<&Menu::SetSelectedRArrowsAlpha, T>, "xn"},
+        {"Render", ScriptCommand<&T::Render, T>, "x"},
+    };
+    ScriptAddMethods(handle, kCommonMenuMethods);
 }
 
 const ScriptVarDesc kMenuMembers[] = {
@@ -462,64 +469,86 @@ const ScriptMethodRow kGlobals[] = {
 void RegisterSprites(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kSpriteClass, sizeof(Sprite), kSpriteMembers, Construct<Sprite>)
-        .AddMethod("SetTexture", ScriptCommandMakingTextures<&Sprite::SetTexture, Sprite>, "xs");
+    ScriptBindClass(handle, vm, kSpriteClass, sizeof(Sprite), kSpriteMembers, Construct<Sprite>);
+    static const ScriptMethodRow kSpriteMethods[] = {
+        {"SetTexture", ScriptCommandMakingTextures<&Sprite::SetTexture, Sprite>, "xs"},
+    };
+    ScriptAddMethods(handle, kSpriteMethods);
     AddElementMethods<Sprite>(handle);
     ScriptBindClass(handle, vm, kAnimSpriteClass, sizeof(AnimSprite), kAnimSpriteMembers,
-                    Construct<AnimSprite>)
-        .AddMethod("AddTexture", ScriptCommandMakingTextures<&AnimSprite::AddTexture, AnimSprite>, "xs")
-        .AddMethod("SetTexture", ScriptCommandMakingTextures<&Sprite::SetTexture, AnimSprite>, "xs")
-        .AddMethod("Stop", ScriptCommand<&AnimSprite::Stop, AnimSprite>, "x")
-        .AddMethod("Step", ScriptCommand<&AnimSprite::Step, AnimSprite>, "x")
-        .AddMethod("Reset", ScriptCommand<&AnimSprite::Reset, AnimSprite>, "x");
+                    Construct<AnimSprite>);
+    static const ScriptMethodRow kAnimSpriteMethods[] = {
+        {"AddTexture", ScriptCommandMakingTextures<&AnimSprite::AddTexture, AnimSprite>, "xs"},
+        {"SetTexture", ScriptCommandMakingTextures<&Sprite::SetTexture, AnimSprite>, "xs"},
+        {"Stop", ScriptCommand<&AnimSprite::Stop, AnimSprite>, "x"},
+        {"Step", ScriptCommand<&AnimSprite::Step, AnimSprite>, "x"},
+        {"Reset", ScriptCommand<&AnimSprite::Reset, AnimSprite>, "x"},
+    };
+    ScriptAddMethods(handle, kAnimSpriteMethods);
     AddElementMethods<AnimSprite>(handle);
-    ScriptBindClass(handle, vm, kCurveBarClass, sizeof(CurveBar), nullptr, Construct<CurveBar>)
-        .AddMethod("AddPointPair", ScriptMethod<AddPointPair>, "xxx")
-        .AddMethod("Render", ScriptMethod<RenderCurve>, "xnnxxb");
+    ScriptBindClass(handle, vm, kCurveBarClass, sizeof(CurveBar), nullptr, Construct<CurveBar>);
+    static const ScriptMethodRow kCurveBarMethods[] = {
+        {"AddPointPair", ScriptMethod<AddPointPair>, "xxx"},
+        {"Render", ScriptMethod<RenderCurve>, "xnnxxb"},
+    };
+    ScriptAddMethods(handle, kCurveBarMethods);
 }
 
 void RegisterButton(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kButtonClass, sizeof(Button), ButtonMembers(), Construct<Button>)
-        .AddMethod("SetState", ScriptCommand<&Button::SetState, Button>, "xi")
-        .AddMethod("SetName", ScriptCommand<&Button::SetName, Button>, "xs")
-        .AddMethod("SetOverlayText", ScriptCommand<&Button::SetOverlayText, Button>, "xs")
-        .AddMethod("SetFontName", ScriptCommandMakingTextures<&Button::SetFontName, Button>, "xs")
-        .AddMethod("SetConnectedButton", ScriptMethod<SetConnectedButton>, "xx")
-        .AddMethod("SetGoal", ScriptCommand<&Button::SetGoal>, "xnnnnn")
-        .AddMethod("SetButtonDisabled", ScriptCommand<SetButtonDisabled>, "xb", -1)
-        .AddMethod("SetAllSpriteVariables", ScriptCommand<&Button::SetAllSpriteVariables, Button>, "x")
-        .AddMethod("SetPositionToSprites", ScriptCommand<&Button::SetPositionToSprites, Button>, "x");
+    ScriptBindClass(handle, vm, kButtonClass, sizeof(Button), ButtonMembers(), Construct<Button>);
+    static const ScriptMethodRow kButtonMethods[] = {
+        {"SetState", ScriptCommand<&Button::SetState, Button>, "xi"},
+        {"SetName", ScriptCommand<&Button::SetName, Button>, "xs"},
+        {"SetOverlayText", ScriptCommand<&Button::SetOverlayText, Button>, "xs"},
+        {"SetFontName", ScriptCommandMakingTextures<&Button::SetFontName, Button>, "xs"},
+        {"SetConnectedButton", ScriptMethod<SetConnectedButton>, "xx"},
+        {"SetGoal", ScriptCommand<&Button::SetGoal>, "xnnnnn"},
+        {"SetButtonDisabled", ScriptCommand<SetButtonDisabled>, "xb", -1},
+        {"SetAllSpriteVariables", ScriptCommand<&Button::SetAllSpriteVariables, Button>, "x"},
+        {"SetPositionToSprites", ScriptCommand<&Button::SetPositionToSprites, Button>, "x"},
+    };
+    ScriptAddMethods(handle, kButtonMethods);
     AddElementMethods<Button>(handle);
 }
 
 void RegisterMenus(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kMenuClass, sizeof(Menu), kMenuMembers, Construct<Menu>)
-        .AddMethod("ResetCurrentButton", ScriptCommand<&Menu::ResetCurrentButton, Menu>, "xi")
-        .AddMethod("SetButtonToUp", ScriptCommand<&Menu::SetButtonToUp, Menu>, "xi")
-        .AddMethod("ClearButtons", ScriptCommand<ClearButtons>, "x")
-        .AddMethod("SetCurrentButtonToLast", ScriptCommand<&Menu::SetCurrentButtonToLast, Menu>, "x");
+    ScriptBindClass(handle, vm, kMenuClass, sizeof(Menu), kMenuMembers, Construct<Menu>);
+    static const ScriptMethodRow kMenuMethods[] = {
+        {"ResetCurrentButton", ScriptCommand<&Menu::ResetCurrentButton, Menu>, "xi"},
+        {"SetButtonToUp", ScriptCommand<&Menu::SetButtonToUp, Menu>, "xi"},
+        {"ClearButtons", ScriptCommand<ClearButtons>, "x"},
+        {"SetCurrentButtonToLast", ScriptCommand<&Menu::SetCurrentButtonToLast, Menu>, "x"},
+    };
+    ScriptAddMethods(handle, kMenuMethods);
     AddMenuMethods<Menu>(handle);
     ScriptBindClass(handle, vm, kScrollableMenuClass, sizeof(ScrollableMenu), kScrollableMenuMembers,
-                    Construct<ScrollableMenu>)
-        .AddMethod("ResetCurrentButton", ScriptCommand<&ScrollableMenu::ResetCurrentButton, ScrollableMenu>,
-                   "x");
+                    Construct<ScrollableMenu>);
+    static const ScriptMethodRow kScrollableMenuMethods[] = {
+        {"ResetCurrentButton", ScriptCommand<&ScrollableMenu::ResetCurrentButton, ScrollableMenu>, "x"},
+    };
+    ScriptAddMethods(handle, kScrollableMenuMethods);
     AddMenuMethods<ScrollableMenu>(handle);
-    ScriptBindClass(handle, vm, kSliderClass, sizeof(Slider), kSliderMembers, Construct<Slider>)
-        .AddMethod("Input", ScriptCommand<&Slider::Input, Slider>, "xi")
-        .AddMethod("Update", ScriptCommand<&Slider::Update, Slider>, "xn")
-        .AddMethod("AlignButtonToBar", ScriptCommand<&Slider::AlignButtonToBar, Slider>, "xi")
-        .AddMethod("Render", ScriptCommand<&Slider::Render, Slider>, "x");
+    ScriptBindClass(handle, vm, kSliderClass, sizeof(Slider), kSliderMembers, Construct<Slider>);
+    static const ScriptMethodRow kSliderMethods[] = {
+        {"Input", ScriptCommand<&Slider::Input, Slider>, "xi"},
+        {"Update", ScriptCommand<&Slider::Update, Slider>, "xn"},
+        {"AlignButtonToBar", ScriptCommand<&Slider::AlignButtonToBar, Slider>, "xi"},
+        {"Render", ScriptCommand<&Slider::Render, Slider>, "x"},
+    };
+    ScriptAddMethods(handle, kSliderMethods);
     ScriptBindClass(handle, vm, kDropdownMenuClass, sizeof(DropdownMenu), kDropdownMenuMembers,
-                    Construct<DropdownMenu>)
-        .AddMethod("Input", ScriptCommand<&DropdownMenu::Input, DropdownMenu>, "xi")
-        .AddMethod("Update", ScriptCommand<&DropdownMenu::Update, DropdownMenu>, "xn")
-        .AddMethod("Render", ScriptCommand<&DropdownMenu::Render, DropdownMenu>, "x")
-        .AddMethod("AutoAlignComponents", ScriptCommand<&DropdownMenu::AutoAlignComponents, DropdownMenu>,
-                   "x");
+                    Construct<DropdownMenu>);
+    static const ScriptMethodRow kDropdownMenuMethods[] = {
+        {"Input", ScriptCommand<&DropdownMenu::Input, DropdownMenu>, "xi"},
+        {"Update", ScriptCommand<&DropdownMenu::Update, DropdownMenu>, "xn"},
+        {"Render", ScriptCommand<&DropdownMenu::Render, DropdownMenu>, "x"},
+        {"AutoAlignComponents", ScriptCommand<&DropdownMenu::AutoAlignComponents, DropdownMenu>, "x"},
+    };
+    ScriptAddMethods(handle, kDropdownMenuMethods);
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "frontend/UpgradeBar.h"
 #include "frontend/UpgradeMenu.h"
 #include "frontend/UpgradePoint.h"
+#include "script/ScriptMethodRow.h"
 
 #include <cstddef>
 
@@ -208,13 +209,16 @@ void RegisterLeaderBoard(HSQUIRRELVM vm)
 {
     using L = LeaderBoard;
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kLeaderBoardClass, sizeof(L), kLeaderBoardMembers, ElementScriptConstruct<L>)
-        .AddMethod("SetElements", ScriptCommand<&L::SetElements>, "xx")
-        .AddMethod("SetUpMenu", ScriptCommand<&L::SetUpMenu>, "xii")
-        .AddMethod("Input", ScriptCommand<&L::Input, L>, "xi")
-        .AddMethod("Update", ScriptCommand<&L::Update, L>, "xn")
-        .AddMethod("Render", ScriptCommand<&L::Render, L>, "x")
-        .AddMethod("Init", ScriptCommand<&L::Init, L>, "x");
+    ScriptBindClass(handle, vm, kLeaderBoardClass, sizeof(L), kLeaderBoardMembers, ElementScriptConstruct<L>);
+    static const ScriptMethodRow kLeaderBoardMethods[] = {
+        {"SetElements", ScriptCommand<&L::SetElements>, "xx"},
+        {"SetUpMenu", ScriptCommand<&L::SetUpMenu>, "xii"},
+        {"Input", ScriptCommand<&L::Input, L>, "xi"},
+        {"Update", ScriptCommand<&L::Update, L>, "xn"},
+        {"Render", ScriptCommand<&L::Render, L>, "x"},
+        {"Init", ScriptCommand<&L::Init, L>, "x"},
+    };
+    ScriptAddMethods(handle, kLeaderBoardMethods);
 }
 
 void RegisterPopUpWindow(HSQUIRRELVM vm)
@@ -222,16 +226,19 @@ void RegisterPopUpWindow(HSQUIRRELVM vm)
     using W = PopUpWindow;
     constexpr const char* N = kPopUpWindowClass;
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, N, sizeof(W), kPopUpWindowMembers, ElementScriptConstruct<W>)
-        .AddMethod("SetDecription", ScriptCommand<&W::SetDecription, W>, "xs")
-        .AddMethod("SetTitle", ScriptCommand<&W::SetTitle, W>, "xs")
-        .AddMethod("SetWorth", ScriptCommand<&W::SetWorth, W>, "xs")
-        .AddMethod("SetNextRank", ScriptCommand<&W::SetNextRank, W>, "xs")
-        .AddMethod("SetFont", ScriptCommandMakingTextures<&W::SetFont, W>, "xs")
-        .AddMethod("AutoAlignComponents", ScriptCommand<&W::AutoAlignComponents, W>, "x")
-        .AddMethod("Update", ScriptCommand<&W::Update, W>, "xn")
-        .AddMethod("Render", ScriptCommand<&W::Render, W>, "x")
-        .AddMethod("Init", ScriptCommand<&W::Init, W>, "x");
+    ScriptBindClass(handle, vm, N, sizeof(W), kPopUpWindowMembers, ElementScriptConstruct<W>);
+    static const ScriptMethodRow kPopUpWindowMethods[] = {
+        {"SetDecription", ScriptCommand<&W::SetDecription, W>, "xs"},
+        {"SetTitle", ScriptCommand<&W::SetTitle, W>, "xs"},
+        {"SetWorth", ScriptCommand<&W::SetWorth, W>, "xs"},
+        {"SetNextRank", ScriptCommand<&W::SetNextRank, W>, "xs"},
+        {"SetFont", ScriptCommandMakingTextures<&W::SetFont, W>, "xs"},
+        {"AutoAlignComponents", ScriptCommand<&W::AutoAlignComponents, W>, "x"},
+        {"Update", ScriptCommand<&W::Update, W>, "xn"},
+        {"Render", ScriptCommand<&W::Render, W>, "x"},
+        {"Init", ScriptCommand<&W::Init, W>, "x"},
+    };
+    ScriptAddMethods(handle, kPopUpWindowMethods);
 }
 
 void RegisterUpgrades(HSQUIRRELVM vm)
@@ -241,37 +248,49 @@ void RegisterUpgrades(HSQUIRRELVM vm)
     using M = UpgradeMenu;
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, kUpgradePointClass, sizeof(P), kUpgradePointMembers,
-                    ElementScriptConstruct<P>)
-        .AddMethod("Update", ScriptCommand<&P::Update, P>, "xn")
-        .AddMethod("Render", ScriptCommand<&P::Render, P>, "x");
-    ScriptBindClass(handle, vm, kUpgradeBarClass, sizeof(B), kUpgradeBarMembers, ElementScriptConstruct<B>)
-        .AddMethod("AddPoint", ScriptMethod<AddHeld<B, P, &B::AddPoint>>, "xx")
-        .AddMethod("AutoAlignBar", ScriptCommand<&B::AutoAlignBar, B>, "x")
-        .AddMethod("Update", ScriptCommand<&B::Update, B>, "xn")
-        .AddMethod("Render", ScriptCommand<&B::Render, B>, "x");
-    ScriptBindClass(handle, vm, kUpgradeMenuClass, sizeof(M), kUpgradeMenuMembers, ElementScriptConstruct<M>)
-        .AddMethod("AddBar", ScriptMethod<AddHeld<M, B, &M::AddBar>>, "xx")
-        .AddMethod("Input", ScriptCommand<&M::Input, M>, "xi")
-        .AddMethod("ReCalculateAvailablePoints", ScriptCommand<&M::ReCalculateAvailablePoints, M>, "xi")
-        .AddMethod("CheckIfThereAreAnyPoints", ScriptMethod<&M::CheckIfThereAreAnyPoints>, "x")
-        .AddMethod("AutoAlignMenu", ScriptCommand<&M::AutoAlignMenu, M>, "x")
-        .AddMethod("IncreaseAllByOne", ScriptCommand<&M::IncreaseAllByOne, M>, "x")
-        .AddMethod("Update", ScriptCommand<&M::Update, M>, "xn")
-        .AddMethod("Render", ScriptCommand<&M::Render, M>, "x");
+                    ElementScriptConstruct<P>);
+    static const ScriptMethodRow kUpgradePointMethods[] = {
+        {"Update", ScriptCommand<&P::Update, P>, "xn"},
+        {"Render", ScriptCommand<&P::Render, P>, "x"},
+    };
+    ScriptAddMethods(handle, kUpgradePointMethods);
+    ScriptBindClass(handle, vm, kUpgradeBarClass, sizeof(B), kUpgradeBarMembers, ElementScriptConstruct<B>);
+    static const ScriptMethodRow kUpgradeBarMethods[] = {
+        {"AddPoint", ScriptMethod<AddHeld<B, P, &B::AddPoint>>, "xx"},
+        {"AutoAlignBar", ScriptCommand<&B::AutoAlignBar, B>, "x"},
+        {"Update", ScriptCommand<&B::Update, B>, "xn"},
+        {"Render", ScriptCommand<&B::Render, B>, "x"},
+    };
+    ScriptAddMethods(handle, kUpgradeBarMethods);
+    ScriptBindClass(handle, vm, kUpgradeMenuClass, sizeof(M), kUpgradeMenuMembers, ElementScriptConstruct<M>);
+    static const ScriptMethodRow kUpgradeMenuMethods[] = {
+        {"AddBar", ScriptMethod<AddHeld<M, B, &M::AddBar>>, "xx"},
+        {"Input", ScriptCommand<&M::Input, M>, "xi"},
+        {"ReCalculateAvailablePoints", ScriptCommand<&M::ReCalculateAvailablePoints, M>, "xi"},
+        {"CheckIfThereAreAnyPoints", ScriptMethod<&M::CheckIfThereAreAnyPoints>, "x"},
+        {"AutoAlignMenu", ScriptCommand<&M::AutoAlignMenu, M>, "x"},
+        {"IncreaseAllByOne", ScriptCommand<&M::IncreaseAllByOne, M>, "x"},
+        {"Update", ScriptCommand<&M::Update, M>, "xn"},
+        {"Render", ScriptCommand<&M::Render, M>, "x"},
+    };
+    ScriptAddMethods(handle, kUpgradeMenuMethods);
 }
 
 void RegisterPlayerInfo(HSQUIRRELVM vm)
 {
     using I = PlayerInfo;
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kPlayerInfoClass, sizeof(I), kPlayerInfoMembers, ElementScriptConstruct<I>)
-        .AddMethod("SetScore", ScriptCommand<&I::SetScore, I>, "xs")
-        .AddMethod("SetPlayerName", ScriptCommand<&I::SetPlayerName, I>, "xs")
-        .AddMethod("SetFont", ScriptCommandMakingTextures<&I::SetFont, I>, "xs")
-        .AddMethod("SetPlayerFont", ScriptCommandMakingTextures<&I::SetPlayerFont, I>, "xs")
-        .AddMethod("AutoAlignComponents", ScriptCommand<&I::AutoAlignComponents, I>, "xi")
-        .AddMethod("Update", ScriptCommand<&I::Update, I>, "xn")
-        .AddMethod("Render", ScriptCommand<&I::Render, I>, "x");
+    ScriptBindClass(handle, vm, kPlayerInfoClass, sizeof(I), kPlayerInfoMembers, ElementScriptConstruct<I>);
+    static const ScriptMethodRow kPlayerInfoMethods[] = {
+        {"SetScore", ScriptCommand<&I::SetScore, I>, "xs"},
+        {"SetPlayerName", ScriptCommand<&I::SetPlayerName, I>, "xs"},
+        {"SetFont", ScriptCommandMakingTextures<&I::SetFont, I>, "xs"},
+        {"SetPlayerFont", ScriptCommandMakingTextures<&I::SetPlayerFont, I>, "xs"},
+        {"AutoAlignComponents", ScriptCommand<&I::AutoAlignComponents, I>, "xi"},
+        {"Update", ScriptCommand<&I::Update, I>, "xn"},
+        {"Render", ScriptCommand<&I::Render, I>, "x"},
+    };
+    ScriptAddMethods(handle, kPlayerInfoMethods);
 }
 } // namespace
 

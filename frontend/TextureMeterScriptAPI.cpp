@@ -38,10 +38,13 @@ void RegisterTextureMeterScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, kClass, sizeof(TextureMeter), kMeterMembers,
-                    ScriptConstructDefault<TextureMeter>)
-        .AddMethod("Init", ScriptCommand<&TextureMeter::Init>, "x")
-        .AddMethod("Update", ScriptCommand<&TextureMeter::Update>, "xn")
+                    ScriptConstructDefault<TextureMeter>);
+    static const ScriptMethodRow kMethods[] = {
+        {"Init", ScriptCommand<&TextureMeter::Init>, "x"},
+        {"Update", ScriptCommand<&TextureMeter::Update>, "xn"},
         // The number the script passes is not used.
-        .AddMethod("Render", ScriptCommand<&TextureMeter::Render>, "xn")
-        .AddMethod("Terminate", ScriptCommand<&TextureMeter::Terminate>, "x");
+        {"Render", ScriptCommand<&TextureMeter::Render>, "xn"},
+        {"Terminate", ScriptCommand<&TextureMeter::Terminate>, "x"},
+    };
+    ScriptAddMethods(handle, kMethods);
 }

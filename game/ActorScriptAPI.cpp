@@ -366,34 +366,40 @@ void RegisterActorScriptAPI(HSQUIRRELVM vm)
     // A new VM starts a new game: its actors take parities from 1 again.
     g_actors.alternateToggle = 1;
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kActorClassName, sizeof(Actor), ActorMembers(), Actor_constructor)
-        .AddMethod("Created", ScriptCommand<EntityScriptRegister, Actor>, "x")
-        .AddMethod("Destroyed", ScriptCommand<EntityScriptUnregister, Actor>, "x");
+    ScriptBindClass(handle, vm, kActorClassName, sizeof(Actor), ActorMembers(), Actor_constructor);
+    static const ScriptMethodRow kRegistryMethods[] = {
+        {"Created", ScriptCommand<EntityScriptRegister, Actor>, "x"},
+        {"Destroyed", ScriptCommand<EntityScriptUnregister, Actor>, "x"},
+    };
+    ScriptAddMethods(handle, kRegistryMethods);
     constexpr ScriptMethodRow kStep[] = {ScriptFixedAnswerRow(kGameFixedAnswers, "Actor", "Step")};
     ScriptAddMethods(handle, kStep);
-    handle.AddMethod("SetGraphic", ScriptMethod<SetGraphic>, "xs")
-        .AddMethod("DoesHaveGraphic", ScriptMethod<DoesHaveGraphic>, "x")
-        .AddMethod("SetVisible", ScriptCommand<SetVisible>, "xb")
-        .AddMethod("SetAnimation", ScriptCommand<SetAnimation>, "xs")
-        .AddMethod("PlayAnimation", ScriptCommand<PlayAnimation>, "xb")
-        .AddMethod("SetIsAnimationLooped", ScriptCommand<SetIsAnimationLooped>, "xb")
-        .AddMethod("GetCurrentAnimationLength", ScriptMethod<AnimationLength>, "x")
-        .AddMethod("GetScale", ScriptMethod<GetScale>, "x")
-        .AddMethod("SetScale", ScriptCommand<SetScale>, "xn")
-        .AddMethod("SetScaleUV", ScriptCommand<SetScaleUV>, "xnn")
-        .AddMethod("SetOffsetUV", ScriptCommand<SetOffsetUV>, "xnn")
-        .AddMethod("SetRotateUV", ScriptCommand<SetRotateUV>, "xn")
-        .AddMethod("HideMesh", ScriptCommand<HideMesh>, "xsb")
-        .AddMethod("SetTexture", ScriptCommand<SetTexture>, "xss")
-        .AddMethod("SetAnimiationTextures", ScriptMethod<SetAnimiationTextures>, "xssnnx")
-        .AddMethod("GetSocketIndexByName", ScriptMethod<GetSocketIndexByName>, "xs")
-        .AddMethod("GetSocketMatrix", ScriptCommand<GetSocketMatrix>, "xix")
-        .AddMethod("GetSocketPosition", ScriptCommand<GetSocketPosition>, "xix")
-        .AddMethod("GetSocketMatWorldSpace", ScriptCommand<GetSocketMatWorldSpace>, "xsx")
-        .AddMethod("StepOnAlternateUpdates", ScriptCommand<StepOnAlternateUpdates>, "x")
-        .AddMethod("GetValidStepInterval", ScriptMethod<GetValidStepInterval>, "x")
-        .AddMethod("InertialessForce", ScriptCommand<&Entity::AddInertialessForce, Actor>, "xx")
-        .AddMethod("FaceXZ", ScriptCommand<FaceXZ>, "xnn")
-        .AddMethod("FaceXY", ScriptMethod<FaceXY>, "xnn");
+    static const ScriptMethodRow kActorMethods[] = {
+        {"SetGraphic", ScriptMethod<SetGraphic>, "xs"},
+        {"DoesHaveGraphic", ScriptMethod<DoesHaveGraphic>, "x"},
+        {"SetVisible", ScriptCommand<SetVisible>, "xb"},
+        {"SetAnimation", ScriptCommand<SetAnimation>, "xs"},
+        {"PlayAnimation", ScriptCommand<PlayAnimation>, "xb"},
+        {"SetIsAnimationLooped", ScriptCommand<SetIsAnimationLooped>, "xb"},
+        {"GetCurrentAnimationLength", ScriptMethod<AnimationLength>, "x"},
+        {"GetScale", ScriptMethod<GetScale>, "x"},
+        {"SetScale", ScriptCommand<SetScale>, "xn"},
+        {"SetScaleUV", ScriptCommand<SetScaleUV>, "xnn"},
+        {"SetOffsetUV", ScriptCommand<SetOffsetUV>, "xnn"},
+        {"SetRotateUV", ScriptCommand<SetRotateUV>, "xn"},
+        {"HideMesh", ScriptCommand<HideMesh>, "xsb"},
+        {"SetTexture", ScriptCommand<SetTexture>, "xss"},
+        {"SetAnimiationTextures", ScriptMethod<SetAnimiationTextures>, "xssnnx"},
+        {"GetSocketIndexByName", ScriptMethod<GetSocketIndexByName>, "xs"},
+        {"GetSocketMatrix", ScriptCommand<GetSocketMatrix>, "xix"},
+        {"GetSocketPosition", ScriptCommand<GetSocketPosition>, "xix"},
+        {"GetSocketMatWorldSpace", ScriptCommand<GetSocketMatWorldSpace>, "xsx"},
+        {"StepOnAlternateUpdates", ScriptCommand<StepOnAlternateUpdates>, "x"},
+        {"GetValidStepInterval", ScriptMethod<GetValidStepInterval>, "x"},
+        {"InertialessForce", ScriptCommand<&Entity::AddInertialessForce, Actor>, "xx"},
+        {"FaceXZ", ScriptCommand<FaceXZ>, "xnn"},
+        {"FaceXY", ScriptMethod<FaceXY>, "xnn"},
+    };
+    ScriptAddMethods(handle, kActorMethods);
     InstanceTableAddNativeKind(kActorKind);
 }

@@ -25,7 +25,13 @@ void Create(const char* file, const char* model)
 void RegisterTerrainScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "TERRAIN", 0, nullptr, nullptr)
-        .AddStaticMethod("TestHeight", ScriptFunction<TestHeight>, ".x");
-    ScriptBindGlobalFunction(vm, "Terrain_Create", ScriptFunction<Create>, ".ss");
+    ScriptBindClass(handle, vm, "TERRAIN", 0, nullptr, nullptr);
+    static const ScriptMethodRow kTerrainStaticMethods[] = {
+        {"TestHeight", ScriptFunction<TestHeight>, ".x"},
+    };
+    ScriptAddStaticMethods(handle, kTerrainStaticMethods);
+    static const ScriptMethodRow kGlobals[] = {
+        {"Terrain_Create", ScriptFunction<Create>, ".ss"},
+    };
+    ScriptAddGlobals(vm, kGlobals);
 }

@@ -292,22 +292,26 @@ constexpr ScriptMethodRow kGlobals[] = {
 void RegisterClasses(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "DataPacker", sizeof(DataPacker), nullptr, ScriptConstructDefault<DataPacker>)
-        .AddMethod("SetToBegin", ScriptCommand<SetToBegin>, "x")
-        .AddMethod("PackBool", ScriptCommand<PackBool>, "xb")
-        .AddMethod("UnPackBool", ScriptMethod<UnPackBool>, "x")
-        .AddMethod("PackInt", ScriptCommand<PackInt>, "xi")
-        .AddMethod("UnPackInt", ScriptMethod<UnPackInt>, "x")
-        .AddMethod("PackIntQuarnNetID", ScriptCommand<PackInt>, "xi")
-        .AddMethod("UnPackIntQuarnNetID", ScriptMethod<UnPackInt>, "x")
-        .AddMethod("PackFloat", ScriptCommand<PackFloat>, "xf")
-        .AddMethod("UnPackFloat", ScriptMethod<UnPackFloat>, "x")
-        .AddMethod("PackVec3", ScriptCommand<&DataPacker::WriteVec3>, "xx")
-        .AddMethod("UnPackVec3", ScriptCommand<&DataPacker::ReadVec3>, "xx")
-        .AddMethod("PackVec3Quarn", ScriptCommand<PackQuarn>, "xx")
-        .AddMethod("UnPackVec3Quarn", ScriptCommand<UnPackQuarn>, "xx")
-        .AddMethod("PackString", ScriptCommand<&DataPacker::WriteString>, "xs")
-        .AddMethod("UnPackString", ScriptMethod<UnPackString>, "x");
+    ScriptBindClass(handle, vm, "DataPacker", sizeof(DataPacker), nullptr,
+                    ScriptConstructDefault<DataPacker>);
+    static const ScriptMethodRow kDataPackerMethods[] = {
+        {"SetToBegin", ScriptCommand<SetToBegin>, "x"},
+        {"PackBool", ScriptCommand<PackBool>, "xb"},
+        {"UnPackBool", ScriptMethod<UnPackBool>, "x"},
+        {"PackInt", ScriptCommand<PackInt>, "xi"},
+        {"UnPackInt", ScriptMethod<UnPackInt>, "x"},
+        {"PackIntQuarnNetID", ScriptCommand<PackInt>, "xi"},
+        {"UnPackIntQuarnNetID", ScriptMethod<UnPackInt>, "x"},
+        {"PackFloat", ScriptCommand<PackFloat>, "xf"},
+        {"UnPackFloat", ScriptMethod<UnPackFloat>, "x"},
+        {"PackVec3", ScriptCommand<&DataPacker::WriteVec3>, "xx"},
+        {"UnPackVec3", ScriptCommand<&DataPacker::ReadVec3>, "xx"},
+        {"PackVec3Quarn", ScriptCommand<PackQuarn>, "xx"},
+        {"UnPackVec3Quarn", ScriptCommand<UnPackQuarn>, "xx"},
+        {"PackString", ScriptCommand<&DataPacker::WriteString>, "xs"},
+        {"UnPackString", ScriptMethod<UnPackString>, "x"},
+    };
+    ScriptAddMethods(handle, kDataPackerMethods);
 
     static const ScriptVarDesc kDragonMembers[] = {
         PENDREL_MEMBER_ROW(NetDragonInfoUnCompressed, controlerIndex),
@@ -318,42 +322,53 @@ void RegisterClasses(HSQUIRRELVM vm)
         PENDREL_MEMBER_ROW(NetDragonInfoUnCompressed, breathRatio),
         ScriptVarEnd()};
     ScriptBindClass(handle, vm, "NetDragonInfoUnCompressed", sizeof(NetDragonInfoUnCompressed),
-                    kDragonMembers, ScriptConstructDefault<NetDragonInfoUnCompressed>)
-        .AddMethod("PackToNetwork", ScriptCommand<PackToNetwork<NetDragonInfoUnCompressed>>, "x")
-        .AddMethod("UnPackFromNetwork", ScriptCommand<UnPackFromNetwork<NetDragonInfoUnCompressed>>, "x");
+                    kDragonMembers, ScriptConstructDefault<NetDragonInfoUnCompressed>);
+    static const ScriptMethodRow kNetDragonInfoUnCompressedMethods[] = {
+        {"PackToNetwork", ScriptCommand<PackToNetwork<NetDragonInfoUnCompressed>>, "x"},
+        {"UnPackFromNetwork", ScriptCommand<UnPackFromNetwork<NetDragonInfoUnCompressed>>, "x"},
+    };
+    ScriptAddMethods(handle, kNetDragonInfoUnCompressedMethods);
 
     static const ScriptVarDesc kDamageMembers[] = {
         PENDREL_MEMBER_ROW(ParentDamageStruct, weapon), PENDREL_MEMBER_ROW(ParentDamageStruct, attackernetid),
         PENDREL_MEMBER_ROW(ParentDamageStruct, washitnetid), PENDREL_MEMBER_ROW(ParentDamageStruct, newhp),
         ScriptVarEnd()};
     ScriptBindClass(handle, vm, "ParentDamageStruct", sizeof(ParentDamageStruct), kDamageMembers,
-                    ScriptConstructDefault<ParentDamageStruct>)
-        .AddMethod("PackToNetwork", ScriptCommand<PackToNetwork<ParentDamageStruct>>, "x")
-        .AddMethod("UnPackFromNetwork", ScriptCommand<UnPackFromNetwork<ParentDamageStruct>>, "x");
+                    ScriptConstructDefault<ParentDamageStruct>);
+    static const ScriptMethodRow kParentDamageStructMethods[] = {
+        {"PackToNetwork", ScriptCommand<PackToNetwork<ParentDamageStruct>>, "x"},
+        {"UnPackFromNetwork", ScriptCommand<UnPackFromNetwork<ParentDamageStruct>>, "x"},
+    };
+    ScriptAddMethods(handle, kParentDamageStructMethods);
 
     static const ScriptVarDesc kBoardMembers[] = {
         ScriptVarMember("nLeaderboardEntries", kScriptVarInt, DownloadedCountOffset()), ScriptVarEnd()};
     ScriptBindClass(handle, vm, "SteamLeaderboards", sizeof(CSteamLeaderboards), kBoardMembers,
-                    ScriptConstructDefault<CSteamLeaderboards>)
-        .AddMethod("FindLeaderboard", ScriptCommand<&CSteamLeaderboards::FindLeaderboard>, "xs")
-        .AddMethod("UpdateLeaderboard", ScriptCommand<&CSteamLeaderboards::UpdateLeaderboard>, "x")
-        .AddMethod("UploadScore", ScriptCommand<UploadScore>, "xis")
-        .AddMethod("DownloadGlobalScores", ScriptMethod<&CSteamLeaderboards::DownloadGlobalScores>, "xii")
-        .AddMethod("DownloadMyScores", ScriptMethod<&CSteamLeaderboards::DownloadMyScores>, "xii")
-        .AddMethod("DownloadMyFriendsScores", ScriptMethod<&CSteamLeaderboards::DownloadMyFriendsScores>, "x")
-        .AddMethod("GetGlobalScores", ScriptMethod<GetScores<&CSteamLeaderboards::GetGlobalScores>>, "xix")
-        .AddMethod("GetMyScore", ScriptMethod<GetScores<&CSteamLeaderboards::GetMyScore>>, "xix")
-        .AddMethod("GetMyFriendsScores", ScriptMethod<GetScores<&CSteamLeaderboards::GetMyFriendsScores>>,
-                   "xix")
-        .AddMethod("IsDownloadScoresDone", ScriptMethod<&CSteamLeaderboards::IsDownloadScoresDone>, "xi")
-        .AddMethod("GetTotalNumberOfScore", ScriptMethod<&CSteamLeaderboards::GetTotalNumberOfScore>, "x");
+                    ScriptConstructDefault<CSteamLeaderboards>);
+    static const ScriptMethodRow kSteamLeaderboardsMethods[] = {
+        {"FindLeaderboard", ScriptCommand<&CSteamLeaderboards::FindLeaderboard>, "xs"},
+        {"UpdateLeaderboard", ScriptCommand<&CSteamLeaderboards::UpdateLeaderboard>, "x"},
+        {"UploadScore", ScriptCommand<UploadScore>, "xis"},
+        {"DownloadGlobalScores", ScriptMethod<&CSteamLeaderboards::DownloadGlobalScores>, "xii"},
+        {"DownloadMyScores", ScriptMethod<&CSteamLeaderboards::DownloadMyScores>, "xii"},
+        {"DownloadMyFriendsScores", ScriptMethod<&CSteamLeaderboards::DownloadMyFriendsScores>, "x"},
+        {"GetGlobalScores", ScriptMethod<GetScores<&CSteamLeaderboards::GetGlobalScores>>, "xix"},
+        {"GetMyScore", ScriptMethod<GetScores<&CSteamLeaderboards::GetMyScore>>, "xix"},
+        {"GetMyFriendsScores", ScriptMethod<GetScores<&CSteamLeaderboards::GetMyFriendsScores>>, "xix"},
+        {"IsDownloadScoresDone", ScriptMethod<&CSteamLeaderboards::IsDownloadScoresDone>, "xi"},
+        {"GetTotalNumberOfScore", ScriptMethod<&CSteamLeaderboards::GetTotalNumberOfScore>, "x"},
+    };
+    ScriptAddMethods(handle, kSteamLeaderboardsMethods);
 
     static const ScriptVarDesc kEntryMembers[] = {PENDREL_MEMBER_ROW(SteamLeaderboardEntry, GlobalRank),
                                                   PENDREL_MEMBER_ROW(SteamLeaderboardEntry, Score),
                                                   ScriptVarEnd()};
     ScriptBindClass(handle, vm, "SteamLeaderboardEntry", sizeof(SteamLeaderboardEntry), kEntryMembers,
-                    ScriptConstructDefault<SteamLeaderboardEntry>)
-        .AddMethod("GetString", ScriptMethod<EntryName>, "x");
+                    ScriptConstructDefault<SteamLeaderboardEntry>);
+    static const ScriptMethodRow kSteamLeaderboardEntryMethods[] = {
+        {"GetString", ScriptMethod<EntryName>, "x"},
+    };
+    ScriptAddMethods(handle, kSteamLeaderboardEntryMethods);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "core/rgba8888.h"
 #include "script/MathScriptAPI.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptMethodRow.h"
 
 #include <cstddef>
 
@@ -51,6 +52,9 @@ const ScriptVarDesc kRgba8888Members[] = {
 void RegisterRgba8888ScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "rgba8888", sizeof(rgba8888), kRgba8888Members, rgba8888_constructor)
-        .AddMethod("set", rgba8888_set, "xiiii");
+    ScriptBindClass(handle, vm, "rgba8888", sizeof(rgba8888), kRgba8888Members, rgba8888_constructor);
+    static const ScriptMethodRow kRgba8888Methods[] = {
+        {"set", rgba8888_set, "xiiii"},
+    };
+    ScriptAddMethods(handle, kRgba8888Methods);
 }

@@ -253,14 +253,21 @@ constexpr ScriptMethodRow kGlobals[] = {
 void RegisterClasses(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "UTIL", 0, nullptr, nullptr).AddStaticMethod("FileTable", UTIL_FileTable);
+    ScriptBindClass(handle, vm, "UTIL", 0, nullptr, nullptr);
+    static const ScriptMethodRow kUtilStaticMethods[] = {
+        {"FileTable", UTIL_FileTable, nullptr},
+    };
+    ScriptAddStaticMethods(handle, kUtilStaticMethods);
     ScriptBindClass(handle, vm, "InputMapEnum", 0, kInputMapEnumConstants, nullptr);
     ScriptBindClass(handle, vm, "InputCommand", sizeof(InputCommand), kInputCommandMembers,
                     ScriptConstructDefault<InputCommand>);
-    ScriptBindClass(handle, vm, "InputMap", sizeof(InputMap), nullptr, ScriptConstructDefault<InputMap>)
-        .AddMethod("AddInputCommand", ScriptMethod<&InputMap::AddInputCommand>, "xx")
-        .AddMethod("GetIsInputCommandConditionExecuted", ScriptMethod<IsInputCommandConditionExecuted>, "xi")
-        .AddMethod("GetAxis", ScriptMethod<&InputMap::GetAxis>, "xi");
+    ScriptBindClass(handle, vm, "InputMap", sizeof(InputMap), nullptr, ScriptConstructDefault<InputMap>);
+    static const ScriptMethodRow kInputMapMethods[] = {
+        {"AddInputCommand", ScriptMethod<&InputMap::AddInputCommand>, "xx"},
+        {"GetIsInputCommandConditionExecuted", ScriptMethod<IsInputCommandConditionExecuted>, "xi"},
+        {"GetAxis", ScriptMethod<&InputMap::GetAxis>, "xi"},
+    };
+    ScriptAddMethods(handle, kInputMapMethods);
     RegisterTimer<GameTimer, StopGameTimer>(vm, "GameTimer", GameTimer_constructor);
     RegisterTimer<RealTimer, StopRealTimer>(vm, "RealTimer", ScriptConstructDefault<RealTimer>);
 }
