@@ -155,14 +155,14 @@ void RegisterCameraScriptAPI(HSQUIRRELVM vm)
     ScriptBindClass(handle, vm, "CameraController2Point", sizeof(CameraController2Point), nullptr,
                     ScriptConstructDefault<CameraController2Point>);
     static const ScriptMethodRow kCameraController2PointMethods[] = {
-        {"SetPoints", ScriptMethod<&CameraController2Point::SetPoints>, "xxx"},
-        {"SetFOV", ScriptMethod<&CameraControllerBase::SetFOV, CameraController2Point>, "xn"},
+        PENDREL_METHOD_ROW(CameraController2Point, SetPoints),
+        ScriptTypedMethod<&CameraControllerBase::SetFOV, CameraController2Point>("SetFOV"),
     };
     ScriptAddMethods(handle, kCameraController2PointMethods);
     ScriptBindClass(handle, vm, "Resolution", sizeof(Resolution), kResolutionMembers,
                     ScriptConstructDefault<Resolution>);
     static const ScriptMethodRow kResolutionMethods[] = {
-        {"IsCompatibleWithFullScreen", ScriptMethod<&Resolution::IsCompatibleWithFullScreen>, "x"},
+        PENDREL_METHOD_ROW(Resolution, IsCompatibleWithFullScreen),
     };
     ScriptAddMethods(handle, kResolutionMethods);
     ScriptAddGlobals(vm, kDisplayGlobals);

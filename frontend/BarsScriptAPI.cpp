@@ -147,12 +147,12 @@ void RegisterBarsScriptAPI(HSQUIRRELVM vm)
     GetBillboardBars().Clear();
     g_held.vm = vm;
     static const ScriptMethodRow kGlobals[] = {
-        {"BarsClear", ScriptServiceCall<GetBillboardBars, &BillboardBars::Clear>, "."},
+        ScriptTypedServiceCall<GetBillboardBars, &BillboardBars::Clear>("BarsClear"),
         {"BarAdd", BarAdd, ".nxnnxx."},
         {"BarStringAdd", BarStringAdd, ".sxxnx"},
         {"BarTextureAdd", BarTextureAdd, ".ixnnx"},
-        {"BarAddTextureToTexturePool", ScriptServiceCall<GetBillboardBars, &BillboardBars::AddTextureToPool>,
-         ".s"},
+        ScriptTypedServiceCall<GetBillboardBars, &BillboardBars::AddTextureToPool>(
+            "BarAddTextureToTexturePool"),
         {"BarDestroyByIndex", BarDestroyByIndex, ".nn"},
     };
     ScriptAddGlobals(vm, kGlobals);

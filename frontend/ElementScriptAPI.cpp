@@ -160,14 +160,14 @@ SQInteger SetPosition(HSQUIRRELVM vm, FrontendElement& element)
 template <class T> void AddElementMethods(ScriptClassHandle& handle)
 {
     static const ScriptMethodRow kElementMethods[] = {
-        {"SetVisible", ScriptCommand<SetVisible, T>, "xb"},
+        ScriptTypedCommand<SetVisible, T>("SetVisible"),
         {"SetPosition", ScriptMethod<SetPosition, T>, "xx"},
-        {"GetPosition", ScriptMethod<&FrontendElement::GetPosition, T>, "x"},
-        {"GetDimensions", ScriptMethod<&FrontendElement::GetDimensions, T>, "x"},
-        {"Update", ScriptCommand<&FrontendElement::Update, T>, "xn"},
-        {"Play", ScriptCommand<&FrontendElement::Play, T>, "x"},
-        {"Render", ScriptCommand<&FrontendElement::Render, T>, "x"},
-        {"Init", ScriptCommand<&FrontendElement::Init, T>, "x"},
+        ScriptTypedMethod<&FrontendElement::GetPosition, T>("GetPosition"),
+        ScriptTypedMethod<&FrontendElement::GetDimensions, T>("GetDimensions"),
+        ScriptTypedCommand<&FrontendElement::Update, T>("Update"),
+        ScriptTypedCommand<&FrontendElement::Play, T>("Play"),
+        ScriptTypedCommand<&FrontendElement::Render, T>("Render"),
+        ScriptTypedCommand<&FrontendElement::Init, T>("Init"),
     };
     ScriptAddMethods(handle, kElementMethods);
 }
@@ -306,15 +306,15 @@ template <class T> void AddMenuMethods(ScriptClassHandle& handle)
 {
     static const ScriptMethodRow kCommonMenuMethods[] = {
         {"AddButton", ScriptMethod<AddButton, T>, "xx"},
-        {"Input", ScriptMethod<&T::Input, T>, "xi"},
-        {"Update", ScriptCommand<&Menu::Update, T>, "xn"},
-        {"AutoAlignButtons", ScriptCommand<&Menu::AutoAlignButtons, T>, "xi"},
-        {"AutoAlignButtonsInGrid", ScriptCommand<&Menu::AutoAlignButtonsInGrid, T>, "xi"},
-        {"SetAlpha", ScriptCommand<&Menu::SetAlpha, T>, "xn"},
-        {"SetSelectedAlpha", ScriptCommand<&Menu::SetSelectedAlpha, T>, "xn"},
-        {"SetSelectedLArrowsAlpha", ScriptCommand<&Menu::SetSelectedLArrowsAlpha, T>, "xn"},
-        {"SetSelectedRArrowsAlpha", ScriptCommand<&Menu::SetSelectedRArrowsAlpha, T>, "xn"},
-        {"Render", ScriptCommand<&T::Render, T>, "x"},
+        ScriptTypedMethod<&T::Input, T>("Input"),
+        ScriptTypedCommand<&Menu::Update, T>("Update"),
+        ScriptTypedCommand<&Menu::AutoAlignButtons, T>("AutoAlignButtons"),
+        ScriptTypedCommand<&Menu::AutoAlignButtonsInGrid, T>("AutoAlignButtonsInGrid"),
+        ScriptTypedCommand<&Menu::SetAlpha, T>("SetAlpha"),
+        ScriptTypedCommand<&Menu::SetSelectedAlpha, T>("SetSelectedAlpha"),
+        ScriptTypedCommand<&Menu::SetSelectedLArrowsAlpha, T>("SetSelectedLArrowsAlpha"),
+        ScriptTypedCommand<&Menu::SetSelectedRArrowsAlpha, T>("SetSelectedRArrowsAlpha"),
+        ScriptTypedCommand<&T::Render, T>("Render"),
     };
     ScriptAddMethods(handle, kCommonMenuMethods);
 }
@@ -480,9 +480,9 @@ void RegisterSprites(HSQUIRRELVM vm)
     static const ScriptMethodRow kAnimSpriteMethods[] = {
         {"AddTexture", ScriptCommandMakingTextures<&AnimSprite::AddTexture, AnimSprite>, "xs"},
         {"SetTexture", ScriptCommandMakingTextures<&Sprite::SetTexture, AnimSprite>, "xs"},
-        {"Stop", ScriptCommand<&AnimSprite::Stop, AnimSprite>, "x"},
-        {"Step", ScriptCommand<&AnimSprite::Step, AnimSprite>, "x"},
-        {"Reset", ScriptCommand<&AnimSprite::Reset, AnimSprite>, "x"},
+        ScriptTypedCommand<&AnimSprite::Stop, AnimSprite>("Stop"),
+        ScriptTypedCommand<&AnimSprite::Step, AnimSprite>("Step"),
+        ScriptTypedCommand<&AnimSprite::Reset, AnimSprite>("Reset"),
     };
     ScriptAddMethods(handle, kAnimSpriteMethods);
     AddElementMethods<AnimSprite>(handle);
@@ -499,15 +499,15 @@ void RegisterButton(HSQUIRRELVM vm)
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, kButtonClass, sizeof(Button), ButtonMembers(), Construct<Button>);
     static const ScriptMethodRow kButtonMethods[] = {
-        {"SetState", ScriptCommand<&Button::SetState, Button>, "xi"},
-        {"SetName", ScriptCommand<&Button::SetName, Button>, "xs"},
-        {"SetOverlayText", ScriptCommand<&Button::SetOverlayText, Button>, "xs"},
+        ScriptTypedCommand<&Button::SetState, Button>("SetState"),
+        ScriptTypedCommand<&Button::SetName, Button>("SetName"),
+        ScriptTypedCommand<&Button::SetOverlayText, Button>("SetOverlayText"),
         {"SetFontName", ScriptCommandMakingTextures<&Button::SetFontName, Button>, "xs"},
         {"SetConnectedButton", ScriptMethod<SetConnectedButton>, "xx"},
-        {"SetGoal", ScriptCommand<&Button::SetGoal>, "xnnnnn"},
+        ScriptTypedCommand<&Button::SetGoal>("SetGoal"),
         {"SetButtonDisabled", ScriptCommand<SetButtonDisabled>, "xb", -1},
-        {"SetAllSpriteVariables", ScriptCommand<&Button::SetAllSpriteVariables, Button>, "x"},
-        {"SetPositionToSprites", ScriptCommand<&Button::SetPositionToSprites, Button>, "x"},
+        ScriptTypedCommand<&Button::SetAllSpriteVariables, Button>("SetAllSpriteVariables"),
+        ScriptTypedCommand<&Button::SetPositionToSprites, Button>("SetPositionToSprites"),
     };
     ScriptAddMethods(handle, kButtonMethods);
     AddElementMethods<Button>(handle);
@@ -518,35 +518,35 @@ void RegisterMenus(HSQUIRRELVM vm)
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, kMenuClass, sizeof(Menu), kMenuMembers, Construct<Menu>);
     static const ScriptMethodRow kMenuMethods[] = {
-        {"ResetCurrentButton", ScriptCommand<&Menu::ResetCurrentButton, Menu>, "xi"},
-        {"SetButtonToUp", ScriptCommand<&Menu::SetButtonToUp, Menu>, "xi"},
-        {"ClearButtons", ScriptCommand<ClearButtons>, "x"},
-        {"SetCurrentButtonToLast", ScriptCommand<&Menu::SetCurrentButtonToLast, Menu>, "x"},
+        ScriptTypedCommand<&Menu::ResetCurrentButton, Menu>("ResetCurrentButton"),
+        ScriptTypedCommand<&Menu::SetButtonToUp, Menu>("SetButtonToUp"),
+        ScriptTypedCommand<ClearButtons>("ClearButtons"),
+        ScriptTypedCommand<&Menu::SetCurrentButtonToLast, Menu>("SetCurrentButtonToLast"),
     };
     ScriptAddMethods(handle, kMenuMethods);
     AddMenuMethods<Menu>(handle);
     ScriptBindClass(handle, vm, kScrollableMenuClass, sizeof(ScrollableMenu), kScrollableMenuMembers,
                     Construct<ScrollableMenu>);
     static const ScriptMethodRow kScrollableMenuMethods[] = {
-        {"ResetCurrentButton", ScriptCommand<&ScrollableMenu::ResetCurrentButton, ScrollableMenu>, "x"},
+        ScriptTypedCommand<&ScrollableMenu::ResetCurrentButton, ScrollableMenu>("ResetCurrentButton"),
     };
     ScriptAddMethods(handle, kScrollableMenuMethods);
     AddMenuMethods<ScrollableMenu>(handle);
     ScriptBindClass(handle, vm, kSliderClass, sizeof(Slider), kSliderMembers, Construct<Slider>);
     static const ScriptMethodRow kSliderMethods[] = {
-        {"Input", ScriptCommand<&Slider::Input, Slider>, "xi"},
-        {"Update", ScriptCommand<&Slider::Update, Slider>, "xn"},
-        {"AlignButtonToBar", ScriptCommand<&Slider::AlignButtonToBar, Slider>, "xi"},
-        {"Render", ScriptCommand<&Slider::Render, Slider>, "x"},
+        ScriptTypedCommand<&Slider::Input, Slider>("Input"),
+        ScriptTypedCommand<&Slider::Update, Slider>("Update"),
+        ScriptTypedCommand<&Slider::AlignButtonToBar, Slider>("AlignButtonToBar"),
+        ScriptTypedCommand<&Slider::Render, Slider>("Render"),
     };
     ScriptAddMethods(handle, kSliderMethods);
     ScriptBindClass(handle, vm, kDropdownMenuClass, sizeof(DropdownMenu), kDropdownMenuMembers,
                     Construct<DropdownMenu>);
     static const ScriptMethodRow kDropdownMenuMethods[] = {
-        {"Input", ScriptCommand<&DropdownMenu::Input, DropdownMenu>, "xi"},
-        {"Update", ScriptCommand<&DropdownMenu::Update, DropdownMenu>, "xn"},
-        {"Render", ScriptCommand<&DropdownMenu::Render, DropdownMenu>, "x"},
-        {"AutoAlignComponents", ScriptCommand<&DropdownMenu::AutoAlignComponents, DropdownMenu>, "x"},
+        ScriptTypedCommand<&DropdownMenu::Input, DropdownMenu>("Input"),
+        ScriptTypedCommand<&DropdownMenu::Update, DropdownMenu>("Update"),
+        ScriptTypedCommand<&DropdownMenu::Render, DropdownMenu>("Render"),
+        ScriptTypedCommand<&DropdownMenu::AutoAlignComponents, DropdownMenu>("AutoAlignComponents"),
     };
     ScriptAddMethods(handle, kDropdownMenuMethods);
 }

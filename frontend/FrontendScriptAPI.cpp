@@ -133,7 +133,7 @@ template <auto Function> SQInteger UI(HSQUIRRELVM vm)
 }
 
 const ScriptMethodRow kUIGlobals[] = {
-    {"DrawLine", ScriptFunction<DrawLine>, ".xxx"},
+    ScriptTypedFunction<DrawLine>("DrawLine"),
     ScriptTypedFunction<ChangeScreenByName>("UIInterface_ChangeScreenByName"),
     {"UIInterface_GetCurrentScreenName", UI<&UIInterface::GetCurrentScreenName>, "."},
     {"UIInterface_Enable", UI<&UIInterface::Enable>, ".b"},
@@ -315,7 +315,7 @@ void RegisterFrontendGeneralScriptAPI(HSQUIRRELVM vm)
 {
     static const ScriptMethodRow kGeneralGlobals[] = {
         {"DrawQuad2D", DrawQuad2D, ".xxxxxxxx"},
-        {"SystemUserMessage", ScriptFunction<SysMsgAdd>, ".sb"},
+        ScriptTypedFunction<SysMsgAdd>("SystemUserMessage"),
     };
     ScriptAddGlobals(vm, kGeneralGlobals);
     RegisterBarsScriptAPI(vm);
@@ -333,8 +333,8 @@ void RegisterFrontendScriptAPI(HSQUIRRELVM vm)
         // `button.Text = BasicText(name)`: the member takes the same font, with a
         // reference of its own.
         {"__assign", ScriptCommand < &ScriptBasicText::operator=>, "xx"},
-        {"GetStringLength", ScriptMethod<StringLength>, "xs"},
-        {"GetStringHeight", ScriptMethod<StringHeight>, "xsi"},
+        ScriptTypedMethod<StringLength>("GetStringLength"),
+        ScriptTypedMethod<StringHeight>("GetStringHeight"),
     };
     ScriptAddMethods(handle, kBasicTextMethods);
     static const ScriptMethodRow kSpriteTextMethods[] = {
@@ -346,7 +346,7 @@ void RegisterFrontendScriptAPI(HSQUIRRELVM vm)
     ScriptBindClass(handle, vm, "UIItemInterfaceProxy", sizeof(UIItemProxy), nullptr,
                     ScriptConstructDefault<UIItemProxy>);
     static const ScriptMethodRow kUIItemInterfaceProxyMethods[] = {
-        {"SetToItemByName", ScriptCommand<SetToItemByName>, "xs"},
+        ScriptTypedCommand<SetToItemByName>("SetToItemByName"),
         {"GetUIPropertyInt", UIItemInterfaceProxy_GetUIPropertyInt, "xn"},
         // The key is the argument these take as well.
         {"GetUIPropertyBool", UIItemInterfaceProxy_GetUIPropertyBool, "xn"},

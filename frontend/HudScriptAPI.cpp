@@ -211,12 +211,9 @@ void RegisterLeaderBoard(HSQUIRRELVM vm)
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, kLeaderBoardClass, sizeof(L), kLeaderBoardMembers, ElementScriptConstruct<L>);
     static const ScriptMethodRow kLeaderBoardMethods[] = {
-        {"SetElements", ScriptCommand<&L::SetElements>, "xx"},
-        {"SetUpMenu", ScriptCommand<&L::SetUpMenu>, "xii"},
-        {"Input", ScriptCommand<&L::Input, L>, "xi"},
-        {"Update", ScriptCommand<&L::Update, L>, "xn"},
-        {"Render", ScriptCommand<&L::Render, L>, "x"},
-        {"Init", ScriptCommand<&L::Init, L>, "x"},
+        ScriptTypedCommand<&L::SetElements>("SetElements"), ScriptTypedCommand<&L::SetUpMenu>("SetUpMenu"),
+        ScriptTypedCommand<&L::Input, L>("Input"),          ScriptTypedCommand<&L::Update, L>("Update"),
+        ScriptTypedCommand<&L::Render, L>("Render"),        ScriptTypedCommand<&L::Init, L>("Init"),
     };
     ScriptAddMethods(handle, kLeaderBoardMethods);
 }
@@ -228,15 +225,15 @@ void RegisterPopUpWindow(HSQUIRRELVM vm)
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, N, sizeof(W), kPopUpWindowMembers, ElementScriptConstruct<W>);
     static const ScriptMethodRow kPopUpWindowMethods[] = {
-        {"SetDecription", ScriptCommand<&W::SetDecription, W>, "xs"},
-        {"SetTitle", ScriptCommand<&W::SetTitle, W>, "xs"},
-        {"SetWorth", ScriptCommand<&W::SetWorth, W>, "xs"},
-        {"SetNextRank", ScriptCommand<&W::SetNextRank, W>, "xs"},
+        ScriptTypedCommand<&W::SetDecription, W>("SetDecription"),
+        ScriptTypedCommand<&W::SetTitle, W>("SetTitle"),
+        ScriptTypedCommand<&W::SetWorth, W>("SetWorth"),
+        ScriptTypedCommand<&W::SetNextRank, W>("SetNextRank"),
         {"SetFont", ScriptCommandMakingTextures<&W::SetFont, W>, "xs"},
-        {"AutoAlignComponents", ScriptCommand<&W::AutoAlignComponents, W>, "x"},
-        {"Update", ScriptCommand<&W::Update, W>, "xn"},
-        {"Render", ScriptCommand<&W::Render, W>, "x"},
-        {"Init", ScriptCommand<&W::Init, W>, "x"},
+        ScriptTypedCommand<&W::AutoAlignComponents, W>("AutoAlignComponents"),
+        ScriptTypedCommand<&W::Update, W>("Update"),
+        ScriptTypedCommand<&W::Render, W>("Render"),
+        ScriptTypedCommand<&W::Init, W>("Init"),
     };
     ScriptAddMethods(handle, kPopUpWindowMethods);
 }
@@ -250,28 +247,28 @@ void RegisterUpgrades(HSQUIRRELVM vm)
     ScriptBindClass(handle, vm, kUpgradePointClass, sizeof(P), kUpgradePointMembers,
                     ElementScriptConstruct<P>);
     static const ScriptMethodRow kUpgradePointMethods[] = {
-        {"Update", ScriptCommand<&P::Update, P>, "xn"},
-        {"Render", ScriptCommand<&P::Render, P>, "x"},
+        ScriptTypedCommand<&P::Update, P>("Update"),
+        ScriptTypedCommand<&P::Render, P>("Render"),
     };
     ScriptAddMethods(handle, kUpgradePointMethods);
     ScriptBindClass(handle, vm, kUpgradeBarClass, sizeof(B), kUpgradeBarMembers, ElementScriptConstruct<B>);
     static const ScriptMethodRow kUpgradeBarMethods[] = {
         {"AddPoint", ScriptMethod<AddHeld<B, P, &B::AddPoint>>, "xx"},
-        {"AutoAlignBar", ScriptCommand<&B::AutoAlignBar, B>, "x"},
-        {"Update", ScriptCommand<&B::Update, B>, "xn"},
-        {"Render", ScriptCommand<&B::Render, B>, "x"},
+        ScriptTypedCommand<&B::AutoAlignBar, B>("AutoAlignBar"),
+        ScriptTypedCommand<&B::Update, B>("Update"),
+        ScriptTypedCommand<&B::Render, B>("Render"),
     };
     ScriptAddMethods(handle, kUpgradeBarMethods);
     ScriptBindClass(handle, vm, kUpgradeMenuClass, sizeof(M), kUpgradeMenuMembers, ElementScriptConstruct<M>);
     static const ScriptMethodRow kUpgradeMenuMethods[] = {
         {"AddBar", ScriptMethod<AddHeld<M, B, &M::AddBar>>, "xx"},
-        {"Input", ScriptCommand<&M::Input, M>, "xi"},
-        {"ReCalculateAvailablePoints", ScriptCommand<&M::ReCalculateAvailablePoints, M>, "xi"},
-        {"CheckIfThereAreAnyPoints", ScriptMethod<&M::CheckIfThereAreAnyPoints>, "x"},
-        {"AutoAlignMenu", ScriptCommand<&M::AutoAlignMenu, M>, "x"},
-        {"IncreaseAllByOne", ScriptCommand<&M::IncreaseAllByOne, M>, "x"},
-        {"Update", ScriptCommand<&M::Update, M>, "xn"},
-        {"Render", ScriptCommand<&M::Render, M>, "x"},
+        ScriptTypedCommand<&M::Input, M>("Input"),
+        ScriptTypedCommand<&M::ReCalculateAvailablePoints, M>("ReCalculateAvailablePoints"),
+        PENDREL_METHOD_ROW(M, CheckIfThereAreAnyPoints),
+        ScriptTypedCommand<&M::AutoAlignMenu, M>("AutoAlignMenu"),
+        ScriptTypedCommand<&M::IncreaseAllByOne, M>("IncreaseAllByOne"),
+        ScriptTypedCommand<&M::Update, M>("Update"),
+        ScriptTypedCommand<&M::Render, M>("Render"),
     };
     ScriptAddMethods(handle, kUpgradeMenuMethods);
 }
@@ -282,13 +279,13 @@ void RegisterPlayerInfo(HSQUIRRELVM vm)
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, kPlayerInfoClass, sizeof(I), kPlayerInfoMembers, ElementScriptConstruct<I>);
     static const ScriptMethodRow kPlayerInfoMethods[] = {
-        {"SetScore", ScriptCommand<&I::SetScore, I>, "xs"},
-        {"SetPlayerName", ScriptCommand<&I::SetPlayerName, I>, "xs"},
+        ScriptTypedCommand<&I::SetScore, I>("SetScore"),
+        ScriptTypedCommand<&I::SetPlayerName, I>("SetPlayerName"),
         {"SetFont", ScriptCommandMakingTextures<&I::SetFont, I>, "xs"},
         {"SetPlayerFont", ScriptCommandMakingTextures<&I::SetPlayerFont, I>, "xs"},
-        {"AutoAlignComponents", ScriptCommand<&I::AutoAlignComponents, I>, "xi"},
-        {"Update", ScriptCommand<&I::Update, I>, "xn"},
-        {"Render", ScriptCommand<&I::Render, I>, "x"},
+        ScriptTypedCommand<&I::AutoAlignComponents, I>("AutoAlignComponents"),
+        ScriptTypedCommand<&I::Update, I>("Update"),
+        ScriptTypedCommand<&I::Render, I>("Render"),
     };
     ScriptAddMethods(handle, kPlayerInfoMethods);
 }

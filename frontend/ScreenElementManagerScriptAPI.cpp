@@ -112,9 +112,9 @@ void RegisterScreenElementManagerScriptAPI(HSQUIRRELVM vm)
         {"SetScreenProperties", ScriptCommand<&Manager::SetScreenProperties>, "xnnnn"},
         {"GetScreenWidthAndHeight", ScriptMethod<GetScreenWidthAndHeight>, "xx"},
         {"GetScreenPosition", ScriptMethod<GetScreenPosition>, "xx"},
-        {"GetAspectRatio", ScriptMethod<&Manager::GetAspectRatio>, "x"},
+        PENDREL_METHOD_ROW(Manager, GetAspectRatio),
         {"GetScreenElementData", ScriptMethod<GetScreenElementData>, "xxsn"},
-        {"GetAnimScreenElementData", ScriptCommand<GetAnimScreenElementData>, "xxs"},
+        ScriptTypedCommand<GetAnimScreenElementData>("GetAnimScreenElementData"),
         {"GetScratchScreenElement", ScriptMethod<GetScratchScreenElement>, "xsi"},
     };
     ScriptAddMethods(handle, kMethods);

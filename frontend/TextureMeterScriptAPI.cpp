@@ -40,11 +40,11 @@ void RegisterTextureMeterScriptAPI(HSQUIRRELVM vm)
     ScriptBindClass(handle, vm, kClass, sizeof(TextureMeter), kMeterMembers,
                     ScriptConstructDefault<TextureMeter>);
     static const ScriptMethodRow kMethods[] = {
-        {"Init", ScriptCommand<&TextureMeter::Init>, "x"},
-        {"Update", ScriptCommand<&TextureMeter::Update>, "xn"},
+        ScriptTypedCommand<&TextureMeter::Init>("Init"),
+        ScriptTypedCommand<&TextureMeter::Update>("Update"),
         // The number the script passes is not used.
         {"Render", ScriptCommand<&TextureMeter::Render>, "xn"},
-        {"Terminate", ScriptCommand<&TextureMeter::Terminate>, "x"},
+        ScriptTypedCommand<&TextureMeter::Terminate>("Terminate"),
     };
     ScriptAddMethods(handle, kMethods);
 }

@@ -330,7 +330,7 @@ void RegisterCollisionScriptAPI(HSQUIRRELVM vm)
     static const ScriptMethodRow kCollisionStaticMethods[] = {
         {"InitAsGrid", Collision_InitAsGrid, ".nnnnnn"},
         {"InitIn3d", Collision_InitIn3d, ".n"},
-        {"Shutdown", ScriptFunction<CollisionScriptShutdown>, "."},
+        ScriptTypedFunction<CollisionScriptShutdown>("Shutdown"),
         {"RegisterSphereObject", Collision_RegisterSphereObject, "..sn"},
         {"RegisterSliceObject", Collision_RegisterSliceObject, "..snnn"},
         {"RegisterActorSphereObjects", Collision_RegisterActorSphereObjects, ".xs"},
@@ -338,7 +338,7 @@ void RegisterCollisionScriptAPI(HSQUIRRELVM vm)
         {"DeregisterObject", Collision_DeregisterObject, "..s"},
         {"Enable", Collision_Enable, "..s"},
         {"Disable", Collision_Disable, "..s"},
-        {"RegisterCallback", ScriptFunction<RegisterCallback>, ".sssbn"},
+        ScriptTypedFunction<RegisterCallback>("RegisterCallback"),
     };
     ScriptAddStaticMethods(handle, kCollisionStaticMethods);
     ScriptAddStaticMethods(handle, kQuiet);

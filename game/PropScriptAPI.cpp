@@ -236,26 +236,26 @@ void RegisterPropScriptAPI(HSQUIRRELVM vm)
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, kPropClassName, sizeof(Prop), PropMembers(), Prop_constructor);
     static const ScriptMethodRow kRegistryMethods[] = {
-        {"Created", ScriptCommand<EntityScriptRegister, Prop>, "x"},
-        {"Destroyed", ScriptCommand<EntityScriptUnregister, Prop>, "x"},
+        ScriptTypedCommand<EntityScriptRegister, Prop>("Created"),
+        ScriptTypedCommand<EntityScriptUnregister, Prop>("Destroyed"),
     };
     ScriptAddMethods(handle, kRegistryMethods);
     constexpr ScriptMethodRow kStep[] = {ScriptFixedAnswerRow(kGameFixedAnswers, "Prop", "Step")};
     ScriptAddMethods(handle, kStep);
     static const ScriptMethodRow kPropMethods[] = {
         {"SetGraphic", ScriptMethod<SetGraphic>, "xs"},
-        {"HashAllMeshNames", ScriptCommand<HashAllMeshNames>, "x"},
+        ScriptTypedCommand<HashAllMeshNames>("HashAllMeshNames"),
         {"HideMesh", ScriptCommand<HideMesh>, nullptr},
         {"HideMeshAllMeshThatContain", ScriptCommand<HideMeshAllMeshThatContain>, nullptr},
-        {"GetAllMeshPositionsFromMeshesThatContain",
-         ScriptMethod<VectorsOfMeshesThatContain<MeshVector::Position>>, "xss"},
-        {"GetAllMeshForwardsFromMeshesThatContain",
-         ScriptMethod<VectorsOfMeshesThatContain<MeshVector::Forward>>, "xss"},
-        {"GetAllMeshPositionsByInstanceName", ScriptMethod<GetAllMeshPositionsByInstanceName>, "xs"},
-        {"AddMeshToDropByTypeName", ScriptCommand<AddMeshToDropByTypeName>, "xs"},
-        {"AddMeshToDropByInstanceName", ScriptCommand<AddMeshToDropByInstanceName>, "xs"},
-        {"AddAllMeshToDrop", ScriptCommand<AddAllMeshToDrop>, "x"},
-        {"TileTerrain_AddPropDropToTileTerrain", ScriptCommand<AddPropDropToTileTerrain>, "x"},
+        ScriptTypedMethod<VectorsOfMeshesThatContain<MeshVector::Position>>(
+            "GetAllMeshPositionsFromMeshesThatContain"),
+        ScriptTypedMethod<VectorsOfMeshesThatContain<MeshVector::Forward>>(
+            "GetAllMeshForwardsFromMeshesThatContain"),
+        ScriptTypedMethod<GetAllMeshPositionsByInstanceName>("GetAllMeshPositionsByInstanceName"),
+        ScriptTypedCommand<AddMeshToDropByTypeName>("AddMeshToDropByTypeName"),
+        ScriptTypedCommand<AddMeshToDropByInstanceName>("AddMeshToDropByInstanceName"),
+        ScriptTypedCommand<AddAllMeshToDrop>("AddAllMeshToDrop"),
+        ScriptTypedCommand<AddPropDropToTileTerrain>("TileTerrain_AddPropDropToTileTerrain"),
     };
     ScriptAddMethods(handle, kPropMethods);
     InstanceTableAddNativeKind(kPropKind);

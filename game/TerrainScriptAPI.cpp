@@ -27,11 +27,11 @@ void RegisterTerrainScriptAPI(HSQUIRRELVM vm)
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, "TERRAIN", 0, nullptr, nullptr);
     static const ScriptMethodRow kTerrainStaticMethods[] = {
-        {"TestHeight", ScriptFunction<TestHeight>, ".x"},
+        ScriptTypedFunction<TestHeight>("TestHeight"),
     };
     ScriptAddStaticMethods(handle, kTerrainStaticMethods);
     static const ScriptMethodRow kGlobals[] = {
-        {"Terrain_Create", ScriptFunction<Create>, ".ss"},
+        ScriptTypedFunction<Create>("Terrain_Create"),
     };
     ScriptAddGlobals(vm, kGlobals);
 }

@@ -295,20 +295,20 @@ void RegisterClasses(HSQUIRRELVM vm)
     ScriptBindClass(handle, vm, "DataPacker", sizeof(DataPacker), nullptr,
                     ScriptConstructDefault<DataPacker>);
     static const ScriptMethodRow kDataPackerMethods[] = {
-        {"SetToBegin", ScriptCommand<SetToBegin>, "x"},
-        {"PackBool", ScriptCommand<PackBool>, "xb"},
-        {"UnPackBool", ScriptMethod<UnPackBool>, "x"},
-        {"PackInt", ScriptCommand<PackInt>, "xi"},
-        {"UnPackInt", ScriptMethod<UnPackInt>, "x"},
-        {"PackIntQuarnNetID", ScriptCommand<PackInt>, "xi"},
-        {"UnPackIntQuarnNetID", ScriptMethod<UnPackInt>, "x"},
+        ScriptTypedCommand<SetToBegin>("SetToBegin"),
+        ScriptTypedCommand<PackBool>("PackBool"),
+        ScriptTypedMethod<UnPackBool>("UnPackBool"),
+        ScriptTypedCommand<PackInt>("PackInt"),
+        ScriptTypedMethod<UnPackInt>("UnPackInt"),
+        ScriptTypedCommand<PackInt>("PackIntQuarnNetID"),
+        ScriptTypedMethod<UnPackInt>("UnPackIntQuarnNetID"),
         {"PackFloat", ScriptCommand<PackFloat>, "xf"},
-        {"UnPackFloat", ScriptMethod<UnPackFloat>, "x"},
-        {"PackVec3", ScriptCommand<&DataPacker::WriteVec3>, "xx"},
-        {"UnPackVec3", ScriptCommand<&DataPacker::ReadVec3>, "xx"},
-        {"PackVec3Quarn", ScriptCommand<PackQuarn>, "xx"},
-        {"UnPackVec3Quarn", ScriptCommand<UnPackQuarn>, "xx"},
-        {"PackString", ScriptCommand<&DataPacker::WriteString>, "xs"},
+        ScriptTypedMethod<UnPackFloat>("UnPackFloat"),
+        ScriptTypedCommand<&DataPacker::WriteVec3>("PackVec3"),
+        ScriptTypedCommand<&DataPacker::ReadVec3>("UnPackVec3"),
+        ScriptTypedCommand<PackQuarn>("PackVec3Quarn"),
+        ScriptTypedCommand<UnPackQuarn>("UnPackVec3Quarn"),
+        ScriptTypedCommand<&DataPacker::WriteString>("PackString"),
         {"UnPackString", ScriptMethod<UnPackString>, "x"},
     };
     ScriptAddMethods(handle, kDataPackerMethods);
@@ -324,8 +324,8 @@ void RegisterClasses(HSQUIRRELVM vm)
     ScriptBindClass(handle, vm, "NetDragonInfoUnCompressed", sizeof(NetDragonInfoUnCompressed),
                     kDragonMembers, ScriptConstructDefault<NetDragonInfoUnCompressed>);
     static const ScriptMethodRow kNetDragonInfoUnCompressedMethods[] = {
-        {"PackToNetwork", ScriptCommand<PackToNetwork<NetDragonInfoUnCompressed>>, "x"},
-        {"UnPackFromNetwork", ScriptCommand<UnPackFromNetwork<NetDragonInfoUnCompressed>>, "x"},
+        ScriptTypedCommand<PackToNetwork<NetDragonInfoUnCompressed>>("PackToNetwork"),
+        ScriptTypedCommand<UnPackFromNetwork<NetDragonInfoUnCompressed>>("UnPackFromNetwork"),
     };
     ScriptAddMethods(handle, kNetDragonInfoUnCompressedMethods);
 
@@ -336,8 +336,8 @@ void RegisterClasses(HSQUIRRELVM vm)
     ScriptBindClass(handle, vm, "ParentDamageStruct", sizeof(ParentDamageStruct), kDamageMembers,
                     ScriptConstructDefault<ParentDamageStruct>);
     static const ScriptMethodRow kParentDamageStructMethods[] = {
-        {"PackToNetwork", ScriptCommand<PackToNetwork<ParentDamageStruct>>, "x"},
-        {"UnPackFromNetwork", ScriptCommand<UnPackFromNetwork<ParentDamageStruct>>, "x"},
+        ScriptTypedCommand<PackToNetwork<ParentDamageStruct>>("PackToNetwork"),
+        ScriptTypedCommand<UnPackFromNetwork<ParentDamageStruct>>("UnPackFromNetwork"),
     };
     ScriptAddMethods(handle, kParentDamageStructMethods);
 
@@ -346,17 +346,17 @@ void RegisterClasses(HSQUIRRELVM vm)
     ScriptBindClass(handle, vm, "SteamLeaderboards", sizeof(CSteamLeaderboards), kBoardMembers,
                     ScriptConstructDefault<CSteamLeaderboards>);
     static const ScriptMethodRow kSteamLeaderboardsMethods[] = {
-        {"FindLeaderboard", ScriptCommand<&CSteamLeaderboards::FindLeaderboard>, "xs"},
-        {"UpdateLeaderboard", ScriptCommand<&CSteamLeaderboards::UpdateLeaderboard>, "x"},
-        {"UploadScore", ScriptCommand<UploadScore>, "xis"},
-        {"DownloadGlobalScores", ScriptMethod<&CSteamLeaderboards::DownloadGlobalScores>, "xii"},
-        {"DownloadMyScores", ScriptMethod<&CSteamLeaderboards::DownloadMyScores>, "xii"},
-        {"DownloadMyFriendsScores", ScriptMethod<&CSteamLeaderboards::DownloadMyFriendsScores>, "x"},
-        {"GetGlobalScores", ScriptMethod<GetScores<&CSteamLeaderboards::GetGlobalScores>>, "xix"},
-        {"GetMyScore", ScriptMethod<GetScores<&CSteamLeaderboards::GetMyScore>>, "xix"},
-        {"GetMyFriendsScores", ScriptMethod<GetScores<&CSteamLeaderboards::GetMyFriendsScores>>, "xix"},
-        {"IsDownloadScoresDone", ScriptMethod<&CSteamLeaderboards::IsDownloadScoresDone>, "xi"},
-        {"GetTotalNumberOfScore", ScriptMethod<&CSteamLeaderboards::GetTotalNumberOfScore>, "x"},
+        ScriptTypedCommand<&CSteamLeaderboards::FindLeaderboard>("FindLeaderboard"),
+        ScriptTypedCommand<&CSteamLeaderboards::UpdateLeaderboard>("UpdateLeaderboard"),
+        ScriptTypedCommand<UploadScore>("UploadScore"),
+        PENDREL_METHOD_ROW(CSteamLeaderboards, DownloadGlobalScores),
+        PENDREL_METHOD_ROW(CSteamLeaderboards, DownloadMyScores),
+        PENDREL_METHOD_ROW(CSteamLeaderboards, DownloadMyFriendsScores),
+        ScriptTypedMethod<GetScores<&CSteamLeaderboards::GetGlobalScores>>("GetGlobalScores"),
+        ScriptTypedMethod<GetScores<&CSteamLeaderboards::GetMyScore>>("GetMyScore"),
+        ScriptTypedMethod<GetScores<&CSteamLeaderboards::GetMyFriendsScores>>("GetMyFriendsScores"),
+        PENDREL_METHOD_ROW(CSteamLeaderboards, IsDownloadScoresDone),
+        PENDREL_METHOD_ROW(CSteamLeaderboards, GetTotalNumberOfScore),
     };
     ScriptAddMethods(handle, kSteamLeaderboardsMethods);
 
@@ -366,7 +366,7 @@ void RegisterClasses(HSQUIRRELVM vm)
     ScriptBindClass(handle, vm, "SteamLeaderboardEntry", sizeof(SteamLeaderboardEntry), kEntryMembers,
                     ScriptConstructDefault<SteamLeaderboardEntry>);
     static const ScriptMethodRow kSteamLeaderboardEntryMethods[] = {
-        {"GetString", ScriptMethod<EntryName>, "x"},
+        ScriptTypedMethod<EntryName>("GetString"),
     };
     ScriptAddMethods(handle, kSteamLeaderboardEntryMethods);
 }

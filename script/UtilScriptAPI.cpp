@@ -263,9 +263,9 @@ void RegisterClasses(HSQUIRRELVM vm)
                     ScriptConstructDefault<InputCommand>);
     ScriptBindClass(handle, vm, "InputMap", sizeof(InputMap), nullptr, ScriptConstructDefault<InputMap>);
     static const ScriptMethodRow kInputMapMethods[] = {
-        {"AddInputCommand", ScriptMethod<&InputMap::AddInputCommand>, "xx"},
-        {"GetIsInputCommandConditionExecuted", ScriptMethod<IsInputCommandConditionExecuted>, "xi"},
-        {"GetAxis", ScriptMethod<&InputMap::GetAxis>, "xi"},
+        PENDREL_METHOD_ROW(InputMap, AddInputCommand),
+        ScriptTypedMethod<IsInputCommandConditionExecuted>("GetIsInputCommandConditionExecuted"),
+        PENDREL_METHOD_ROW(InputMap, GetAxis),
     };
     ScriptAddMethods(handle, kInputMapMethods);
     RegisterTimer<GameTimer, StopGameTimer>(vm, "GameTimer", GameTimer_constructor);
