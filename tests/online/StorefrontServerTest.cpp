@@ -168,6 +168,24 @@ TEST_F(StorefrontServerTest, WithoutAServerThePlatformIsDown)
     EXPECT_NE(log.Text().find("Pendrel Platform is down"), std::string::npos) << log.Text();
 }
 
+// A wait that is no number of milliseconds is named in the log, and the
+// engine signs in with its own wait.
+TEST_F(StorefrontServerTest, AWaitThatIsNoNumberOfMillisecondsIsReported)
+{
+    for (const char* wait : {"soon", "0", "-5", "12ms", "60001"})
+    {
+        LogCapture log;
+        setenv("PENDREL_PLATFORM_WAIT", wait, 1);
+        EXPECT_TRUE(SignIn("alice")) << wait;
+        EXPECT_NE(log.Text().find("PENDREL_PLATFORM_WAIT is not a number of milliseconds"), std::string::npos)
+            << wait << ": " << log.Text();
+    }
+    LogCapture log;
+    setenv("PENDREL_PLATFORM_WAIT", "250", 1);
+    EXPECT_TRUE(SignIn("alice"));
+    EXPECT_EQ(log.Text().find("PENDREL_PLATFORM_WAIT"), std::string::npos) << log.Text();
+}
+
 TEST_F(StorefrontServerTest, AnAccountSignsInOnlyAsItsOwnPlayer)
 {
     LogCapture log;
