@@ -12,12 +12,10 @@
 // The listing frame, before the server's commands left the frame thread
 // (Release, load 14-22): quiet 4.6 ms mean (worst 24 ms), four 100 MB lobbies
 // 4.1 ms (worst 22 ms), paused 0.003 ms mean but worst 1024 ms. With the
-// worker (Release, load 24-29, 8 cores): quiet 0.74 ms mean (worst 101 ms),
-// four 100 MB lobbies 0.48 ms (worst 116 ms: 0.65x mean, 1.15x worst), paused
-// 0.002 ms mean, worst 7.2 ms. At that load some quiet listings gave up
-// after 30 ms without a byte and failed at once: the quiet mean is not the
-// full listing's cost. The server's listing, which reads the 1,000 lobbies
-// renewed last, 4.6 ms.
+// worker and a 50 ms wait for the next byte (Release, load 19-22, 8 cores):
+// quiet 7.4 ms mean (worst 163 ms), four 100 MB lobbies 6.9 ms (0.93x; worst
+// 64 ms), paused 0.002 ms mean (worst 5.7 ms). The server's listing, which
+// reads the 1,000 lobbies renewed last, 4.6 ms.
 
 #include "online/PlatformServices.h"
 #include "online/storefront/RedisConnection.h"
