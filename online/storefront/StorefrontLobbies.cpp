@@ -330,6 +330,20 @@ bool Holds(const std::vector<uint64_t>& ids, uint64_t id)
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// Takes out of an owned lobby the members seen lapsed that are lapsed still:
+// asked once more here, and a store that did not answer drops nobody.
+bool TakeOutLapsed(LobbyFile& file, const std::vector<uint64_t>& seenTwice, std::vector<LobbyMember>& dropped)
+{
+    dropped.clear();
+    if (!IsOwnedByMe(file))
+        return false;
+    std::vector<LobbyMember> kept;
+    for (const LobbyMember& member : file.members)
+        (Holds(seenTwice, member.id) && !IsMemberLive(member) ? dropped : kept).push_back(member);
+    file.members = kept;
+    return !dropped.empty() && !StorefrontStoreIsDown();
+}
+
 // The owner takes out of its lobby the members it found lapsed at two looks:
 // a member's process that died no longer holds its presence, and a member
 // left listed would come back as a member, without joining, when its player
@@ -339,26 +353,8 @@ bool Holds(const std::vector<uint64_t>& ids, uint64_t id)
 void DropLapsed(uint64_t lobby, const std::vector<uint64_t>& seenTwice)
 {
     std::vector<LobbyMember> dropped;
-    const bool changed = ChangeLobby(lobby,
-                                     [&seenTwice, &dropped](LobbyFile& file)
-                                     {
-                                         dropped.clear();
-                                         if (!IsOwnedByMe(file))
-                                             return false;
-                                         std::vector<LobbyMember> kept;
-                                         for (const LobbyMember& member : file.members)
-                                         {
-                                             // Asked once more here: a store that did not answer drops
-                                             // nobody.
-                                             const bool lapsed = Holds(seenTwice, member.id) &&
-                                                                 !IsMemberLive(member) &&
-                                                                 !StorefrontStoreIsDown();
-                                             (lapsed ? dropped : kept).push_back(member);
-                                         }
-                                         file.members = kept;
-                                         return !dropped.empty() && !StorefrontStoreIsDown();
-                                     });
-    if (!changed)
+    if (!ChangeLobby(lobby, [&seenTwice, &dropped](LobbyFile& file)
+                     { return TakeOutLapsed(file, seenTwice, dropped); }))
         return;
     for (const LobbyMember& member : dropped)
         LogError("Pendrel Platform dropped %s (%" PRIu64 ") from lobby %" PRIu64
