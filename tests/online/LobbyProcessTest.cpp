@@ -56,6 +56,17 @@ bool FramesUntil(const std::function<bool()>& done)
     return false;
 }
 
+// Frames for a span of time, for what must not happen in it.
+void FramesFor(std::chrono::seconds span)
+{
+    const auto end = Clock::now() + span;
+    while (Clock::now() < end)
+    {
+        RunFrame();
+        usleep(2000);
+    }
+}
+
 // While a test runs on a server, children sign in there with their own accounts.
 RedisServer* g_server = nullptr;
 
@@ -346,6 +357,20 @@ protected:
                          "1");
     }
 
+    // This process signs in and makes a lobby, which the child joins: the
+    // child's id, from the change that says it entered; 0 when none came.
+    uint64_t MakeLobbyTheChildJoins(LobbyChild& child, const MemberChanges& changes, uint64_t& lobby)
+    {
+        StartGuest();
+        lobby = MakeLobby("1", "005", 4, true, k_ELobbyTypePublic);
+        if (lobby == 0 || !child.WaitReady() || !FramesUntil([&] { return !changes.seen.empty(); }))
+            return 0;
+        const uint64_t id = changes.seen[0].first;
+        EXPECT_EQ(changes.seen[0].second, static_cast<uint32_t>(k_EChatMemberStateChangeEntered));
+        EXPECT_TRUE(StoredLobbyLists(lobby, id));
+        return id;
+    }
+
     // This process owns a lobby; a member's process is killed: the owner
     // drops it from the lobby with one line, every member hears it went, and
     // the member's player, signed in again, joins again as a new member.
@@ -355,15 +380,10 @@ protected:
         LobbyChild member("host", JoinFirstLobby, memberAddress);
         const std::string restart = dir.PathOf("restart");
         LobbyChild again("host", JoinFirstLobby, memberAddress, restart);
-        StartGuest();
         MemberChanges changes;
-        const uint64_t lobby = MakeLobby("1", "005", 4, true, k_ELobbyTypePublic);
-        ASSERT_NE(lobby, 0u);
-        ASSERT_TRUE(member.WaitReady());
-        ASSERT_TRUE(FramesUntil([&] { return !changes.seen.empty(); }));
-        const uint64_t id = changes.seen[0].first;
-        EXPECT_EQ(changes.seen[0].second, static_cast<uint32_t>(k_EChatMemberStateChangeEntered));
-        ASSERT_TRUE(StoredLobbyLists(lobby, id));
+        uint64_t lobby = 0;
+        const uint64_t id = MakeLobbyTheChildJoins(member, changes, lobby);
+        ASSERT_NE(id, 0u);
 
         LogCapture log;
         member.Kill();
@@ -760,30 +780,18 @@ TEST_F(LobbyServerTest, AKilledMembersPlayerIsDroppedAndJoinsAgainAsANewMember)
 TEST_F(LobbyServerTest, AServerThatDoesNotAnswerDropsNobody)
 {
     LobbyChild member("host", JoinFirstLobby, "127.0.0.2");
-    StartGuest();
     MemberChanges changes;
-    const uint64_t lobby = MakeLobby("1", "005", 4, true, k_ELobbyTypePublic);
-    ASSERT_NE(lobby, 0u);
-    ASSERT_TRUE(member.WaitReady());
-    ASSERT_TRUE(FramesUntil([&] { return !changes.seen.empty(); }));
-    const uint64_t id = changes.seen[0].first;
+    uint64_t lobby = 0;
+    const uint64_t id = MakeLobbyTheChildJoins(member, changes, lobby);
+    ASSERT_NE(id, 0u);
 
     LogCapture log;
-    const auto framesFor = [](std::chrono::seconds span)
-    {
-        const auto end = Clock::now() + span;
-        while (Clock::now() < end)
-        {
-            RunFrame();
-            usleep(2000);
-        }
-    };
     server.Pause();
-    framesFor(std::chrono::seconds(4));
+    FramesFor(std::chrono::seconds(4));
     server.Resume();
     // Past the while after an outage when a missing presence is no news, and
     // past the owner's two looks a second apart.
-    framesFor(std::chrono::seconds(13));
+    FramesFor(std::chrono::seconds(13));
     EXPECT_TRUE(StoredLobbyLists(lobby, id));
     EXPECT_EQ(SteamMatchmaking()->GetNumLobbyMembers(lobby), 2) << log.Text();
     EXPECT_EQ(changes.seen.size(), 1u) << "nobody left";
