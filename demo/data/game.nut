@@ -2555,7 +2555,8 @@ if (!("result" in getroottable()))
 
 function DrawResult()
 {
-    if (round.playing || ScreensOpen())
+    // The pause menu takes the result's place: both would share the centre.
+    if (round.playing || ScreensOpen() || IsPaused())
         return
     if (result.back == null)
     {
