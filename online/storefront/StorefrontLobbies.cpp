@@ -22,6 +22,9 @@ namespace
 constexpr uint64_t kPumpMicroseconds = 100000;
 // An owner renews its lobbies on a server well inside their ten seconds.
 constexpr uint64_t kRenewMicroseconds = 2000000;
+// An owner looks for members whose presence lapsed at most this often, and
+// drops one only when two looks this far apart found it lapsed.
+constexpr uint64_t kLapseCheckMicroseconds = 1000000;
 constexpr size_t kMaxKeyLength = 255;
 constexpr size_t kMaxValueLength = 8192;
 constexpr int kMaxMembers = 250;
@@ -49,6 +52,16 @@ struct JoinedLobby
     std::vector<uint64_t> members; // the live members last seen
     uint64_t renewedAt = 0;
     std::string ownText; // on a server: the lobby as last read or written while this player owned it
+    uint64_t lapseCheckedAt = 0;
+    std::vector<uint64_t> lapsed; // the owner's last look: listed members whose presence had lapsed
+};
+
+// A lobby as this player last read or wrote it, which its getters answer
+// from: a getter must answer at once, and a store that is away would hold it.
+struct SeenLobby
+{
+    LobbyFile file;
+    std::vector<uint64_t> live; // the members signed in when it was read
 };
 
 struct Lobbies
@@ -62,6 +75,9 @@ struct Lobbies
     // While a listing runs on a server: who of the members seen is signed in.
     std::map<std::string, bool> liveKnown;
     std::set<uint64_t> refused; // the lobbies reported as refused
+    // The lobbies the last listing read, and those joined or changed since,
+    // each as last seen: renewed by every listing and every pump.
+    std::map<uint64_t, SeenLobby> seen;
 };
 
 Lobbies g_lobbies;
@@ -170,18 +186,48 @@ std::vector<LobbyMember> LiveMembers(const LobbyFile& file)
     return live;
 }
 
+std::vector<uint64_t> IdsOf(const std::vector<LobbyMember>& members)
+{
+    std::vector<uint64_t> ids;
+    for (const LobbyMember& member : members)
+        ids.push_back(member.id);
+    return ids;
+}
+
 bool IsOwnedByMe(const LobbyFile& file)
 {
     return file.owner == StorefrontUserId();
 }
 
+void RememberSeen(uint64_t lobby, const LobbyFile& file, const std::vector<uint64_t>& live)
+{
+    g_lobbies.seen[lobby] = SeenLobby{file, live};
+}
+
+// The lobby a getter answers from: as last seen, or, for a lobby never seen
+// (one named in an invitation), read now, unless the store is away.
+const SeenLobby* FindSeen(uint64_t lobby, SeenLobby& read)
+{
+    if (!StorefrontSignedIn())
+        return nullptr;
+    const auto seen = g_lobbies.seen.find(lobby);
+    if (seen != g_lobbies.seen.end())
+        return &seen->second;
+    if (StorefrontStoreIsDown() || !LobbyFound(lobby, read.file))
+        return nullptr;
+    read.live = IdsOf(LiveMembers(read.file));
+    return &read;
+}
+
 // What a change makes of a lobby: the change returns whether to write.
-template <class Change> LobbyEdit EditLobby(LobbyFile& file, Change& change, std::string& after)
+template <class Change>
+LobbyEdit EditLobby(LobbyFile& file, Change& change, std::string& after, std::vector<uint64_t>& live)
 {
     const std::string before = LobbyText(file);
     if (!change(file))
         return LobbyEdit::Refuse;
-    if (LiveMembers(file).empty())
+    live = IdsOf(LiveMembers(file));
+    if (live.empty())
         return LobbyEdit::Remove;
     // A host sets the same data again each time it advertises its game.
     after = LobbyText(file);
@@ -194,20 +240,25 @@ template <class Change> bool ChangeLobby(uint64_t lobby, Change change)
     if (!StorefrontSignedIn() || lobby == 0)
         return false;
     std::string ownText;
+    SeenLobby written;
+    LobbyEdit edit = LobbyEdit::Refuse;
     const bool changed = StorefrontLobbyStore().Change(
         lobby,
-        [&change, &ownText](const std::string& before, std::string& after)
+        [&change, &ownText, &written, &edit](const std::string& before, std::string& after)
         {
-            LobbyFile file;
-            if (!ParseLobby(before, file))
+            if (!ParseLobby(before, written.file))
                 return LobbyEdit::Refuse;
-            const LobbyEdit edit = EditLobby(file, change, after);
-            ownText = edit != LobbyEdit::Remove && IsOwnedByMe(file) ? after : std::string();
+            edit = EditLobby(written.file, change, after, written.live);
+            ownText = edit != LobbyEdit::Remove && IsOwnedByMe(written.file) ? after : std::string();
             return edit;
         });
     // The owner's own change is what a lapsed lobby is made again from.
     if (JoinedLobby* joined = FindJoined(lobby); changed && joined)
         joined->ownText = ownText;
+    if (changed && edit == LobbyEdit::Remove)
+        g_lobbies.seen.erase(lobby);
+    else if (changed)
+        g_lobbies.seen[lobby] = std::move(written);
     return changed;
 }
 
@@ -269,12 +320,9 @@ std::vector<std::pair<uint64_t, LobbyFile>> ReadAllLobbies()
 
 std::vector<uint64_t> LiveMemberIds(uint64_t lobby)
 {
-    std::vector<uint64_t> ids;
-    LobbyFile file;
-    if (LobbyFound(lobby, file))
-        for (const LobbyMember& member : LiveMembers(file))
-            ids.push_back(member.id);
-    return ids;
+    SeenLobby read;
+    const SeenLobby* seen = FindSeen(lobby, read);
+    return seen ? seen->live : std::vector<uint64_t>();
 }
 
 void RememberJoined(uint64_t lobby)
@@ -320,10 +368,75 @@ bool KeepIfOwned(JoinedLobby& joined, bool found, LobbyFile& file)
     return true;
 }
 
+bool Holds(const std::vector<uint64_t>& ids, uint64_t id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Takes out of an owned lobby the members seen lapsed that are lapsed still:
+// asked once more here, and a store that did not answer drops nobody.
+bool TakeOutLapsed(LobbyFile& file, const std::vector<uint64_t>& seenTwice, std::vector<LobbyMember>& dropped)
+{
+    dropped.clear();
+    if (!IsOwnedByMe(file))
+        return false;
+    std::vector<LobbyMember> kept;
+    for (const LobbyMember& member : file.members)
+        (Holds(seenTwice, member.id) && !IsMemberLive(member) ? dropped : kept).push_back(member);
+    file.members = kept;
+    return !dropped.empty() && !StorefrontStoreIsDown();
+}
+
+// The owner takes out of its lobby the members it found lapsed at two looks:
+// a member's process that died no longer holds its presence, and a member
+// left listed would come back as a member, without joining, when its player
+// signs in again. Only the owner edits the lobby this way, as only it sets the
+// lobby's data; a lobby whose owner lapsed is left to go as an owner's lobby
+// goes (on a server it lapses, and the members leave when they lose the host).
+void DropLapsed(uint64_t lobby, const std::vector<uint64_t>& seenTwice)
+{
+    std::vector<LobbyMember> dropped;
+    if (!ChangeLobby(lobby, [&seenTwice, &dropped](LobbyFile& file)
+                     { return TakeOutLapsed(file, seenTwice, dropped); }))
+        return;
+    for (const LobbyMember& member : dropped)
+        LogError("Pendrel Platform dropped %s (%" PRIu64 ") from lobby %" PRIu64
+                 ": its presence lapsed, so its process has ended\n",
+                 member.name.c_str(), member.id, lobby);
+}
+
+// Looks for lapsed members at most once a second, and never while the store
+// is away or just back: a presence missing then is no news of a player.
+void CheckLapsed(JoinedLobby& joined, const LobbyFile& file, const std::vector<uint64_t>& live)
+{
+    const uint64_t now = ClockNow();
+    if (!IsOwnedByMe(file) || StorefrontStoreIsDown() || StorefrontStoreJustBack())
+    {
+        joined.lapsed.clear();
+        return;
+    }
+    if (joined.lapseCheckedAt != 0 && now - joined.lapseCheckedAt < kLapseCheckMicroseconds)
+        return;
+    joined.lapseCheckedAt = now;
+    std::vector<uint64_t> lapsed, seenTwice;
+    for (const LobbyMember& member : file.members)
+        if (!Holds(live, member.id))
+        {
+            lapsed.push_back(member.id);
+            if (Holds(joined.lapsed, member.id))
+                seenTwice.push_back(member.id);
+        }
+    joined.lapsed = lapsed;
+    if (!seenTwice.empty())
+        DropLapsed(joined.id, seenTwice);
+}
+
 void PumpJoined(JoinedLobby& joined)
 {
     LobbyFile file;
     const LobbyAnswer answer = LobbyRead(joined.id, file);
+    if (answer == LobbyAnswer::Refused)
+        g_lobbies.seen.erase(joined.id);
     // A server that cannot answer, or a lobby some player overwrote, says
     // nothing about who left.
     if (StorefrontStoreIsDown() || answer == LobbyAnswer::Refused || answer == LobbyAnswer::Unreachable)
@@ -336,13 +449,26 @@ void PumpJoined(JoinedLobby& joined)
             now.push_back(member.id);
     if (StorefrontStoreIsDown())
         return;
+    if (found)
+        RememberSeen(joined.id, file, now);
+    else
+        g_lobbies.seen.erase(joined.id);
+    // A member still listed whose presence lapsed went without leaving.
+    std::vector<uint64_t> listed;
+    if (found)
+        for (const LobbyMember& member : file.members)
+            listed.push_back(member.id);
     for (uint64_t member : joined.members)
-        if (std::find(now.begin(), now.end(), member) == now.end())
-            PostMemberChange(joined.id, member, k_EChatMemberStateChangeLeft);
+        if (!Holds(now, member))
+            PostMemberChange(joined.id, member,
+                             Holds(listed, member) ? k_EChatMemberStateChangeDisconnected
+                                                   : k_EChatMemberStateChangeLeft);
     for (uint64_t member : now)
-        if (std::find(joined.members.begin(), joined.members.end(), member) == joined.members.end())
+        if (!Holds(joined.members, member))
             PostMemberChange(joined.id, member, k_EChatMemberStateChangeEntered);
     joined.members = now;
+    if (found)
+        CheckLapsed(joined, file, now);
 }
 
 void PostInvite(uint64_t lobby, uint64_t from)
@@ -396,6 +522,7 @@ SteamAPICall_t ISteamMatchmaking::CreateLobby(ELobbyType type, int maxMembers)
         if (StorefrontLobbyStore().Create(id, LobbyText(file)))
         {
             created = {k_EResultOK, id};
+            RememberSeen(id, file, IdsOf(file.members));
             RememberJoined(id);
         }
     }
@@ -415,9 +542,18 @@ SteamAPICall_t ISteamMatchmaking::RequestLobbyList()
         return k_uAPICallInvalid;
     const SteamAPICall_t call = StorefrontNewCall();
     g_lobbies.found.clear();
-    for (const auto& [lobby, file] : ReadAllLobbies())
+    const std::vector<std::pair<uint64_t, LobbyFile>> lobbies = ReadAllLobbies();
+    // A listing the store did not answer keeps what was seen before it.
+    const bool answered = !StorefrontStoreIsDown();
+    if (answered)
+        g_lobbies.seen.clear();
+    for (const auto& [lobby, file] : lobbies)
+    {
+        if (answered)
+            RememberSeen(lobby, file, IdsOf(LiveMembers(file)));
         if (IsListable(lobby, file))
             g_lobbies.found.push_back(lobby);
+    }
     g_lobbies.filters.clear();
     g_lobbies.liveKnown.clear();
     const LobbyMatchList_t list{static_cast<uint32_t>(g_lobbies.found.size())};
@@ -483,6 +619,9 @@ void ISteamMatchmaking::LeaveLobby(CSteamID lobby)
     g_lobbies.joined.erase(std::remove_if(g_lobbies.joined.begin(), g_lobbies.joined.end(),
                                           [lobby](const JoinedLobby& joined) { return joined.id == lobby; }),
                            g_lobbies.joined.end());
+    // A lobby left is renewed no more: it is kept only while listed.
+    if (!Holds(g_lobbies.found, lobby))
+        g_lobbies.seen.erase(lobby);
 }
 
 bool ISteamMatchmaking::InviteUserToLobby(CSteamID lobby, CSteamID invitee)
@@ -508,16 +647,18 @@ CSteamID ISteamMatchmaking::GetLobbyMemberByIndex(CSteamID lobby, int index)
 
 CSteamID ISteamMatchmaking::GetLobbyOwner(CSteamID lobby)
 {
-    LobbyFile file;
-    return StorefrontSignedIn() && LobbyFound(lobby, file) ? file.owner : 0;
+    SeenLobby read;
+    const SeenLobby* seen = FindSeen(lobby, read);
+    return seen ? seen->file.owner : 0;
 }
 
 const char* ISteamMatchmaking::GetLobbyData(CSteamID lobby, const char* key)
 {
     g_lobbies.dataAnswer.clear();
-    LobbyFile file;
-    if (StorefrontSignedIn() && key && LobbyFound(lobby, file))
-        for (const auto& [name, value] : file.keys)
+    SeenLobby read;
+    const SeenLobby* seen = key ? FindSeen(lobby, read) : nullptr;
+    if (seen)
+        for (const auto& [name, value] : seen->file.keys)
             if (name == key)
                 g_lobbies.dataAnswer = value;
     return g_lobbies.dataAnswer.c_str();
@@ -555,8 +696,9 @@ bool ISteamMatchmaking::SetLobbyMemberLimit(CSteamID lobby, int limit)
 
 int ISteamMatchmaking::GetLobbyMemberLimit(CSteamID lobby)
 {
-    LobbyFile file;
-    return StorefrontSignedIn() && LobbyFound(lobby, file) ? file.limit : 0;
+    SeenLobby read;
+    const SeenLobby* seen = FindSeen(lobby, read);
+    return seen ? seen->file.limit : 0;
 }
 
 bool ISteamMatchmaking::SetLobbyType(CSteamID lobby, ELobbyType type)
