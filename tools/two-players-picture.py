@@ -38,8 +38,11 @@ FIRST_TAP = 45.0
 # ann's has more shots: the one too far ahead waits in a pause, let go this many degrees
 # early at first for the key to reach the game.
 LEADS = (1.5, -1.5)
-LEAD_SPAN = 2.5
+LEAD_SPAN = 5.0
 FIRST_EARLY = 4.0
+# A pause shorter than this (in seconds) is a P and a P, timed, with each P
+# held this long.
+SHORT_PAUSE, P_HELD = 1.0, 0.12
 # The demo's camera: 40 units from its dragon, half as high as it is back,
 # looking at it; 30 degrees high, the window's shape wide. The name floats 9
 # units over the other dragon.
@@ -309,15 +312,30 @@ class Formation:
         waiting = self.games[1] if gap > self.lead else self.games[0]
         # Which way the gap closes while that one waits.
         closing = -1.0 if waiting is self.games[1] else 1.0
-        waiting.pause(True)
-        end = time.time() + 20.0
-        while closing * (self.lead - heading_gap(self.games)) > self.early and time.time() < end:
-            time.sleep(0.005)
-        waiting.pause(False)
-        time.sleep(0.5)
+        wait = abs(gap - self.lead) / IDLE_TURN
+        if wait < SHORT_PAUSE:
+            # Too short to wait for the game to say it paused: P, and P
+            # again as long after, each held over a frame or two.
+            keys = waiting.keys
+            for _ in range(2):
+                xdotool(keys.display, "keydown", "--window", keys.window, "p")
+                time.sleep(P_HELD)
+                xdotool(keys.display, "keyup", "--window", keys.window, "p")
+                time.sleep(max(0.0, wait - P_HELD))
+                wait = 0.0
+            time.sleep(0.3)
+            waiting.pause(False)
+        else:
+            waiting.pause(True)
+            end = time.time() + 20.0
+            while closing * (self.lead - heading_gap(self.games)) > self.early and time.time() < end:
+                time.sleep(0.005)
+            waiting.pause(False)
+            time.sleep(0.5)
         gap = heading_gap(self.games)
         # Past the aim: let go earlier next time; short of it: later.
-        self.early = max(0.0, self.early + closing * (gap - self.lead) * 0.7)
+        if wait >= SHORT_PAUSE:
+            self.early = max(0.0, self.early + closing * (gap - self.lead) * 0.7)
         print("paused %s: bo leads by %.1f degrees" % (PLAYERS[self.games.index(waiting)], gap))
 
     def formed(self):
