@@ -88,7 +88,7 @@ void SQVM::Finalize()
         stack[i].Null();
     calls.clear();
     traps.clear();
-    tailHolds.clear();
+    tailHolds.Clear();
     top = 0;
     stackBase = 0;
 }
@@ -178,13 +178,12 @@ bool SQVM::EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQIntege
     return true;
 }
 
-void SQVM::HoldTailCallee(const Value& callee)
+void SQTailHolds::Hold(SQInteger depth, const Value& callee)
 {
-    // a frame at this depth or above has left: its hold goes
-    const SQInteger depth = SQInteger(calls.size());
-    while (!tailHolds.empty() && tailHolds.back().depth >= depth)
-        tailHolds.pop_back();
-    tailHolds.push_back({depth, callee});
+    while (!holds.empty() && holds.back().depth >= depth)
+        holds.pop_back();
+    holds.push_back({depth, callee});
+    any = true;
 }
 
 bool SQVM::TailCall(SQInteger fnReg, SQInteger nargs)
@@ -203,7 +202,7 @@ bool SQVM::TailCall(SQInteger fnReg, SQInteger nargs)
     if (!ci.root && ci.target == base - 1)
         stack[ci.target] = fn;
     else
-        HoldTailCallee(fn);
+        tailHolds.Hold(SQInteger(calls.size()), fn);
     // the bound environment is taken before the caller's registers go, which may hold the only reference
     Value env;
     if (c->env._type == OT_WEAKREF)
@@ -353,9 +352,11 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, V
     stackBase = argBase;
     top = frameTop;
     nativeDepth++;
+    nestedDepth++;
     ss->nestedCalls++;
     const SQInteger r = nc->func(this);
     nativeDepth--;
+    nestedDepth--;
     ss->nestedCalls--;
     // the result leaves its slot, which the frame's clearing would null anyway; a native's frame has no
     // outers
@@ -607,8 +608,8 @@ struct TailHoldRelease
     SQVM& vm;
     ~TailHoldRelease()
     {
-        if (!vm.tailHolds.empty())
-            vm.ReleaseTailHolds();
+        if (SQ_UNLIKELY(vm.tailHolds.Any()))
+            vm.tailHolds.ReleaseAbove(SQInteger(vm.calls.size()));
     }
 };
 // Sets a flag for a scope and puts the old value back when the scope ends.
@@ -623,7 +624,7 @@ struct FlagRestore
 
 bool SQVM::Execute(Value& ret)
 {
-    DepthGuard guard(executeDepth);
+    DepthGuard guard(nestedDepth);
     TailHoldRelease releaseHolds{*this};
     DepthGuard shared(ss->nestedCalls);
     // Only the loop a host call starts raises errors; loops it nests (metamethods, callbacks) start quiet.
