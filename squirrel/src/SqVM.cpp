@@ -126,38 +126,47 @@ void SQVM::DropFrameTraps()
         traps.pop_back();
 }
 
+namespace
+{
+// Whether a script function takes nargs arguments ('this' included): more than its parameters only when it
+// has varargs, fewer only as far as its defaults reach.
+bool TakesArguments(const SQFunctionProto* p, SQInteger nargs)
+{
+    const SQInteger np = p->nparams;
+    return nargs > np ? p->varParams : np - nargs <= p->ndefaults;
+}
+
+// Completes the nargs arguments from argBase as the function's parameters: the defaults fill the parameters
+// left out, and the arguments past the parameters move into the varargs array.
+SQ_ALWAYS_INLINE void PlaceArguments(SQVM& vm, const SQClosure* c, const SQFunctionProto* p,
+                                     SQInteger argBase, SQInteger nargs)
+{
+    const SQInteger np = p->nparams;
+    for (SQInteger i = nargs; i < np; i++)
+        vm.stack[argBase + i] = c->defaults[size_t(p->ndefaults - (np - i))];
+    if (p->varParams)
+    {
+        Value va = SQArray::Create(vm.ss);
+        for (SQInteger i = np; i < nargs; i++)
+        {
+            va.Array()->Append(std::move(vm.stack[argBase + i]));
+            vm.stack[argBase + i].Null();
+        }
+        vm.stack[argBase + np] = std::move(va);
+    }
+}
+} // namespace
+
 bool SQVM::EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQInteger target, bool root,
                       bool& entered, Value& generator)
 {
     entered = false;
     SQFunctionProto* p = c->Proto();
-    SQInteger np = p->nparams;
-    if (nargs != np)
-    {
-        if (nargs > np && !p->varParams)
-            return Raise("wrong number of parameters");
-        if (nargs < np)
-        {
-            SQInteger missing = np - nargs;
-            if (missing > p->ndefaults)
-                return Raise("wrong number of parameters");
-            for (SQInteger i = nargs; i < np; i++)
-                stack[argBase + i] = c->defaults[size_t(p->ndefaults - (np - i))];
-            nargs = np;
-        }
-    }
+    if (!TakesArguments(p, nargs))
+        return Raise("wrong number of parameters");
     if (!ExtendStack(argBase + p->maxStack + MIN_STACK_OVERHEAD))
         return Raise("stack overflow");
-    if (p->varParams)
-    {
-        Value va = SQArray::Create(ss);
-        for (SQInteger i = np; i < nargs; i++)
-        {
-            va.Array()->Append(std::move(stack[argBase + i]));
-            stack[argBase + i].Null();
-        }
-        stack[argBase + np] = std::move(va);
-    }
+    PlaceArguments(*this, c, p, argBase, nargs);
     // a bound environment replaces 'this'; once it has been freed, 'this' is null
     if (c->env._type == OT_WEAKREF)
         stack[argBase] = Value(c->env.WeakRef()->obj);
@@ -193,8 +202,7 @@ bool SQVM::TailCall(SQInteger fnReg, SQInteger nargs)
     const Value fn = stack[base + fnReg]; // holds the callee while its register is cleared
     SQClosure* c = fn.Closure();
     SQFunctionProto* p = c->Proto();
-    const SQInteger np = p->nparams;
-    if (nargs > np ? !p->varParams : np - nargs > p->ndefaults)
+    if (!TakesArguments(p, nargs))
         return Raise("wrong number of parameters");
     if (!ExtendStack(base + std::max(p->maxStack, nargs) + MIN_STACK_OVERHEAD))
         return Raise("stack overflow");
@@ -213,18 +221,7 @@ bool SQVM::TailCall(SQInteger fnReg, SQInteger nargs)
         stack[base + n] = std::move(stack[base + fnReg + 1 + n]);
     for (Value *slot = stack + top, *low = stack + base + nargs; slot-- > low;)
         slot->Null();
-    for (SQInteger n = nargs; n < np; n++)
-        stack[base + n] = c->defaults[size_t(p->ndefaults - (np - n))];
-    if (p->varParams)
-    {
-        Value va = SQArray::Create(ss);
-        for (SQInteger n = np; n < nargs; n++)
-        {
-            va.Array()->Append(std::move(stack[base + n]));
-            stack[base + n].Null();
-        }
-        stack[base + np] = std::move(va);
-    }
+    PlaceArguments(*this, c, p, base, nargs);
     if (c->env._type == OT_WEAKREF)
         stack[base] = std::move(env);
     ci.pc = p->code.data();
