@@ -141,6 +141,9 @@ struct SQVM : SQCollectable
     [[gnu::noinline, gnu::cold]] bool ExtendStack(SQInteger last);
     SQInteger top = 0;
     SQInteger stackBase = 0;
+    // Nested C calls; a thread cannot suspend across them. Kept apart from nestedDepth, which a native call
+    // also counts: side by side, the compiler updates the two through a vector register, which costs more.
+    SQInteger nativeDepth = 0;
     SQCallStack calls;
     std::vector<SQExceptionTrap> traps;
     SQTailHolds tailHolds;
@@ -152,7 +155,6 @@ struct SQVM : SQCollectable
     SQDEBUGHOOK nativeDebugHook = nullptr; // called through a native closure held in debugHook
     SQUserPointer foreignPtr = nullptr;
     SQInteger state = SQ_VMSTATE_IDLE;
-    SQInteger nativeDepth = 0; // nested C calls; a thread cannot suspend across them
     // Nested interpreter loops (metamethods, callbacks) and C calls together, the count Squirrel 3.0 limits:
     // one counter, so that the limit costs one test a call.
     SQInteger nestedDepth = 0;
