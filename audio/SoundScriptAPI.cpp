@@ -95,18 +95,21 @@ void RegisterSoundScriptAPI(HSQUIRRELVM vm)
     // A new VM knows none of the old one's functions.
     g_callbackNames.count = 0;
     ScriptClassHandle sound;
-    ScriptBindClass(sound, vm, "Sound", 0, kSoundMembers, nullptr)
-        .AddStaticMethod("PlaySound", ScriptFunction<PlaySound>)
-        .AddStaticMethod("PlayPositionalSound", ScriptFunction<PlayPositionalSound>)
-        .AddStaticMethod("PlayStreamWithCallback", ScriptFunction<PlayStreamWithCallback>)
-        .AddStaticMethod("KillSound", ScriptFunction<KillSound>)
-        .AddStaticMethod("IsAlive", ScriptFunction<Sound::IsAlive>)
-        .AddStaticMethod("SetVolume", ScriptFunction<Sound::SetVolume>)
-        .AddStaticMethod("SetTypeMasterVolume", ScriptFunction<Sound::SetTypeMasterVolume>)
-        .AddStaticMethod("SetPosition", ScriptFunction<Sound::SetPosition>)
-        .AddStaticMethod("SetListenerPosition", ScriptFunction<Sound::SetListenerPosition>)
-        .AddStaticMethod("SetListenerOrientation", ScriptFunction<Sound::SetListenerOrientation>)
-        .AddStaticMethod("GetMaxVoices", ScriptFunction<Sound::GetMaxVoices>)
-        .AddStaticMethod("GetCurrentVoiceCount", ScriptFunction<Sound::GetCurrentVoiceCount>)
-        .AddStaticMethod("Dump", ScriptFunction<Dump>);
+    ScriptBindClass(sound, vm, "Sound", 0, kSoundMembers, nullptr);
+    static const ScriptMethodRow kSoundStaticMethods[] = {
+        {"PlaySound", ScriptFunction<PlaySound>, nullptr},
+        {"PlayPositionalSound", ScriptFunction<PlayPositionalSound>, nullptr},
+        {"PlayStreamWithCallback", ScriptFunction<PlayStreamWithCallback>, nullptr},
+        {"KillSound", ScriptFunction<KillSound>, nullptr},
+        {"IsAlive", ScriptFunction<Sound::IsAlive>, nullptr},
+        {"SetVolume", ScriptFunction<Sound::SetVolume>, nullptr},
+        {"SetTypeMasterVolume", ScriptFunction<Sound::SetTypeMasterVolume>, nullptr},
+        {"SetPosition", ScriptFunction<Sound::SetPosition>, nullptr},
+        {"SetListenerPosition", ScriptFunction<Sound::SetListenerPosition>, nullptr},
+        {"SetListenerOrientation", ScriptFunction<Sound::SetListenerOrientation>, nullptr},
+        {"GetMaxVoices", ScriptFunction<Sound::GetMaxVoices>, nullptr},
+        {"GetCurrentVoiceCount", ScriptFunction<Sound::GetCurrentVoiceCount>, nullptr},
+        {"Dump", ScriptFunction<Dump>, nullptr},
+    };
+    ScriptAddStaticMethods(sound, kSoundStaticMethods);
 }

@@ -9,12 +9,13 @@
 // Measured (Release, loopback, a loaded 8-core machine): upload 1394 ms on
 // the folder, 4.8 ms on the server (its fsync before each answer); 11 rows
 // around the user 1012 ms and 0.14 ms; listing 117 ms and 41 ms.
-// The listing frame (Release, a machine at load 14-22): quiet 4.6 ms mean
-// (worst 24 ms), four 100 MB lobbies 4.1 ms (worst 22 ms: 0.89x), a paused
-// server 0.003 ms mean but worst 1024 ms (the one call that waits for the
-// connection's timeout every two seconds: Redis calls are still on the frame
-// thread). The server's listing, which now reads the 1,000 lobbies renewed
-// last, 4.6 ms.
+// The listing frame, before the server's commands left the frame thread
+// (Release, load 14-22): quiet 4.6 ms mean (worst 24 ms), four 100 MB lobbies
+// 4.1 ms (worst 22 ms), paused 0.003 ms mean but worst 1024 ms. With the
+// worker and a 50 ms wait for the next byte (Release, load 19-22, 8 cores):
+// quiet 7.4 ms mean (worst 163 ms), four 100 MB lobbies 6.9 ms (0.93x; worst
+// 64 ms), paused 0.002 ms mean (worst 5.7 ms). The server's listing, which
+// reads the 1,000 lobbies renewed last, 4.6 ms.
 
 #include "online/PlatformServices.h"
 #include "online/storefront/RedisConnection.h"

@@ -18,25 +18,29 @@ namespace
 {
 // ---- CameraController
 
-size_t OffsetIn(const CameraController& camera, const void* member)
-{
-    return static_cast<size_t>(static_cast<const char*>(member) - reinterpret_cast<const char*>(&camera));
-}
-
 // The controller is not a plain record, so its members' places are measured
 // on one made for the purpose.
-const ScriptVarDesc* CameraControllerMembers()
+const CameraController& Sample()
 {
     static const CameraController sample;
+    return sample;
+}
+
+size_t OffsetIn(const void* member)
+{
+    return static_cast<size_t>(static_cast<const char*>(member) - reinterpret_cast<const char*>(&Sample()));
+}
+
+const ScriptVarDesc* CameraControllerMembers()
+{
+    const CameraController& sample = Sample();
     static const ScriptVarDesc rows[] = {
-        ScriptVarNested("right", kScriptVarEmbedded, "Vec3", OffsetIn(sample, &sample.GetRight())),
-        ScriptVarNested("up", kScriptVarEmbedded, "Vec3", OffsetIn(sample, &sample.GetUp())),
-        ScriptVarNested("forward", kScriptVarEmbedded, "Vec3", OffsetIn(sample, &sample.GetForward())),
-        ScriptVarNested("m__Position", kScriptVarEmbedded, "Vec3", OffsetIn(sample, &sample.GetPosition())),
-        ScriptVarMember("m__MultipleObjectZoom", kScriptVarFloat,
-                        OffsetIn(sample, &sample.m__MultipleObjectZoom)),
-        ScriptVarMember("m__MultipleObjectZoomMin", kScriptVarFloat,
-                        OffsetIn(sample, &sample.m__MultipleObjectZoomMin)),
+        ScriptVarNested("right", kScriptVarEmbedded, "Vec3", OffsetIn(&sample.GetRight())),
+        ScriptVarNested("up", kScriptVarEmbedded, "Vec3", OffsetIn(&sample.GetUp())),
+        ScriptVarNested("forward", kScriptVarEmbedded, "Vec3", OffsetIn(&sample.GetForward())),
+        ScriptVarNested("m__Position", kScriptVarEmbedded, "Vec3", OffsetIn(&sample.GetPosition())),
+        PENDREL_MEMBER_ROW_OF(sample, m__MultipleObjectZoom, OffsetIn),
+        PENDREL_MEMBER_ROW_OF(sample, m__MultipleObjectZoomMin, OffsetIn),
         ScriptVarEnd(),
     };
     return rows;
@@ -109,8 +113,8 @@ void RegisterCameraController(HSQUIRRELVM vm)
 // ---- Resolution and display modes
 
 const ScriptVarDesc kResolutionMembers[] = {
-    ScriptVarMember("m_Width", kScriptVarInt, offsetof(Resolution, m_Width)),
-    ScriptVarMember("m_Height", kScriptVarInt, offsetof(Resolution, m_Height)),
+    PENDREL_MEMBER_ROW(Resolution, m_Width),
+    PENDREL_MEMBER_ROW(Resolution, m_Height),
     ScriptVarEnd(),
 };
 
@@ -149,11 +153,17 @@ void RegisterCameraScriptAPI(HSQUIRRELVM vm)
     RegisterCameraController(vm);
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, "CameraController2Point", sizeof(CameraController2Point), nullptr,
-                    ScriptConstructDefault<CameraController2Point>)
-        .AddMethod("SetPoints", ScriptMethod<&CameraController2Point::SetPoints>, "xxx")
-        .AddMethod("SetFOV", ScriptMethod<&CameraControllerBase::SetFOV, CameraController2Point>, "xn");
+                    ScriptConstructDefault<CameraController2Point>);
+    static const ScriptMethodRow kCameraController2PointMethods[] = {
+        PENDREL_METHOD_ROW(CameraController2Point, SetPoints),
+        ScriptTypedMethod<&CameraControllerBase::SetFOV, CameraController2Point>("SetFOV"),
+    };
+    ScriptAddMethods(handle, kCameraController2PointMethods);
     ScriptBindClass(handle, vm, "Resolution", sizeof(Resolution), kResolutionMembers,
-                    ScriptConstructDefault<Resolution>)
-        .AddMethod("IsCompatibleWithFullScreen", ScriptMethod<&Resolution::IsCompatibleWithFullScreen>, "x");
+                    ScriptConstructDefault<Resolution>);
+    static const ScriptMethodRow kResolutionMethods[] = {
+        PENDREL_METHOD_ROW(Resolution, IsCompatibleWithFullScreen),
+    };
+    ScriptAddMethods(handle, kResolutionMethods);
     ScriptAddGlobals(vm, kDisplayGlobals);
 }

@@ -146,12 +146,14 @@ void RegisterBarsScriptAPI(HSQUIRRELVM vm)
     GetBillboardBars().SetStringBarFreed(ReleaseHeldFont);
     GetBillboardBars().Clear();
     g_held.vm = vm;
-    ScriptBindGlobalFunction(vm, "BarsClear", ScriptServiceCall<GetBillboardBars, &BillboardBars::Clear>,
-                             ".");
-    ScriptBindGlobalFunction(vm, "BarAdd", BarAdd, ".nxnnxx.");
-    ScriptBindGlobalFunction(vm, "BarStringAdd", BarStringAdd, ".sxxnx");
-    ScriptBindGlobalFunction(vm, "BarTextureAdd", BarTextureAdd, ".ixnnx");
-    ScriptBindGlobalFunction(vm, "BarAddTextureToTexturePool",
-                             ScriptServiceCall<GetBillboardBars, &BillboardBars::AddTextureToPool>, ".s");
-    ScriptBindGlobalFunction(vm, "BarDestroyByIndex", BarDestroyByIndex, ".nn");
+    static const ScriptMethodRow kGlobals[] = {
+        ScriptTypedServiceCall<GetBillboardBars, &BillboardBars::Clear>("BarsClear"),
+        {"BarAdd", BarAdd, ".nxnnxx."},
+        {"BarStringAdd", BarStringAdd, ".sxxnx"},
+        {"BarTextureAdd", BarTextureAdd, ".ixnnx"},
+        ScriptTypedServiceCall<GetBillboardBars, &BillboardBars::AddTextureToPool>(
+            "BarAddTextureToTexturePool"),
+        {"BarDestroyByIndex", BarDestroyByIndex, ".nn"},
+    };
+    ScriptAddGlobals(vm, kGlobals);
 }

@@ -9,6 +9,7 @@
 #include "frontend/Slider.h"
 #include "platform/Display.h"
 #include "script/ScriptArguments.h"
+#include "script/ScriptMethodRow.h"
 
 #include <cstddef>
 #include <vector>
@@ -158,14 +159,17 @@ SQInteger SetPosition(HSQUIRRELVM vm, FrontendElement& element)
 // Through the element's own slots, so that an override is reached.
 template <class T> void AddElementMethods(ScriptClassHandle& handle)
 {
-    handle.AddMethod("SetVisible", ScriptCommand<SetVisible, T>, "xb")
-        .AddMethod("SetPosition", ScriptMethod<SetPosition, T>, "xx")
-        .AddMethod("GetPosition", ScriptMethod<&FrontendElement::GetPosition, T>, "x")
-        .AddMethod("GetDimensions", ScriptMethod<&FrontendElement::GetDimensions, T>, "x")
-        .AddMethod("Update", ScriptCommand<&FrontendElement::Update, T>, "xn")
-        .AddMethod("Play", ScriptCommand<&FrontendElement::Play, T>, "x")
-        .AddMethod("Render", ScriptCommand<&FrontendElement::Render, T>, "x")
-        .AddMethod("Init", ScriptCommand<&FrontendElement::Init, T>, "x");
+    static const ScriptMethodRow kElementMethods[] = {
+        ScriptTypedCommand<SetVisible, T>("SetVisible"),
+        {"SetPosition", ScriptMethod<SetPosition, T>, "xx"},
+        ScriptTypedMethod<&FrontendElement::GetPosition, T>("GetPosition"),
+        ScriptTypedMethod<&FrontendElement::GetDimensions, T>("GetDimensions"),
+        ScriptTypedCommand<&FrontendElement::Update, T>("Update"),
+        ScriptTypedCommand<&FrontendElement::Play, T>("Play"),
+        ScriptTypedCommand<&FrontendElement::Render, T>("Render"),
+        ScriptTypedCommand<&FrontendElement::Init, T>("Init"),
+    };
+    ScriptAddMethods(handle, kElementMethods);
 }
 
 // ---- Sprite and AnimSprite
@@ -176,36 +180,32 @@ template <class T> void AddElementMethods(ScriptClassHandle& handle)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #define SPRITE_MEMBERS(Type)                                                                                 \
-    ScriptVarMember("x", kScriptVarInt, offsetof(Type, x)),                                                  \
-        ScriptVarMember("y", kScriptVarInt, offsetof(Type, y)),                                              \
-        ScriptVarMember("PanDirection", kScriptVarInt, offsetof(Type, PanDirection)),                        \
-        ScriptVarMember("width", kScriptVarInt, offsetof(Type, width)),                                      \
-        ScriptVarMember("height", kScriptVarInt, offsetof(Type, height)),                                    \
-        ScriptVarMember("Rotation", kScriptVarFloat, offsetof(Type, Rotation)),                              \
-        ScriptVarMember("Scale", kScriptVarFloat, offsetof(Type, Scale))
+    PENDREL_MEMBER_ROW(Type, x), PENDREL_MEMBER_ROW(Type, y), PENDREL_MEMBER_ROW(Type, PanDirection),        \
+        PENDREL_MEMBER_ROW(Type, width), PENDREL_MEMBER_ROW(Type, height),                                   \
+        PENDREL_MEMBER_ROW(Type, Rotation), PENDREL_MEMBER_ROW(Type, Scale)
 
 const ScriptVarDesc kSpriteMembers[] = {
     SPRITE_MEMBERS(Sprite),
-    ScriptVarNested("Color", kScriptVarEmbedded, "rgba8888", offsetof(Sprite, Color)),
-    ScriptVarMember("StartAlpha", kScriptVarInt, offsetof(Sprite, StartAlpha)),
-    ScriptVarMember("EndAlpha", kScriptVarInt, offsetof(Sprite, EndAlpha)),
-    ScriptVarMember("ShouldRender", kScriptVarInt, offsetof(Sprite, ShouldRender)),
-    ScriptVarMember("ExternalAlpha", kScriptVarFloat, offsetof(Sprite, ExternalAlpha)),
+    PENDREL_MEMBER_ROW(Sprite, Color),
+    PENDREL_MEMBER_ROW(Sprite, StartAlpha),
+    PENDREL_MEMBER_ROW(Sprite, EndAlpha),
+    PENDREL_MEMBER_ROW(Sprite, ShouldRender),
+    PENDREL_MEMBER_ROW(Sprite, ExternalAlpha),
     ScriptVarEnd(),
 };
 
 const ScriptVarDesc kAnimSpriteMembers[] = {
     SPRITE_MEMBERS(AnimSprite),
-    ScriptVarMember("AnimationSpeed", kScriptVarFloat, offsetof(AnimSprite, AnimationSpeed)),
-    ScriptVarMember("CurrentFrame", kScriptVarInt, offsetof(AnimSprite, CurrentFrame)),
+    PENDREL_MEMBER_ROW(AnimSprite, AnimationSpeed),
+    PENDREL_MEMBER_ROW(AnimSprite, CurrentFrame),
     // No script class views a texture: the member reads as null.
     ScriptVarNested("Texture", kScriptVarPointer, nullptr, offsetof(AnimSprite, texture)),
-    ScriptVarNested("Color", kScriptVarEmbedded, "rgba8888", offsetof(AnimSprite, Color)),
-    ScriptVarMember("StartAlpha", kScriptVarInt, offsetof(AnimSprite, StartAlpha)),
-    ScriptVarMember("EndAlpha", kScriptVarInt, offsetof(AnimSprite, EndAlpha)),
-    ScriptVarMember("ActAsSprite", kScriptVarInt, offsetof(AnimSprite, ActAsSprite)),
-    ScriptVarMember("ShouldRender", kScriptVarInt, offsetof(AnimSprite, ShouldRender)),
-    ScriptVarMember("ExternalAlpha", kScriptVarFloat, offsetof(AnimSprite, ExternalAlpha)),
+    PENDREL_MEMBER_ROW(AnimSprite, Color),
+    PENDREL_MEMBER_ROW(AnimSprite, StartAlpha),
+    PENDREL_MEMBER_ROW(AnimSprite, EndAlpha),
+    PENDREL_MEMBER_ROW(AnimSprite, ActAsSprite),
+    PENDREL_MEMBER_ROW(AnimSprite, ShouldRender),
+    PENDREL_MEMBER_ROW(AnimSprite, ExternalAlpha),
     ScriptVarEnd(),
 };
 
@@ -228,62 +228,58 @@ void SetButtonDisabled(Button& button, ScriptOptional<bool, true> flag)
 const ScriptVarDesc* ButtonMembers()
 {
     static const ScriptVarDesc rows[] = {
-        ScriptVarMember("x", kScriptVarInt, offsetof(Button, x)),
-        ScriptVarMember("y", kScriptVarInt, offsetof(Button, y)),
-        ScriptVarMember("PanDirection", kScriptVarInt, offsetof(Button, PanDirection)),
-        ScriptVarMember("width", kScriptVarInt, offsetof(Button, width)),
-        ScriptVarMember("height", kScriptVarInt, offsetof(Button, height)),
-        ScriptVarMember("State", kScriptVarInt, offsetof(Button, State)),
-        ScriptVarMember("Rotation", kScriptVarFloat, offsetof(Button, Rotation)),
-        ScriptVarMember("Scale", kScriptVarFloat, offsetof(Button, Scale)),
-        ScriptVarNested("Color", kScriptVarEmbedded, "rgba8888", offsetof(Button, Color)),
-        ScriptVarNested("SelectedColor", kScriptVarEmbedded, "rgba8888", offsetof(Button, SelectedColor)),
-        ScriptVarNested("UpImage", kScriptVarEmbedded, kAnimSpriteClass, offsetof(Button, UpImage)),
-        ScriptVarNested("OverImage", kScriptVarEmbedded, kAnimSpriteClass, offsetof(Button, OverImage)),
-        ScriptVarNested("LockedImage", kScriptVarEmbedded, kAnimSpriteClass, offsetof(Button, LockedImage)),
-        ScriptVarNested("OverlayImage", kScriptVarEmbedded, kAnimSpriteClass, offsetof(Button, OverlayImage)),
-        ScriptVarNested("SelectedImage", kScriptVarEmbedded, kAnimSpriteClass,
-                        offsetof(Button, SelectedImage)),
-        ScriptVarNested("DisabledImage", kScriptVarEmbedded, kAnimSpriteClass,
-                        offsetof(Button, DisabledImage)),
-        ScriptVarNested("LeftArrow", kScriptVarEmbedded, kAnimSpriteClass, offsetof(Button, LeftArrow)),
-        ScriptVarNested("RightArrow", kScriptVarEmbedded, kAnimSpriteClass, offsetof(Button, RightArrow)),
-        ScriptVarNested("LeftButton", kScriptVarPointer, kButtonClass, offsetof(Button, LeftButton)),
-        ScriptVarNested("RightButton", kScriptVarPointer, kButtonClass, offsetof(Button, RightButton)),
-        ScriptVarNested("UpButton", kScriptVarPointer, kButtonClass, offsetof(Button, UpButton)),
-        ScriptVarNested("DownButton", kScriptVarPointer, kButtonClass, offsetof(Button, DownButton)),
-        ScriptVarNested("ConnectedButton", kScriptVarPointer, kButtonClass,
-                        offsetof(Button, ConnectedButton)),
-        ScriptVarMember("ID", kScriptVarInt, offsetof(Button, ID)),
-        ScriptVarMember("HasOverLay", kScriptVarInt, offsetof(Button, HasOverLay)),
-        ScriptVarMember("IsLocked", kScriptVarInt, offsetof(Button, IsLocked)),
-        ScriptVarMember("OverlayOffsetX", kScriptVarInt, offsetof(Button, OverlayOffsetX)),
-        ScriptVarMember("OverlayOffsetY", kScriptVarInt, offsetof(Button, OverlayOffsetY)),
-        ScriptVarMember("StartAlpha", kScriptVarInt, offsetof(Button, StartAlpha)),
-        ScriptVarMember("EndAlpha", kScriptVarInt, offsetof(Button, EndAlpha)),
-        ScriptVarMember("IsPlaying", kScriptVarInt, offsetof(Button, IsPlaying)),
-        ScriptVarNested("AnimTransition", kScriptVarEmbedded, kAnimSpriteClass,
-                        offsetof(Button, AnimTransition)),
-        ScriptVarNested("ExtraTextOffset", kScriptVarEmbedded, "Vec2", offsetof(Button, ExtraTextOffset)),
-        ScriptVarNested("TextOffset", kScriptVarEmbedded, "Vec2", offsetof(Button, TextOffset)),
-        ScriptVarNested("OverlayTextOffset", kScriptVarEmbedded, "Vec2", offsetof(Button, OverlayTextOffset)),
-        ScriptVarMember("AlignType", kScriptVarInt, offsetof(Button, AlignType)),
-        ScriptVarNested("Text", kScriptVarEmbedded, "BasicText", offsetof(Button, Text)),
-        ScriptVarMember("SelectedButtonOffsetX", kScriptVarInt, offsetof(Button, SelectedButtonOffsetX)),
-        ScriptVarMember("m_GoalX", kScriptVarInt, offsetof(Button, m_GoalX)),
-        ScriptVarMember("TimePassed", kScriptVarFloat, offsetof(Button, TimePassed)),
-        ScriptVarMember("TimeTrigger", kScriptVarFloat, offsetof(Button, TimeTrigger)),
-        ScriptVarMember("ShowLeftArrow", kScriptVarInt, offsetof(Button, ShowLeftArrow)),
-        ScriptVarMember("ShowRightArrow", kScriptVarInt, offsetof(Button, ShowRightArrow)),
-        ScriptVarNested("LeftArrowOffset", kScriptVarEmbedded, "Vec2", offsetof(Button, LeftArrowOffset)),
-        ScriptVarNested("RightArrowOffset", kScriptVarEmbedded, "Vec2", offsetof(Button, RightArrowOffset)),
-        ScriptVarMember("ShouldRender", kScriptVarInt, offsetof(Button, ShouldRender)),
-        ScriptVarMember("BaseAlpha", kScriptVarFloat, offsetof(Button, BaseAlpha)),
-        ScriptVarMember("ExternalAlpha", kScriptVarFloat, offsetof(Button, ExternalAlpha)),
-        ScriptVarMember("HasGoal", kScriptVarInt, offsetof(Button, HasGoal)),
-        ScriptVarMember("PulseAlpha", kScriptVarFloat, offsetof(Button, pulse)),
-        ScriptVarMember("AlwaysPulse", kScriptVarInt, offsetof(Button, pulseOnUp)),
-        ScriptVarMember("IsClickableWithMouse", kScriptVarInt, offsetof(Button, enabled)),
+        PENDREL_MEMBER_ROW(Button, x),
+        PENDREL_MEMBER_ROW(Button, y),
+        PENDREL_MEMBER_ROW(Button, PanDirection),
+        PENDREL_MEMBER_ROW(Button, width),
+        PENDREL_MEMBER_ROW(Button, height),
+        PENDREL_MEMBER_ROW(Button, State),
+        PENDREL_MEMBER_ROW(Button, Rotation),
+        PENDREL_MEMBER_ROW(Button, Scale),
+        PENDREL_MEMBER_ROW(Button, Color),
+        PENDREL_MEMBER_ROW(Button, SelectedColor),
+        PENDREL_MEMBER_ROW(Button, UpImage),
+        PENDREL_MEMBER_ROW(Button, OverImage),
+        PENDREL_MEMBER_ROW(Button, LockedImage),
+        PENDREL_MEMBER_ROW(Button, OverlayImage),
+        PENDREL_MEMBER_ROW(Button, SelectedImage),
+        PENDREL_MEMBER_ROW(Button, DisabledImage),
+        PENDREL_MEMBER_ROW(Button, LeftArrow),
+        PENDREL_MEMBER_ROW(Button, RightArrow),
+        PENDREL_MEMBER_ROW(Button, LeftButton),
+        PENDREL_MEMBER_ROW(Button, RightButton),
+        PENDREL_MEMBER_ROW(Button, UpButton),
+        PENDREL_MEMBER_ROW(Button, DownButton),
+        PENDREL_MEMBER_ROW(Button, ConnectedButton),
+        PENDREL_MEMBER_ROW(Button, ID),
+        PENDREL_MEMBER_ROW(Button, HasOverLay),
+        PENDREL_MEMBER_ROW(Button, IsLocked),
+        PENDREL_MEMBER_ROW(Button, OverlayOffsetX),
+        PENDREL_MEMBER_ROW(Button, OverlayOffsetY),
+        PENDREL_MEMBER_ROW(Button, StartAlpha),
+        PENDREL_MEMBER_ROW(Button, EndAlpha),
+        PENDREL_MEMBER_ROW(Button, IsPlaying),
+        PENDREL_MEMBER_ROW(Button, AnimTransition),
+        PENDREL_MEMBER_ROW(Button, ExtraTextOffset),
+        PENDREL_MEMBER_ROW(Button, TextOffset),
+        PENDREL_MEMBER_ROW(Button, OverlayTextOffset),
+        PENDREL_MEMBER_ROW(Button, AlignType),
+        PENDREL_MEMBER_ROW(Button, Text),
+        PENDREL_MEMBER_ROW(Button, SelectedButtonOffsetX),
+        PENDREL_MEMBER_ROW(Button, m_GoalX),
+        PENDREL_MEMBER_ROW(Button, TimePassed),
+        PENDREL_MEMBER_ROW(Button, TimeTrigger),
+        PENDREL_MEMBER_ROW(Button, ShowLeftArrow),
+        PENDREL_MEMBER_ROW(Button, ShowRightArrow),
+        PENDREL_MEMBER_ROW(Button, LeftArrowOffset),
+        PENDREL_MEMBER_ROW(Button, RightArrowOffset),
+        PENDREL_MEMBER_ROW(Button, ShouldRender),
+        PENDREL_MEMBER_ROW(Button, BaseAlpha),
+        PENDREL_MEMBER_ROW(Button, ExternalAlpha),
+        PENDREL_MEMBER_ROW(Button, HasGoal),
+        PENDREL_MEMBER_ROW_AS("PulseAlpha", Button, pulse),
+        PENDREL_MEMBER_ROW_AS("AlwaysPulse", Button, pulseOnUp),
+        PENDREL_MEMBER_ROW_AS("IsClickableWithMouse", Button, enabled),
         ScriptVarEnd(),
     };
     return rows;
@@ -308,75 +304,75 @@ void ClearButtons(Menu& menu)
 
 template <class T> void AddMenuMethods(ScriptClassHandle& handle)
 {
-    handle.AddMethod("AddButton", ScriptMethod<AddButton, T>, "xx")
-        .AddMethod("Input", ScriptMethod<&T::Input, T>, "xi")
-        .AddMethod("Update", ScriptCommand<&Menu::Update, T>, "xn")
-        .AddMethod("AutoAlignButtons", ScriptCommand<&Menu::AutoAlignButtons, T>, "xi")
-        .AddMethod("AutoAlignButtonsInGrid", ScriptCommand<&Menu::AutoAlignButtonsInGrid, T>, "xi")
-        .AddMethod("SetAlpha", ScriptCommand<&Menu::SetAlpha, T>, "xn")
-        .AddMethod("SetSelectedAlpha", ScriptCommand<&Menu::SetSelectedAlpha, T>, "xn")
-        .AddMethod("SetSelectedLArrowsAlpha", ScriptCommand<&Menu::SetSelectedLArrowsAlpha, T>, "xn")
-        .AddMethod("SetSelectedRArrowsAlpha", ScriptCommand<&Menu::SetSelectedRArrowsAlpha, T>, "xn")
-        .AddMethod("Render", ScriptCommand<&T::Render, T>, "x");
+    static const ScriptMethodRow kCommonMenuMethods[] = {
+        {"AddButton", ScriptMethod<AddButton, T>, "xx"},
+        ScriptTypedMethod<&T::Input, T>("Input"),
+        ScriptTypedCommand<&Menu::Update, T>("Update"),
+        ScriptTypedCommand<&Menu::AutoAlignButtons, T>("AutoAlignButtons"),
+        ScriptTypedCommand<&Menu::AutoAlignButtonsInGrid, T>("AutoAlignButtonsInGrid"),
+        ScriptTypedCommand<&Menu::SetAlpha, T>("SetAlpha"),
+        ScriptTypedCommand<&Menu::SetSelectedAlpha, T>("SetSelectedAlpha"),
+        ScriptTypedCommand<&Menu::SetSelectedLArrowsAlpha, T>("SetSelectedLArrowsAlpha"),
+        ScriptTypedCommand<&Menu::SetSelectedRArrowsAlpha, T>("SetSelectedRArrowsAlpha"),
+        ScriptTypedCommand<&T::Render, T>("Render"),
+    };
+    ScriptAddMethods(handle, kCommonMenuMethods);
 }
 
 const ScriptVarDesc kMenuMembers[] = {
-    ScriptVarMember("x", kScriptVarInt, offsetof(Menu, x)),
-    ScriptVarMember("y", kScriptVarInt, offsetof(Menu, y)),
-    ScriptVarMember("ButtonOffsetX", kScriptVarInt, offsetof(Menu, ButtonOffsetX)),
-    ScriptVarMember("ButtonOffsetY", kScriptVarInt, offsetof(Menu, ButtonOffsetY)),
-    ScriptVarMember("SelectedButtonOffsetX", kScriptVarInt, offsetof(Menu, SelectedButtonOffsetX)),
-    ScriptVarMember("State", kScriptVarInt, offsetof(Menu, State)),
-    ScriptVarMember("ID", kScriptVarInt, offsetof(Menu, ID)),
-    ScriptVarNested("CurrentButton", kScriptVarPointer, kButtonClass, offsetof(Menu, CurrentButton)),
-    ScriptVarNested("StartPosition", kScriptVarEmbedded, "Vec2", offsetof(Menu, StartPosition)),
-    ScriptVarNested("EndPosition", kScriptVarEmbedded, "Vec2", offsetof(Menu, EndPosition)),
+    PENDREL_MEMBER_ROW(Menu, x),
+    PENDREL_MEMBER_ROW(Menu, y),
+    PENDREL_MEMBER_ROW(Menu, ButtonOffsetX),
+    PENDREL_MEMBER_ROW(Menu, ButtonOffsetY),
+    PENDREL_MEMBER_ROW(Menu, SelectedButtonOffsetX),
+    PENDREL_MEMBER_ROW(Menu, State),
+    PENDREL_MEMBER_ROW(Menu, ID),
+    PENDREL_MEMBER_ROW(Menu, CurrentButton),
+    PENDREL_MEMBER_ROW(Menu, StartPosition),
+    PENDREL_MEMBER_ROW(Menu, EndPosition),
     ScriptVarEnd(),
 };
 
 const ScriptVarDesc kScrollableMenuMembers[] = {
-    ScriptVarMember("x", kScriptVarInt, offsetof(ScrollableMenu, x)),
-    ScriptVarMember("y", kScriptVarInt, offsetof(ScrollableMenu, y)),
-    ScriptVarMember("ButtonOffsetX", kScriptVarInt, offsetof(ScrollableMenu, ButtonOffsetX)),
-    ScriptVarMember("ButtonOffsetY", kScriptVarInt, offsetof(ScrollableMenu, ButtonOffsetY)),
-    ScriptVarMember("ScaleOffset", kScriptVarFloat, offsetof(ScrollableMenu, ScaleOffset)),
-    ScriptVarMember("State", kScriptVarInt, offsetof(ScrollableMenu, State)),
-    ScriptVarMember("ScrollingState", kScriptVarInt, offsetof(ScrollableMenu, ScrollingState)),
-    ScriptVarMember("MoveDistance", kScriptVarInt, offsetof(ScrollableMenu, MoveDistance)),
-    ScriptVarMember("NumberTillScrollingDown", kScriptVarInt,
-                    offsetof(ScrollableMenu, NumberTillScrollingDown)),
-    ScriptVarMember("NumberTillScrollingRight", kScriptVarInt,
-                    offsetof(ScrollableMenu, NumberTillScrollingRight)),
-    ScriptVarMember("ID", kScriptVarInt, offsetof(ScrollableMenu, ID)),
-    ScriptVarNested("CurrentButton", kScriptVarPointer, kButtonClass,
-                    offsetof(ScrollableMenu, CurrentButton)),
-    ScriptVarMember("Fade", kScriptVarInt, offsetof(ScrollableMenu, Fade)),
-    ScriptVarMember("FadeOffset", kScriptVarInt, offsetof(ScrollableMenu, FadeOffset)),
+    PENDREL_MEMBER_ROW(ScrollableMenu, x),
+    PENDREL_MEMBER_ROW(ScrollableMenu, y),
+    PENDREL_MEMBER_ROW(ScrollableMenu, ButtonOffsetX),
+    PENDREL_MEMBER_ROW(ScrollableMenu, ButtonOffsetY),
+    PENDREL_MEMBER_ROW(ScrollableMenu, ScaleOffset),
+    PENDREL_MEMBER_ROW(ScrollableMenu, State),
+    PENDREL_MEMBER_ROW(ScrollableMenu, ScrollingState),
+    PENDREL_MEMBER_ROW(ScrollableMenu, MoveDistance),
+    PENDREL_MEMBER_ROW(ScrollableMenu, NumberTillScrollingDown),
+    PENDREL_MEMBER_ROW(ScrollableMenu, NumberTillScrollingRight),
+    PENDREL_MEMBER_ROW(ScrollableMenu, ID),
+    PENDREL_MEMBER_ROW(ScrollableMenu, CurrentButton),
+    PENDREL_MEMBER_ROW(ScrollableMenu, Fade),
+    PENDREL_MEMBER_ROW(ScrollableMenu, FadeOffset),
     ScriptVarEnd(),
 };
 
 // ---- Slider, DropdownMenu, CurveBar
 
 const ScriptVarDesc kSliderMembers[] = {
-    ScriptVarMember("x", kScriptVarInt, offsetof(Slider, x)),
-    ScriptVarMember("y", kScriptVarInt, offsetof(Slider, y)),
-    ScriptVarMember("ButtonOffsetX", kScriptVarInt, offsetof(Slider, ButtonOffsetX)),
-    ScriptVarMember("ButtonOffsetY", kScriptVarInt, offsetof(Slider, ButtonOffsetY)),
-    ScriptVarNested("Button", kScriptVarEmbedded, kButtonClass, offsetof(Slider, knob)),
-    ScriptVarNested("Background", kScriptVarEmbedded, kSpriteClass, offsetof(Slider, Background)),
-    ScriptVarMember("PercentbetweenTwoPoints", kScriptVarFloat, offsetof(Slider, PercentbetweenTwoPoints)),
+    PENDREL_MEMBER_ROW(Slider, x),
+    PENDREL_MEMBER_ROW(Slider, y),
+    PENDREL_MEMBER_ROW(Slider, ButtonOffsetX),
+    PENDREL_MEMBER_ROW(Slider, ButtonOffsetY),
+    PENDREL_MEMBER_ROW_AS("Button", Slider, knob),
+    PENDREL_MEMBER_ROW(Slider, Background),
+    PENDREL_MEMBER_ROW(Slider, PercentbetweenTwoPoints),
     ScriptVarEnd(),
 };
 
 const ScriptVarDesc kDropdownMenuMembers[] = {
-    ScriptVarMember("x", kScriptVarInt, offsetof(DropdownMenu, x)),
-    ScriptVarMember("y", kScriptVarInt, offsetof(DropdownMenu, y)),
-    ScriptVarMember("ButtonOffsetX", kScriptVarInt, offsetof(DropdownMenu, ButtonOffsetX)),
-    ScriptVarMember("ButtonOffsetY", kScriptVarInt, offsetof(DropdownMenu, ButtonOffsetY)),
-    ScriptVarNested("DisplayButton", kScriptVarEmbedded, kButtonClass, offsetof(DropdownMenu, DisplayButton)),
-    ScriptVarNested("Background", kScriptVarEmbedded, kSpriteClass, offsetof(DropdownMenu, Background)),
-    ScriptVarNested("DropDownMenu", kScriptVarEmbedded, kMenuClass, offsetof(DropdownMenu, DropDownMenu)),
-    ScriptVarMember("CurrentState", kScriptVarInt, offsetof(DropdownMenu, CurrentState)),
+    PENDREL_MEMBER_ROW(DropdownMenu, x),
+    PENDREL_MEMBER_ROW(DropdownMenu, y),
+    PENDREL_MEMBER_ROW(DropdownMenu, ButtonOffsetX),
+    PENDREL_MEMBER_ROW(DropdownMenu, ButtonOffsetY),
+    PENDREL_MEMBER_ROW(DropdownMenu, DisplayButton),
+    PENDREL_MEMBER_ROW(DropdownMenu, Background),
+    PENDREL_MEMBER_ROW(DropdownMenu, DropDownMenu),
+    PENDREL_MEMBER_ROW(DropdownMenu, CurrentState),
     ScriptVarEnd(),
 };
 #pragma GCC diagnostic pop
@@ -473,64 +469,86 @@ const ScriptMethodRow kGlobals[] = {
 void RegisterSprites(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kSpriteClass, sizeof(Sprite), kSpriteMembers, Construct<Sprite>)
-        .AddMethod("SetTexture", ScriptCommandMakingTextures<&Sprite::SetTexture, Sprite>, "xs");
+    ScriptBindClass(handle, vm, kSpriteClass, sizeof(Sprite), kSpriteMembers, Construct<Sprite>);
+    static const ScriptMethodRow kSpriteMethods[] = {
+        {"SetTexture", ScriptCommandMakingTextures<&Sprite::SetTexture, Sprite>, "xs"},
+    };
+    ScriptAddMethods(handle, kSpriteMethods);
     AddElementMethods<Sprite>(handle);
     ScriptBindClass(handle, vm, kAnimSpriteClass, sizeof(AnimSprite), kAnimSpriteMembers,
-                    Construct<AnimSprite>)
-        .AddMethod("AddTexture", ScriptCommandMakingTextures<&AnimSprite::AddTexture, AnimSprite>, "xs")
-        .AddMethod("SetTexture", ScriptCommandMakingTextures<&Sprite::SetTexture, AnimSprite>, "xs")
-        .AddMethod("Stop", ScriptCommand<&AnimSprite::Stop, AnimSprite>, "x")
-        .AddMethod("Step", ScriptCommand<&AnimSprite::Step, AnimSprite>, "x")
-        .AddMethod("Reset", ScriptCommand<&AnimSprite::Reset, AnimSprite>, "x");
+                    Construct<AnimSprite>);
+    static const ScriptMethodRow kAnimSpriteMethods[] = {
+        {"AddTexture", ScriptCommandMakingTextures<&AnimSprite::AddTexture, AnimSprite>, "xs"},
+        {"SetTexture", ScriptCommandMakingTextures<&Sprite::SetTexture, AnimSprite>, "xs"},
+        ScriptTypedCommand<&AnimSprite::Stop, AnimSprite>("Stop"),
+        ScriptTypedCommand<&AnimSprite::Step, AnimSprite>("Step"),
+        ScriptTypedCommand<&AnimSprite::Reset, AnimSprite>("Reset"),
+    };
+    ScriptAddMethods(handle, kAnimSpriteMethods);
     AddElementMethods<AnimSprite>(handle);
-    ScriptBindClass(handle, vm, kCurveBarClass, sizeof(CurveBar), nullptr, Construct<CurveBar>)
-        .AddMethod("AddPointPair", ScriptMethod<AddPointPair>, "xxx")
-        .AddMethod("Render", ScriptMethod<RenderCurve>, "xnnxxb");
+    ScriptBindClass(handle, vm, kCurveBarClass, sizeof(CurveBar), nullptr, Construct<CurveBar>);
+    static const ScriptMethodRow kCurveBarMethods[] = {
+        {"AddPointPair", ScriptMethod<AddPointPair>, "xxx"},
+        {"Render", ScriptMethod<RenderCurve>, "xnnxxb"},
+    };
+    ScriptAddMethods(handle, kCurveBarMethods);
 }
 
 void RegisterButton(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kButtonClass, sizeof(Button), ButtonMembers(), Construct<Button>)
-        .AddMethod("SetState", ScriptCommand<&Button::SetState, Button>, "xi")
-        .AddMethod("SetName", ScriptCommand<&Button::SetName, Button>, "xs")
-        .AddMethod("SetOverlayText", ScriptCommand<&Button::SetOverlayText, Button>, "xs")
-        .AddMethod("SetFontName", ScriptCommandMakingTextures<&Button::SetFontName, Button>, "xs")
-        .AddMethod("SetConnectedButton", ScriptMethod<SetConnectedButton>, "xx")
-        .AddMethod("SetGoal", ScriptCommand<&Button::SetGoal>, "xnnnnn")
-        .AddMethod("SetButtonDisabled", ScriptCommand<SetButtonDisabled>, "xb", -1)
-        .AddMethod("SetAllSpriteVariables", ScriptCommand<&Button::SetAllSpriteVariables, Button>, "x")
-        .AddMethod("SetPositionToSprites", ScriptCommand<&Button::SetPositionToSprites, Button>, "x");
+    ScriptBindClass(handle, vm, kButtonClass, sizeof(Button), ButtonMembers(), Construct<Button>);
+    static const ScriptMethodRow kButtonMethods[] = {
+        ScriptTypedCommand<&Button::SetState, Button>("SetState"),
+        ScriptTypedCommand<&Button::SetName, Button>("SetName"),
+        ScriptTypedCommand<&Button::SetOverlayText, Button>("SetOverlayText"),
+        {"SetFontName", ScriptCommandMakingTextures<&Button::SetFontName, Button>, "xs"},
+        {"SetConnectedButton", ScriptMethod<SetConnectedButton>, "xx"},
+        ScriptTypedCommand<&Button::SetGoal>("SetGoal"),
+        {"SetButtonDisabled", ScriptCommand<SetButtonDisabled>, "xb", -1},
+        ScriptTypedCommand<&Button::SetAllSpriteVariables, Button>("SetAllSpriteVariables"),
+        ScriptTypedCommand<&Button::SetPositionToSprites, Button>("SetPositionToSprites"),
+    };
+    ScriptAddMethods(handle, kButtonMethods);
     AddElementMethods<Button>(handle);
 }
 
 void RegisterMenus(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kMenuClass, sizeof(Menu), kMenuMembers, Construct<Menu>)
-        .AddMethod("ResetCurrentButton", ScriptCommand<&Menu::ResetCurrentButton, Menu>, "xi")
-        .AddMethod("SetButtonToUp", ScriptCommand<&Menu::SetButtonToUp, Menu>, "xi")
-        .AddMethod("ClearButtons", ScriptCommand<ClearButtons>, "x")
-        .AddMethod("SetCurrentButtonToLast", ScriptCommand<&Menu::SetCurrentButtonToLast, Menu>, "x");
+    ScriptBindClass(handle, vm, kMenuClass, sizeof(Menu), kMenuMembers, Construct<Menu>);
+    static const ScriptMethodRow kMenuMethods[] = {
+        ScriptTypedCommand<&Menu::ResetCurrentButton, Menu>("ResetCurrentButton"),
+        ScriptTypedCommand<&Menu::SetButtonToUp, Menu>("SetButtonToUp"),
+        ScriptTypedCommand<ClearButtons>("ClearButtons"),
+        ScriptTypedCommand<&Menu::SetCurrentButtonToLast, Menu>("SetCurrentButtonToLast"),
+    };
+    ScriptAddMethods(handle, kMenuMethods);
     AddMenuMethods<Menu>(handle);
     ScriptBindClass(handle, vm, kScrollableMenuClass, sizeof(ScrollableMenu), kScrollableMenuMembers,
-                    Construct<ScrollableMenu>)
-        .AddMethod("ResetCurrentButton", ScriptCommand<&ScrollableMenu::ResetCurrentButton, ScrollableMenu>,
-                   "x");
+                    Construct<ScrollableMenu>);
+    static const ScriptMethodRow kScrollableMenuMethods[] = {
+        ScriptTypedCommand<&ScrollableMenu::ResetCurrentButton, ScrollableMenu>("ResetCurrentButton"),
+    };
+    ScriptAddMethods(handle, kScrollableMenuMethods);
     AddMenuMethods<ScrollableMenu>(handle);
-    ScriptBindClass(handle, vm, kSliderClass, sizeof(Slider), kSliderMembers, Construct<Slider>)
-        .AddMethod("Input", ScriptCommand<&Slider::Input, Slider>, "xi")
-        .AddMethod("Update", ScriptCommand<&Slider::Update, Slider>, "xn")
-        .AddMethod("AlignButtonToBar", ScriptCommand<&Slider::AlignButtonToBar, Slider>, "xi")
-        .AddMethod("Render", ScriptCommand<&Slider::Render, Slider>, "x");
+    ScriptBindClass(handle, vm, kSliderClass, sizeof(Slider), kSliderMembers, Construct<Slider>);
+    static const ScriptMethodRow kSliderMethods[] = {
+        ScriptTypedCommand<&Slider::Input, Slider>("Input"),
+        ScriptTypedCommand<&Slider::Update, Slider>("Update"),
+        ScriptTypedCommand<&Slider::AlignButtonToBar, Slider>("AlignButtonToBar"),
+        ScriptTypedCommand<&Slider::Render, Slider>("Render"),
+    };
+    ScriptAddMethods(handle, kSliderMethods);
     ScriptBindClass(handle, vm, kDropdownMenuClass, sizeof(DropdownMenu), kDropdownMenuMembers,
-                    Construct<DropdownMenu>)
-        .AddMethod("Input", ScriptCommand<&DropdownMenu::Input, DropdownMenu>, "xi")
-        .AddMethod("Update", ScriptCommand<&DropdownMenu::Update, DropdownMenu>, "xn")
-        .AddMethod("Render", ScriptCommand<&DropdownMenu::Render, DropdownMenu>, "x")
-        .AddMethod("AutoAlignComponents", ScriptCommand<&DropdownMenu::AutoAlignComponents, DropdownMenu>,
-                   "x");
+                    Construct<DropdownMenu>);
+    static const ScriptMethodRow kDropdownMenuMethods[] = {
+        ScriptTypedCommand<&DropdownMenu::Input, DropdownMenu>("Input"),
+        ScriptTypedCommand<&DropdownMenu::Update, DropdownMenu>("Update"),
+        ScriptTypedCommand<&DropdownMenu::Render, DropdownMenu>("Render"),
+        ScriptTypedCommand<&DropdownMenu::AutoAlignComponents, DropdownMenu>("AutoAlignComponents"),
+    };
+    ScriptAddMethods(handle, kDropdownMenuMethods);
 }
 } // namespace
 

@@ -133,6 +133,7 @@ template <auto Function> SQInteger UI(HSQUIRRELVM vm)
 }
 
 const ScriptMethodRow kUIGlobals[] = {
+    ScriptTypedFunction<DrawLine>("DrawLine"),
     ScriptTypedFunction<ChangeScreenByName>("UIInterface_ChangeScreenByName"),
     {"UIInterface_GetCurrentScreenName", UI<&UIInterface::GetCurrentScreenName>, "."},
     {"UIInterface_Enable", UI<&UIInterface::Enable>, ".b"},
@@ -312,8 +313,11 @@ SQInteger UIItemInterfaceProxy_GetItemsPerPage(HSQUIRRELVM vm)
 
 void RegisterFrontendGeneralScriptAPI(HSQUIRRELVM vm)
 {
-    ScriptBindGlobalFunction(vm, "DrawQuad2D", DrawQuad2D, ".xxxxxxxx");
-    ScriptBindGlobalFunction(vm, "SystemUserMessage", ScriptFunction<SysMsgAdd>, ".sb");
+    static const ScriptMethodRow kGeneralGlobals[] = {
+        {"DrawQuad2D", DrawQuad2D, ".xxxxxxxx"},
+        ScriptTypedFunction<SysMsgAdd>("SystemUserMessage"),
+    };
+    ScriptAddGlobals(vm, kGeneralGlobals);
     RegisterBarsScriptAPI(vm);
     RegisterScreenElementManagerScriptAPI(vm);
 }
@@ -324,26 +328,35 @@ void RegisterFrontendScriptAPI(HSQUIRRELVM vm)
     RegisterHudScriptAPI(vm);
     RegisterTextureMeterScriptAPI(vm);
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "BasicText", sizeof(ScriptBasicText), nullptr, BasicText_constructor)
+    ScriptBindClass(handle, vm, "BasicText", sizeof(ScriptBasicText), nullptr, BasicText_constructor);
+    static const ScriptMethodRow kBasicTextMethods[] = {
         // `button.Text = BasicText(name)`: the member takes the same font, with a
         // reference of its own.
-        .AddMethod("__assign", ScriptCommand < &ScriptBasicText::operator=>, "xx")
-        .AddMethod("GetStringLength", ScriptMethod<StringLength>, "xs")
-        .AddMethod("GetStringHeight", ScriptMethod<StringHeight>, "xsi");
-    ScriptBindMethod(vm, "Sprite", "DrawText", Sprite_DrawText, false, "xsxxnnn", -6);
-    ScriptBindGlobalFunction(vm, "DrawLine", ScriptFunction<DrawLine>, ".xxx");
+        {"__assign", ScriptCommand < &ScriptBasicText::operator=>, "xx"},
+        ScriptTypedMethod<StringLength>("GetStringLength"),
+        ScriptTypedMethod<StringHeight>("GetStringHeight"),
+    };
+    ScriptAddMethods(handle, kBasicTextMethods);
+    static const ScriptMethodRow kSpriteTextMethods[] = {
+        {"DrawText", Sprite_DrawText, "xsxxnnn", -6},
+    };
+    ScriptClassHandle sprite{vm, ScriptClassOf<Sprite>::name};
+    ScriptAddMethods(sprite, kSpriteTextMethods);
     ScriptAddGlobals(vm, kUIGlobals);
     ScriptBindClass(handle, vm, "UIItemInterfaceProxy", sizeof(UIItemProxy), nullptr,
-                    ScriptConstructDefault<UIItemProxy>)
-        .AddMethod("SetToItemByName", ScriptCommand<SetToItemByName>, "xs")
-        .AddMethod("GetUIPropertyInt", UIItemInterfaceProxy_GetUIPropertyInt, "xn")
+                    ScriptConstructDefault<UIItemProxy>);
+    static const ScriptMethodRow kUIItemInterfaceProxyMethods[] = {
+        ScriptTypedCommand<SetToItemByName>("SetToItemByName"),
+        {"GetUIPropertyInt", UIItemInterfaceProxy_GetUIPropertyInt, "xn"},
         // The key is the argument these take as well.
-        .AddMethod("GetUIPropertyBool", UIItemInterfaceProxy_GetUIPropertyBool, "xn")
-        .AddMethod("GetUIPropertyString", UIItemInterfaceProxy_GetUIPropertyString, "xn")
-        .AddMethod("SetUIPropertyInt", UIItemInterfaceProxy_SetUIPropertyInt, "xnn")
-        .AddMethod("SetUIPropertyBool", UIItemInterfaceProxy_SetUIPropertyBool, "xbn")
-        .AddMethod("SetUIPropertyString", UIItemInterfaceProxy_SetUIPropertyString, "xsn")
-        .AddMethod("AddItemToBack", UIItemInterfaceProxy_AddItemToBack, "xs")
-        .AddMethod("RemoveAllItems", UIItemInterfaceProxy_RemoveAllItems, "x")
-        .AddMethod("GetItemsPerPage", UIItemInterfaceProxy_GetItemsPerPage, "x");
+        {"GetUIPropertyBool", UIItemInterfaceProxy_GetUIPropertyBool, "xn"},
+        {"GetUIPropertyString", UIItemInterfaceProxy_GetUIPropertyString, "xn"},
+        {"SetUIPropertyInt", UIItemInterfaceProxy_SetUIPropertyInt, "xnn"},
+        {"SetUIPropertyBool", UIItemInterfaceProxy_SetUIPropertyBool, "xbn"},
+        {"SetUIPropertyString", UIItemInterfaceProxy_SetUIPropertyString, "xsn"},
+        {"AddItemToBack", UIItemInterfaceProxy_AddItemToBack, "xs"},
+        {"RemoveAllItems", UIItemInterfaceProxy_RemoveAllItems, "x"},
+        {"GetItemsPerPage", UIItemInterfaceProxy_GetItemsPerPage, "x"},
+    };
+    ScriptAddMethods(handle, kUIItemInterfaceProxyMethods);
 }

@@ -7,6 +7,7 @@
 #include "frontend/UpgradeBar.h"
 #include "frontend/UpgradeMenu.h"
 #include "frontend/UpgradePoint.h"
+#include "script/ScriptMethodRow.h"
 
 #include <cstddef>
 
@@ -48,161 +49,158 @@ SQInteger AddHeld(HSQUIRRELVM vm, Holder& holder, Item& item)
 // read nothing else.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-#define MEMBER(Type, name, kind) ScriptVarMember(#name, kind, offsetof(Type, name))
-#define NESTED(Type, name, nestedClass)                                                                      \
-    ScriptVarNested(#name, kScriptVarEmbedded, nestedClass, offsetof(Type, name))
 
 const ScriptVarDesc kPopUpWindowMembers[] = {
-    MEMBER(PopUpWindow, x, kScriptVarInt),
-    MEMBER(PopUpWindow, y, kScriptVarInt),
-    MEMBER(PopUpWindow, PanDirection, kScriptVarInt),
-    MEMBER(PopUpWindow, width, kScriptVarInt),
-    MEMBER(PopUpWindow, height, kScriptVarInt),
-    MEMBER(PopUpWindow, Rotation, kScriptVarFloat),
-    MEMBER(PopUpWindow, Scale, kScriptVarFloat),
-    NESTED(PopUpWindow, Color, kColour),
-    NESTED(PopUpWindow, TitleColor, kColour),
-    NESTED(PopUpWindow, WorthColor, kColour),
-    MEMBER(PopUpWindow, StartAlpha, kScriptVarInt),
-    MEMBER(PopUpWindow, EndAlpha, kScriptVarInt),
-    NESTED(PopUpWindow, TopImage, kAnimSprite),
-    NESTED(PopUpWindow, MiddleImage, kAnimSprite),
-    NESTED(PopUpWindow, BottomImage, kAnimSprite),
-    NESTED(PopUpWindow, ButtonToPress, kAnimSprite),
-    NESTED(PopUpWindow, DisplayImage, kSprite),
-    NESTED(PopUpWindow, BackgroundDisplayImage, kSprite),
-    NESTED(PopUpWindow, TextBoxParams, kSprite),
-    MEMBER(PopUpWindow, State, kScriptVarInt),
-    MEMBER(PopUpWindow, TriggerForBackgroundExpanding, kScriptVarFloat),
-    MEMBER(PopUpWindow, TriggerForIconFadein, kScriptVarFloat),
-    MEMBER(PopUpWindow, TriggerForText, kScriptVarFloat),
-    MEMBER(PopUpWindow, TriggerForDisappear, kScriptVarFloat),
-    MEMBER(PopUpWindow, Cancel, kScriptVarInt),
-    NESTED(PopUpWindow, ProgressBar, kAnimSprite),
-    NESTED(PopUpWindow, ProgressBarOld, kAnimSprite),
-    NESTED(PopUpWindow, ProgressBarNew, kAnimSprite),
-    NESTED(PopUpWindow, FrontFrameProgressBar, kAnimSprite),
-    NESTED(PopUpWindow, MidFrameProgressBar, kAnimSprite),
-    NESTED(PopUpWindow, BackFrameProgressBar, kAnimSprite),
-    MEMBER(PopUpWindow, RealWidth, kScriptVarFloat),
-    MEMBER(PopUpWindow, ShowProgressBar, kScriptVarInt),
-    NESTED(PopUpWindow, MaxSizeofACharacter, kVec2),
-    MEMBER(PopUpWindow, ProgressBarXFactor, kScriptVarFloat),
-    MEMBER(PopUpWindow, NextRankYFactor, kScriptVarFloat),
-    MEMBER(PopUpWindow, ProgressBarInsideXFactor, kScriptVarFloat),
+    PENDREL_MEMBER_ROW(PopUpWindow, x),
+    PENDREL_MEMBER_ROW(PopUpWindow, y),
+    PENDREL_MEMBER_ROW(PopUpWindow, PanDirection),
+    PENDREL_MEMBER_ROW(PopUpWindow, width),
+    PENDREL_MEMBER_ROW(PopUpWindow, height),
+    PENDREL_MEMBER_ROW(PopUpWindow, Rotation),
+    PENDREL_MEMBER_ROW(PopUpWindow, Scale),
+    PENDREL_MEMBER_ROW(PopUpWindow, Color),
+    PENDREL_MEMBER_ROW(PopUpWindow, TitleColor),
+    PENDREL_MEMBER_ROW(PopUpWindow, WorthColor),
+    PENDREL_MEMBER_ROW(PopUpWindow, StartAlpha),
+    PENDREL_MEMBER_ROW(PopUpWindow, EndAlpha),
+    PENDREL_MEMBER_ROW(PopUpWindow, TopImage),
+    PENDREL_MEMBER_ROW(PopUpWindow, MiddleImage),
+    PENDREL_MEMBER_ROW(PopUpWindow, BottomImage),
+    PENDREL_MEMBER_ROW(PopUpWindow, ButtonToPress),
+    PENDREL_MEMBER_ROW(PopUpWindow, DisplayImage),
+    PENDREL_MEMBER_ROW(PopUpWindow, BackgroundDisplayImage),
+    PENDREL_MEMBER_ROW(PopUpWindow, TextBoxParams),
+    PENDREL_MEMBER_ROW(PopUpWindow, State),
+    PENDREL_MEMBER_ROW(PopUpWindow, TriggerForBackgroundExpanding),
+    PENDREL_MEMBER_ROW(PopUpWindow, TriggerForIconFadein),
+    PENDREL_MEMBER_ROW(PopUpWindow, TriggerForText),
+    PENDREL_MEMBER_ROW(PopUpWindow, TriggerForDisappear),
+    PENDREL_MEMBER_ROW(PopUpWindow, Cancel),
+    PENDREL_MEMBER_ROW(PopUpWindow, ProgressBar),
+    PENDREL_MEMBER_ROW(PopUpWindow, ProgressBarOld),
+    PENDREL_MEMBER_ROW(PopUpWindow, ProgressBarNew),
+    PENDREL_MEMBER_ROW(PopUpWindow, FrontFrameProgressBar),
+    PENDREL_MEMBER_ROW(PopUpWindow, MidFrameProgressBar),
+    PENDREL_MEMBER_ROW(PopUpWindow, BackFrameProgressBar),
+    PENDREL_MEMBER_ROW(PopUpWindow, RealWidth),
+    PENDREL_MEMBER_ROW(PopUpWindow, ShowProgressBar),
+    PENDREL_MEMBER_ROW(PopUpWindow, MaxSizeofACharacter),
+    PENDREL_MEMBER_ROW(PopUpWindow, ProgressBarXFactor),
+    PENDREL_MEMBER_ROW(PopUpWindow, NextRankYFactor),
+    PENDREL_MEMBER_ROW(PopUpWindow, ProgressBarInsideXFactor),
     ScriptVarEnd(),
 };
 
 const ScriptVarDesc kUpgradePointMembers[] = {
-    MEMBER(UpgradePoint, Cost, kScriptVarInt),
-    MEMBER(UpgradePoint, State, kScriptVarInt),
-    NESTED(UpgradePoint, PointImage, kAnimSprite),
-    NESTED(UpgradePoint, TopImage, kAnimSprite),
-    NESTED(UpgradePoint, MiddleImage, kAnimSprite),
-    NESTED(UpgradePoint, BottomImage, kAnimSprite),
-    MEMBER(UpgradePoint, StartAlpha, kScriptVarInt),
-    MEMBER(UpgradePoint, EndAlpha, kScriptVarInt),
+    PENDREL_MEMBER_ROW(UpgradePoint, Cost),
+    PENDREL_MEMBER_ROW(UpgradePoint, State),
+    PENDREL_MEMBER_ROW(UpgradePoint, PointImage),
+    PENDREL_MEMBER_ROW(UpgradePoint, TopImage),
+    PENDREL_MEMBER_ROW(UpgradePoint, MiddleImage),
+    PENDREL_MEMBER_ROW(UpgradePoint, BottomImage),
+    PENDREL_MEMBER_ROW(UpgradePoint, StartAlpha),
+    PENDREL_MEMBER_ROW(UpgradePoint, EndAlpha),
     ScriptVarEnd(),
 };
 
 const ScriptVarDesc kUpgradeBarMembers[] = {
-    MEMBER(UpgradeBar, x, kScriptVarInt),
-    MEMBER(UpgradeBar, y, kScriptVarInt),
-    MEMBER(UpgradeBar, CurrentlySelected, kScriptVarInt),
-    MEMBER(UpgradeBar, TempSelected, kScriptVarInt),
-    NESTED(UpgradeBar, Icon, kSprite),
-    NESTED(UpgradeBar, IconGlow, kSprite),
-    NESTED(UpgradeBar, LeftArrow, kAnimSprite),
-    NESTED(UpgradeBar, RightArrow, kAnimSprite),
-    NESTED(UpgradeBar, Cross, kAnimSprite),
-    MEMBER(UpgradeBar, StartAlpha, kScriptVarInt),
-    MEMBER(UpgradeBar, EndAlpha, kScriptVarInt),
-    MEMBER(UpgradeBar, LenthOfBar, kScriptVarInt),
+    PENDREL_MEMBER_ROW(UpgradeBar, x),
+    PENDREL_MEMBER_ROW(UpgradeBar, y),
+    PENDREL_MEMBER_ROW(UpgradeBar, CurrentlySelected),
+    PENDREL_MEMBER_ROW(UpgradeBar, TempSelected),
+    PENDREL_MEMBER_ROW(UpgradeBar, Icon),
+    PENDREL_MEMBER_ROW(UpgradeBar, IconGlow),
+    PENDREL_MEMBER_ROW(UpgradeBar, LeftArrow),
+    PENDREL_MEMBER_ROW(UpgradeBar, RightArrow),
+    PENDREL_MEMBER_ROW(UpgradeBar, Cross),
+    PENDREL_MEMBER_ROW(UpgradeBar, StartAlpha),
+    PENDREL_MEMBER_ROW(UpgradeBar, EndAlpha),
+    PENDREL_MEMBER_ROW(UpgradeBar, LenthOfBar),
     ScriptVarEnd(),
 };
 
 const ScriptVarDesc kUpgradeMenuMembers[] = {
-    MEMBER(UpgradeMenu, x, kScriptVarInt),
-    MEMBER(UpgradeMenu, y, kScriptVarInt),
-    MEMBER(UpgradeMenu, width, kScriptVarInt),
-    MEMBER(UpgradeMenu, height, kScriptVarInt),
-    MEMBER(UpgradeMenu, CurrentlySelected, kScriptVarInt),
-    NESTED(UpgradeMenu, SelectedImage, kSprite),
-    NESTED(UpgradeMenu, SingleBackgroundImage, kSprite),
-    NESTED(UpgradeMenu, TopBackGroundImage, kSprite),
-    NESTED(UpgradeMenu, BottomBackGroundImage, kSprite),
-    NESTED(UpgradeMenu, MiddleBackGroundImage, kSprite),
-    NESTED(UpgradeMenu, UpArrow, kSprite),
-    NESTED(UpgradeMenu, DownArrow, kSprite),
-    NESTED(UpgradeMenu, Callout, kSprite),
-    MEMBER(UpgradeMenu, YOffset, kScriptVarInt),
-    MEMBER(UpgradeMenu, UnSpentPoints, kScriptVarInt),
-    MEMBER(UpgradeMenu, FrameScaleX, kScriptVarFloat),
-    MEMBER(UpgradeMenu, FrameScaleY, kScriptVarFloat),
-    MEMBER(UpgradeMenu, FrameOffsetX, kScriptVarInt),
-    MEMBER(UpgradeMenu, FrameOffsetY, kScriptVarInt),
-    MEMBER(UpgradeMenu, SpacingBasedOnHeight, kScriptVarFloat),
-    MEMBER(UpgradeMenu, StartingState, kScriptVarInt),
-    MEMBER(UpgradeMenu, FirstAlign, kScriptVarInt),
-    MEMBER(UpgradeMenu, MouseOverRide, kScriptVarInt),
+    PENDREL_MEMBER_ROW(UpgradeMenu, x),
+    PENDREL_MEMBER_ROW(UpgradeMenu, y),
+    PENDREL_MEMBER_ROW(UpgradeMenu, width),
+    PENDREL_MEMBER_ROW(UpgradeMenu, height),
+    PENDREL_MEMBER_ROW(UpgradeMenu, CurrentlySelected),
+    PENDREL_MEMBER_ROW(UpgradeMenu, SelectedImage),
+    PENDREL_MEMBER_ROW(UpgradeMenu, SingleBackgroundImage),
+    PENDREL_MEMBER_ROW(UpgradeMenu, TopBackGroundImage),
+    PENDREL_MEMBER_ROW(UpgradeMenu, BottomBackGroundImage),
+    PENDREL_MEMBER_ROW(UpgradeMenu, MiddleBackGroundImage),
+    PENDREL_MEMBER_ROW(UpgradeMenu, UpArrow),
+    PENDREL_MEMBER_ROW(UpgradeMenu, DownArrow),
+    PENDREL_MEMBER_ROW(UpgradeMenu, Callout),
+    PENDREL_MEMBER_ROW(UpgradeMenu, YOffset),
+    PENDREL_MEMBER_ROW(UpgradeMenu, UnSpentPoints),
+    PENDREL_MEMBER_ROW(UpgradeMenu, FrameScaleX),
+    PENDREL_MEMBER_ROW(UpgradeMenu, FrameScaleY),
+    PENDREL_MEMBER_ROW(UpgradeMenu, FrameOffsetX),
+    PENDREL_MEMBER_ROW(UpgradeMenu, FrameOffsetY),
+    PENDREL_MEMBER_ROW(UpgradeMenu, SpacingBasedOnHeight),
+    PENDREL_MEMBER_ROW(UpgradeMenu, StartingState),
+    PENDREL_MEMBER_ROW(UpgradeMenu, FirstAlign),
+    PENDREL_MEMBER_ROW(UpgradeMenu, MouseOverRide),
     ScriptVarEnd(),
 };
 
 const ScriptVarDesc kPlayerInfoMembers[] = {
-    MEMBER(PlayerInfo, x, kScriptVarInt),
-    MEMBER(PlayerInfo, y, kScriptVarInt),
-    NESTED(PlayerInfo, ScoreMultiplerImage, kAnimSprite),
-    NESTED(PlayerInfo, ScoreMultiplerFrame, kAnimSprite),
-    MEMBER(PlayerInfo, RenderScoreMultipler, kScriptVarInt),
-    NESTED(PlayerInfo, PulseImage, kSprite),
-    NESTED(PlayerInfo, RightScoreMultiplerFrame, kAnimSprite),
-    NESTED(PlayerInfo, DragonIcon, kAnimSprite),
-    NESTED(PlayerInfo, UnSpentPointsSymbol, kAnimSprite),
-    NESTED(PlayerInfo, FireBar, kAnimSprite),
-    NESTED(PlayerInfo, FireBarBackground, kAnimSprite),
-    NESTED(PlayerInfo, FireBarFrontCap, kAnimSprite),
-    NESTED(PlayerInfo, FireBarMiddle, kAnimSprite),
-    NESTED(PlayerInfo, FireBarBackCap, kAnimSprite),
-    NESTED(PlayerInfo, FireBarRightFrontCap, kAnimSprite),
-    NESTED(PlayerInfo, FireBarRightBackCap, kAnimSprite),
-    NESTED(PlayerInfo, PowerUpSymbol, kAnimSprite),
-    NESTED(PlayerInfo, PowerUpSymbolFrame, kAnimSprite),
-    NESTED(PlayerInfo, RightPowerUpSymbolFrame, kAnimSprite),
-    NESTED(PlayerInfo, TextPosition, kVec2),
-    NESTED(PlayerInfo, BarAndScoreOffset, kVec2),
-    NESTED(PlayerInfo, PowerUpOffset, kVec2),
-    NESTED(PlayerInfo, Color, kColour),
-    NESTED(PlayerInfo, Text, kBasicText),
-    MEMBER(PlayerInfo, TextAlign, kScriptVarInt),
-    MEMBER(PlayerInfo, RealBarWidth, kScriptVarFloat),
-    MEMBER(PlayerInfo, RealBarX, kScriptVarInt),
-    MEMBER(PlayerInfo, ShowPowerUp, kScriptVarInt),
-    MEMBER(PlayerInfo, ShowUnspeantPoints, kScriptVarInt),
-    MEMBER(PlayerInfo, Rank, kScriptVarInt),
-    MEMBER(PlayerInfo, IsMoving, kScriptVarInt),
-    MEMBER(PlayerInfo, StartIndex, kScriptVarInt),
-    MEMBER(PlayerInfo, EndIndex, kScriptVarInt),
-    MEMBER(PlayerInfo, TimePassed, kScriptVarFloat),
-    MEMBER(PlayerInfo, TimeTrigger, kScriptVarFloat),
-    NESTED(PlayerInfo, StartColor, kColour),
-    NESTED(PlayerInfo, EndColor, kColour),
-    NESTED(PlayerInfo, PlayerTextPosition, kVec2),
-    MEMBER(PlayerInfo, ShowMultipler, kScriptVarInt),
+    PENDREL_MEMBER_ROW(PlayerInfo, x),
+    PENDREL_MEMBER_ROW(PlayerInfo, y),
+    PENDREL_MEMBER_ROW(PlayerInfo, ScoreMultiplerImage),
+    PENDREL_MEMBER_ROW(PlayerInfo, ScoreMultiplerFrame),
+    PENDREL_MEMBER_ROW(PlayerInfo, RenderScoreMultipler),
+    PENDREL_MEMBER_ROW(PlayerInfo, PulseImage),
+    PENDREL_MEMBER_ROW(PlayerInfo, RightScoreMultiplerFrame),
+    PENDREL_MEMBER_ROW(PlayerInfo, DragonIcon),
+    PENDREL_MEMBER_ROW(PlayerInfo, UnSpentPointsSymbol),
+    PENDREL_MEMBER_ROW(PlayerInfo, FireBar),
+    PENDREL_MEMBER_ROW(PlayerInfo, FireBarBackground),
+    PENDREL_MEMBER_ROW(PlayerInfo, FireBarFrontCap),
+    PENDREL_MEMBER_ROW(PlayerInfo, FireBarMiddle),
+    PENDREL_MEMBER_ROW(PlayerInfo, FireBarBackCap),
+    PENDREL_MEMBER_ROW(PlayerInfo, FireBarRightFrontCap),
+    PENDREL_MEMBER_ROW(PlayerInfo, FireBarRightBackCap),
+    PENDREL_MEMBER_ROW(PlayerInfo, PowerUpSymbol),
+    PENDREL_MEMBER_ROW(PlayerInfo, PowerUpSymbolFrame),
+    PENDREL_MEMBER_ROW(PlayerInfo, RightPowerUpSymbolFrame),
+    PENDREL_MEMBER_ROW(PlayerInfo, TextPosition),
+    PENDREL_MEMBER_ROW(PlayerInfo, BarAndScoreOffset),
+    PENDREL_MEMBER_ROW(PlayerInfo, PowerUpOffset),
+    PENDREL_MEMBER_ROW(PlayerInfo, Color),
+    PENDREL_MEMBER_ROW(PlayerInfo, Text),
+    PENDREL_MEMBER_ROW(PlayerInfo, TextAlign),
+    PENDREL_MEMBER_ROW(PlayerInfo, RealBarWidth),
+    PENDREL_MEMBER_ROW(PlayerInfo, RealBarX),
+    PENDREL_MEMBER_ROW(PlayerInfo, ShowPowerUp),
+    PENDREL_MEMBER_ROW(PlayerInfo, ShowUnspeantPoints),
+    PENDREL_MEMBER_ROW(PlayerInfo, Rank),
+    PENDREL_MEMBER_ROW(PlayerInfo, IsMoving),
+    PENDREL_MEMBER_ROW(PlayerInfo, StartIndex),
+    PENDREL_MEMBER_ROW(PlayerInfo, EndIndex),
+    PENDREL_MEMBER_ROW(PlayerInfo, TimePassed),
+    PENDREL_MEMBER_ROW(PlayerInfo, TimeTrigger),
+    PENDREL_MEMBER_ROW(PlayerInfo, StartColor),
+    PENDREL_MEMBER_ROW(PlayerInfo, EndColor),
+    PENDREL_MEMBER_ROW(PlayerInfo, PlayerTextPosition),
+    PENDREL_MEMBER_ROW(PlayerInfo, ShowMultipler),
     ScriptVarEnd(),
 };
 
 const ScriptVarDesc kLeaderBoardMembers[] = {
-    MEMBER(LeaderBoard, x, kScriptVarInt),
-    MEMBER(LeaderBoard, y, kScriptVarInt),
-    ScriptVarNested("Menu", kScriptVarEmbedded, "Menu", offsetof(LeaderBoard, menu)),
-    MEMBER(LeaderBoard, CurrentPage, kScriptVarInt),
-    MEMBER(LeaderBoard, MaxPage, kScriptVarInt),
-    MEMBER(LeaderBoard, m_MaxNumberOfRecords, kScriptVarInt),
-    MEMBER(LeaderBoard, Waiting, kScriptVarInt),
-    MEMBER(LeaderBoard, CurrentSection, kScriptVarInt),
-    MEMBER(LeaderBoard, ButtonsPerPage, kScriptVarInt),
-    MEMBER(LeaderBoard, MaxPagesForwholeboard, kScriptVarInt),
-    MEMBER(LeaderBoard, OnBoard, kScriptVarInt),
+    PENDREL_MEMBER_ROW(LeaderBoard, x),
+    PENDREL_MEMBER_ROW(LeaderBoard, y),
+    PENDREL_MEMBER_ROW_AS("Menu", LeaderBoard, menu),
+    PENDREL_MEMBER_ROW(LeaderBoard, CurrentPage),
+    PENDREL_MEMBER_ROW(LeaderBoard, MaxPage),
+    PENDREL_MEMBER_ROW(LeaderBoard, m_MaxNumberOfRecords),
+    PENDREL_MEMBER_ROW(LeaderBoard, Waiting),
+    PENDREL_MEMBER_ROW(LeaderBoard, CurrentSection),
+    PENDREL_MEMBER_ROW(LeaderBoard, ButtonsPerPage),
+    PENDREL_MEMBER_ROW(LeaderBoard, MaxPagesForwholeboard),
+    PENDREL_MEMBER_ROW(LeaderBoard, OnBoard),
     ScriptVarEnd(),
 };
 #pragma GCC diagnostic pop
@@ -211,13 +209,13 @@ void RegisterLeaderBoard(HSQUIRRELVM vm)
 {
     using L = LeaderBoard;
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kLeaderBoardClass, sizeof(L), kLeaderBoardMembers, ElementScriptConstruct<L>)
-        .AddMethod("SetElements", ScriptCommand<&L::SetElements>, "xx")
-        .AddMethod("SetUpMenu", ScriptCommand<&L::SetUpMenu>, "xii")
-        .AddMethod("Input", ScriptCommand<&L::Input, L>, "xi")
-        .AddMethod("Update", ScriptCommand<&L::Update, L>, "xn")
-        .AddMethod("Render", ScriptCommand<&L::Render, L>, "x")
-        .AddMethod("Init", ScriptCommand<&L::Init, L>, "x");
+    ScriptBindClass(handle, vm, kLeaderBoardClass, sizeof(L), kLeaderBoardMembers, ElementScriptConstruct<L>);
+    static const ScriptMethodRow kLeaderBoardMethods[] = {
+        ScriptTypedCommand<&L::SetElements>("SetElements"), ScriptTypedCommand<&L::SetUpMenu>("SetUpMenu"),
+        ScriptTypedCommand<&L::Input, L>("Input"),          ScriptTypedCommand<&L::Update, L>("Update"),
+        ScriptTypedCommand<&L::Render, L>("Render"),        ScriptTypedCommand<&L::Init, L>("Init"),
+    };
+    ScriptAddMethods(handle, kLeaderBoardMethods);
 }
 
 void RegisterPopUpWindow(HSQUIRRELVM vm)
@@ -225,16 +223,19 @@ void RegisterPopUpWindow(HSQUIRRELVM vm)
     using W = PopUpWindow;
     constexpr const char* N = kPopUpWindowClass;
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, N, sizeof(W), kPopUpWindowMembers, ElementScriptConstruct<W>)
-        .AddMethod("SetDecription", ScriptCommand<&W::SetDecription, W>, "xs")
-        .AddMethod("SetTitle", ScriptCommand<&W::SetTitle, W>, "xs")
-        .AddMethod("SetWorth", ScriptCommand<&W::SetWorth, W>, "xs")
-        .AddMethod("SetNextRank", ScriptCommand<&W::SetNextRank, W>, "xs")
-        .AddMethod("SetFont", ScriptCommandMakingTextures<&W::SetFont, W>, "xs")
-        .AddMethod("AutoAlignComponents", ScriptCommand<&W::AutoAlignComponents, W>, "x")
-        .AddMethod("Update", ScriptCommand<&W::Update, W>, "xn")
-        .AddMethod("Render", ScriptCommand<&W::Render, W>, "x")
-        .AddMethod("Init", ScriptCommand<&W::Init, W>, "x");
+    ScriptBindClass(handle, vm, N, sizeof(W), kPopUpWindowMembers, ElementScriptConstruct<W>);
+    static const ScriptMethodRow kPopUpWindowMethods[] = {
+        ScriptTypedCommand<&W::SetDecription, W>("SetDecription"),
+        ScriptTypedCommand<&W::SetTitle, W>("SetTitle"),
+        ScriptTypedCommand<&W::SetWorth, W>("SetWorth"),
+        ScriptTypedCommand<&W::SetNextRank, W>("SetNextRank"),
+        {"SetFont", ScriptCommandMakingTextures<&W::SetFont, W>, "xs"},
+        ScriptTypedCommand<&W::AutoAlignComponents, W>("AutoAlignComponents"),
+        ScriptTypedCommand<&W::Update, W>("Update"),
+        ScriptTypedCommand<&W::Render, W>("Render"),
+        ScriptTypedCommand<&W::Init, W>("Init"),
+    };
+    ScriptAddMethods(handle, kPopUpWindowMethods);
 }
 
 void RegisterUpgrades(HSQUIRRELVM vm)
@@ -244,37 +245,49 @@ void RegisterUpgrades(HSQUIRRELVM vm)
     using M = UpgradeMenu;
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, kUpgradePointClass, sizeof(P), kUpgradePointMembers,
-                    ElementScriptConstruct<P>)
-        .AddMethod("Update", ScriptCommand<&P::Update, P>, "xn")
-        .AddMethod("Render", ScriptCommand<&P::Render, P>, "x");
-    ScriptBindClass(handle, vm, kUpgradeBarClass, sizeof(B), kUpgradeBarMembers, ElementScriptConstruct<B>)
-        .AddMethod("AddPoint", ScriptMethod<AddHeld<B, P, &B::AddPoint>>, "xx")
-        .AddMethod("AutoAlignBar", ScriptCommand<&B::AutoAlignBar, B>, "x")
-        .AddMethod("Update", ScriptCommand<&B::Update, B>, "xn")
-        .AddMethod("Render", ScriptCommand<&B::Render, B>, "x");
-    ScriptBindClass(handle, vm, kUpgradeMenuClass, sizeof(M), kUpgradeMenuMembers, ElementScriptConstruct<M>)
-        .AddMethod("AddBar", ScriptMethod<AddHeld<M, B, &M::AddBar>>, "xx")
-        .AddMethod("Input", ScriptCommand<&M::Input, M>, "xi")
-        .AddMethod("ReCalculateAvailablePoints", ScriptCommand<&M::ReCalculateAvailablePoints, M>, "xi")
-        .AddMethod("CheckIfThereAreAnyPoints", ScriptMethod<&M::CheckIfThereAreAnyPoints>, "x")
-        .AddMethod("AutoAlignMenu", ScriptCommand<&M::AutoAlignMenu, M>, "x")
-        .AddMethod("IncreaseAllByOne", ScriptCommand<&M::IncreaseAllByOne, M>, "x")
-        .AddMethod("Update", ScriptCommand<&M::Update, M>, "xn")
-        .AddMethod("Render", ScriptCommand<&M::Render, M>, "x");
+                    ElementScriptConstruct<P>);
+    static const ScriptMethodRow kUpgradePointMethods[] = {
+        ScriptTypedCommand<&P::Update, P>("Update"),
+        ScriptTypedCommand<&P::Render, P>("Render"),
+    };
+    ScriptAddMethods(handle, kUpgradePointMethods);
+    ScriptBindClass(handle, vm, kUpgradeBarClass, sizeof(B), kUpgradeBarMembers, ElementScriptConstruct<B>);
+    static const ScriptMethodRow kUpgradeBarMethods[] = {
+        {"AddPoint", ScriptMethod<AddHeld<B, P, &B::AddPoint>>, "xx"},
+        ScriptTypedCommand<&B::AutoAlignBar, B>("AutoAlignBar"),
+        ScriptTypedCommand<&B::Update, B>("Update"),
+        ScriptTypedCommand<&B::Render, B>("Render"),
+    };
+    ScriptAddMethods(handle, kUpgradeBarMethods);
+    ScriptBindClass(handle, vm, kUpgradeMenuClass, sizeof(M), kUpgradeMenuMembers, ElementScriptConstruct<M>);
+    static const ScriptMethodRow kUpgradeMenuMethods[] = {
+        {"AddBar", ScriptMethod<AddHeld<M, B, &M::AddBar>>, "xx"},
+        ScriptTypedCommand<&M::Input, M>("Input"),
+        ScriptTypedCommand<&M::ReCalculateAvailablePoints, M>("ReCalculateAvailablePoints"),
+        PENDREL_METHOD_ROW(M, CheckIfThereAreAnyPoints),
+        ScriptTypedCommand<&M::AutoAlignMenu, M>("AutoAlignMenu"),
+        ScriptTypedCommand<&M::IncreaseAllByOne, M>("IncreaseAllByOne"),
+        ScriptTypedCommand<&M::Update, M>("Update"),
+        ScriptTypedCommand<&M::Render, M>("Render"),
+    };
+    ScriptAddMethods(handle, kUpgradeMenuMethods);
 }
 
 void RegisterPlayerInfo(HSQUIRRELVM vm)
 {
     using I = PlayerInfo;
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kPlayerInfoClass, sizeof(I), kPlayerInfoMembers, ElementScriptConstruct<I>)
-        .AddMethod("SetScore", ScriptCommand<&I::SetScore, I>, "xs")
-        .AddMethod("SetPlayerName", ScriptCommand<&I::SetPlayerName, I>, "xs")
-        .AddMethod("SetFont", ScriptCommandMakingTextures<&I::SetFont, I>, "xs")
-        .AddMethod("SetPlayerFont", ScriptCommandMakingTextures<&I::SetPlayerFont, I>, "xs")
-        .AddMethod("AutoAlignComponents", ScriptCommand<&I::AutoAlignComponents, I>, "xi")
-        .AddMethod("Update", ScriptCommand<&I::Update, I>, "xn")
-        .AddMethod("Render", ScriptCommand<&I::Render, I>, "x");
+    ScriptBindClass(handle, vm, kPlayerInfoClass, sizeof(I), kPlayerInfoMembers, ElementScriptConstruct<I>);
+    static const ScriptMethodRow kPlayerInfoMethods[] = {
+        ScriptTypedCommand<&I::SetScore, I>("SetScore"),
+        ScriptTypedCommand<&I::SetPlayerName, I>("SetPlayerName"),
+        {"SetFont", ScriptCommandMakingTextures<&I::SetFont, I>, "xs"},
+        {"SetPlayerFont", ScriptCommandMakingTextures<&I::SetPlayerFont, I>, "xs"},
+        ScriptTypedCommand<&I::AutoAlignComponents, I>("AutoAlignComponents"),
+        ScriptTypedCommand<&I::Update, I>("Update"),
+        ScriptTypedCommand<&I::Render, I>("Render"),
+    };
+    ScriptAddMethods(handle, kPlayerInfoMethods);
 }
 } // namespace
 

@@ -106,13 +106,16 @@ SQInteger GetScratchScreenElement(HSQUIRRELVM vm, const Manager& manager, const 
 void RegisterScreenElementManagerScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kClass, sizeof(Manager), kManagerMembers, ScriptConstructDefault<Manager>)
-        .AddMethod("Load", ScriptMethod<Load>, "xss.", -3)
-        .AddMethod("SetScreenProperties", ScriptCommand<&Manager::SetScreenProperties>, "xnnnn")
-        .AddMethod("GetScreenWidthAndHeight", ScriptMethod<GetScreenWidthAndHeight>, "xx")
-        .AddMethod("GetScreenPosition", ScriptMethod<GetScreenPosition>, "xx")
-        .AddMethod("GetAspectRatio", ScriptMethod<&Manager::GetAspectRatio>, "x")
-        .AddMethod("GetScreenElementData", ScriptMethod<GetScreenElementData>, "xxsn")
-        .AddMethod("GetAnimScreenElementData", ScriptCommand<GetAnimScreenElementData>, "xxs")
-        .AddMethod("GetScratchScreenElement", ScriptMethod<GetScratchScreenElement>, "xsi");
+    ScriptBindClass(handle, vm, kClass, sizeof(Manager), kManagerMembers, ScriptConstructDefault<Manager>);
+    static const ScriptMethodRow kMethods[] = {
+        {"Load", ScriptMethod<Load>, "xss.", -3},
+        {"SetScreenProperties", ScriptCommand<&Manager::SetScreenProperties>, "xnnnn"},
+        {"GetScreenWidthAndHeight", ScriptMethod<GetScreenWidthAndHeight>, "xx"},
+        {"GetScreenPosition", ScriptMethod<GetScreenPosition>, "xx"},
+        PENDREL_METHOD_ROW(Manager, GetAspectRatio),
+        {"GetScreenElementData", ScriptMethod<GetScreenElementData>, "xxsn"},
+        ScriptTypedCommand<GetAnimScreenElementData>("GetAnimScreenElementData"),
+        {"GetScratchScreenElement", ScriptMethod<GetScratchScreenElement>, "xsi"},
+    };
+    ScriptAddMethods(handle, kMethods);
 }

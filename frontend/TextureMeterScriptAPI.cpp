@@ -1,5 +1,6 @@
 #include "frontend/TextureMeterScriptAPI.h"
 
+#include "frontend/ElementScriptAPI.h"
 #include "frontend/TextureMeter.h"
 #include "script/ScriptMethodRow.h"
 
@@ -17,12 +18,12 @@ constexpr const char* kClass = "TextureMeter";
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 const ScriptVarDesc kMeterMembers[] = {
-    ScriptVarNested("Background", kScriptVarEmbedded, "Sprite", offsetof(TextureMeter, Background)),
-    ScriptVarNested("Bar", kScriptVarEmbedded, "AnimSprite", offsetof(TextureMeter, Bar)),
-    ScriptVarNested("Foreground", kScriptVarEmbedded, "Sprite", offsetof(TextureMeter, Foreground)),
-    ScriptVarNested("BarMask", kScriptVarEmbedded, "Sprite", offsetof(TextureMeter, BarMask)),
-    ScriptVarMember("BarValue", kScriptVarFloat, offsetof(TextureMeter, BarValue)),
-    ScriptVarMember("Type", kScriptVarInt, offsetof(TextureMeter, Type)),
+    PENDREL_MEMBER_ROW(TextureMeter, Background),
+    PENDREL_MEMBER_ROW(TextureMeter, Bar),
+    PENDREL_MEMBER_ROW(TextureMeter, Foreground),
+    PENDREL_MEMBER_ROW(TextureMeter, BarMask),
+    PENDREL_MEMBER_ROW(TextureMeter, BarValue),
+    PENDREL_MEMBER_ROW(TextureMeter, Type),
     ScriptVarConstantValue("TEXTURE_METER_TYPE_HORIZONTAL_LEFT", TEXTURE_METER_TYPE_HORIZONTAL_LEFT),
     ScriptVarConstantValue("TEXTURE_METER_TYPE_HORIZONTAL_RIGHT", TEXTURE_METER_TYPE_HORIZONTAL_RIGHT),
     ScriptVarConstantValue("TEXTURE_METER_TYPE_VERTICAL_UP", TEXTURE_METER_TYPE_VERTICAL_UP),
@@ -37,10 +38,13 @@ void RegisterTextureMeterScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
     ScriptBindClass(handle, vm, kClass, sizeof(TextureMeter), kMeterMembers,
-                    ScriptConstructDefault<TextureMeter>)
-        .AddMethod("Init", ScriptCommand<&TextureMeter::Init>, "x")
-        .AddMethod("Update", ScriptCommand<&TextureMeter::Update>, "xn")
+                    ScriptConstructDefault<TextureMeter>);
+    static const ScriptMethodRow kMethods[] = {
+        ScriptTypedCommand<&TextureMeter::Init>("Init"),
+        ScriptTypedCommand<&TextureMeter::Update>("Update"),
         // The number the script passes is not used.
-        .AddMethod("Render", ScriptCommand<&TextureMeter::Render>, "xn")
-        .AddMethod("Terminate", ScriptCommand<&TextureMeter::Terminate>, "x");
+        {"Render", ScriptCommand<&TextureMeter::Render>, "xn"},
+        ScriptTypedCommand<&TextureMeter::Terminate>("Terminate"),
+    };
+    ScriptAddMethods(handle, kMethods);
 }

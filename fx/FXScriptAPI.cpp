@@ -12,7 +12,6 @@
 #include <climits>
 
 PENDREL_SCRIPT_CLASS(FX, "FX");
-PENDREL_SCRIPT_CLASS(InterpDef, "InterpDef");
 PENDREL_SCRIPT_CLASS(Interp, "Interp");
 
 namespace
@@ -123,8 +122,11 @@ void RegisterFXScriptAPI(HSQUIRRELVM vm)
         PENDREL_METHOD_ROW(Interp, GetVatT),
     };
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "FX", sizeof(FX), kNoMembers, ScriptConstructDefault<FX>)
-        .AddStaticMethod("KillAllEffectsInstant", ScriptFunction<FX::KillAllEffectsInstant>);
+    ScriptBindClass(handle, vm, "FX", sizeof(FX), kNoMembers, ScriptConstructDefault<FX>);
+    static const ScriptMethodRow kFXStaticMethods[] = {
+        {"KillAllEffectsInstant", ScriptFunction<FX::KillAllEffectsInstant>, nullptr},
+    };
+    ScriptAddStaticMethods(handle, kFXStaticMethods);
     ScriptAddMethods(handle, kFXMethods);
     ScriptBindClass(handle, vm, "InterpDef", sizeof(InterpDef), kNoMembers,
                     ScriptConstructDefault<InterpDef>);

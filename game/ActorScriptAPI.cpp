@@ -333,9 +333,9 @@ const ScriptVarDesc* ActorMembers()
     static const ScriptVarDesc rows[] = {
         Actors::MatrixMember(),
         Actors::PositionMember(),
-        ScriptVarNested("m__velocity", kScriptVarEmbedded, "Vec3", Actors::OffsetOf(&sample.m__velocity)),
-        ScriptVarMember("m__fade", kScriptVarFloat, Actors::OffsetOf(&sample.m__fade)),
-        ScriptVarMember("m__netid", kScriptVarInt, Actors::OffsetOf(&sample.m__netid)),
+        PENDREL_MEMBER_ROW_OF(sample, m__velocity, Actors::OffsetOf),
+        PENDREL_MEMBER_ROW_OF(sample, m__fade, Actors::OffsetOf),
+        PENDREL_MEMBER_ROW_OF(sample, m__netid, Actors::OffsetOf),
         ScriptVarEnd(),
     };
     return rows;
@@ -366,34 +366,40 @@ void RegisterActorScriptAPI(HSQUIRRELVM vm)
     // A new VM starts a new game: its actors take parities from 1 again.
     g_actors.alternateToggle = 1;
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kActorClassName, sizeof(Actor), ActorMembers(), Actor_constructor)
-        .AddMethod("Created", ScriptCommand<EntityScriptRegister, Actor>, "x")
-        .AddMethod("Destroyed", ScriptCommand<EntityScriptUnregister, Actor>, "x");
+    ScriptBindClass(handle, vm, kActorClassName, sizeof(Actor), ActorMembers(), Actor_constructor);
+    static const ScriptMethodRow kRegistryMethods[] = {
+        ScriptTypedCommand<EntityScriptRegister, Actor>("Created"),
+        ScriptTypedCommand<EntityScriptUnregister, Actor>("Destroyed"),
+    };
+    ScriptAddMethods(handle, kRegistryMethods);
     constexpr ScriptMethodRow kStep[] = {ScriptFixedAnswerRow(kGameFixedAnswers, "Actor", "Step")};
     ScriptAddMethods(handle, kStep);
-    handle.AddMethod("SetGraphic", ScriptMethod<SetGraphic>, "xs")
-        .AddMethod("DoesHaveGraphic", ScriptMethod<DoesHaveGraphic>, "x")
-        .AddMethod("SetVisible", ScriptCommand<SetVisible>, "xb")
-        .AddMethod("SetAnimation", ScriptCommand<SetAnimation>, "xs")
-        .AddMethod("PlayAnimation", ScriptCommand<PlayAnimation>, "xb")
-        .AddMethod("SetIsAnimationLooped", ScriptCommand<SetIsAnimationLooped>, "xb")
-        .AddMethod("GetCurrentAnimationLength", ScriptMethod<AnimationLength>, "x")
-        .AddMethod("GetScale", ScriptMethod<GetScale>, "x")
-        .AddMethod("SetScale", ScriptCommand<SetScale>, "xn")
-        .AddMethod("SetScaleUV", ScriptCommand<SetScaleUV>, "xnn")
-        .AddMethod("SetOffsetUV", ScriptCommand<SetOffsetUV>, "xnn")
-        .AddMethod("SetRotateUV", ScriptCommand<SetRotateUV>, "xn")
-        .AddMethod("HideMesh", ScriptCommand<HideMesh>, "xsb")
-        .AddMethod("SetTexture", ScriptCommand<SetTexture>, "xss")
-        .AddMethod("SetAnimiationTextures", ScriptMethod<SetAnimiationTextures>, "xssnnx")
-        .AddMethod("GetSocketIndexByName", ScriptMethod<GetSocketIndexByName>, "xs")
-        .AddMethod("GetSocketMatrix", ScriptCommand<GetSocketMatrix>, "xix")
-        .AddMethod("GetSocketPosition", ScriptCommand<GetSocketPosition>, "xix")
-        .AddMethod("GetSocketMatWorldSpace", ScriptCommand<GetSocketMatWorldSpace>, "xsx")
-        .AddMethod("StepOnAlternateUpdates", ScriptCommand<StepOnAlternateUpdates>, "x")
-        .AddMethod("GetValidStepInterval", ScriptMethod<GetValidStepInterval>, "x")
-        .AddMethod("InertialessForce", ScriptCommand<&Entity::AddInertialessForce, Actor>, "xx")
-        .AddMethod("FaceXZ", ScriptCommand<FaceXZ>, "xnn")
-        .AddMethod("FaceXY", ScriptMethod<FaceXY>, "xnn");
+    static const ScriptMethodRow kActorMethods[] = {
+        {"SetGraphic", ScriptMethod<SetGraphic>, "xs"},
+        ScriptTypedMethod<DoesHaveGraphic>("DoesHaveGraphic"),
+        ScriptTypedCommand<SetVisible>("SetVisible"),
+        ScriptTypedCommand<SetAnimation>("SetAnimation"),
+        ScriptTypedCommand<PlayAnimation>("PlayAnimation"),
+        ScriptTypedCommand<SetIsAnimationLooped>("SetIsAnimationLooped"),
+        ScriptTypedMethod<AnimationLength>("GetCurrentAnimationLength"),
+        ScriptTypedMethod<GetScale>("GetScale"),
+        ScriptTypedCommand<SetScale>("SetScale"),
+        ScriptTypedCommand<SetScaleUV>("SetScaleUV"),
+        ScriptTypedCommand<SetOffsetUV>("SetOffsetUV"),
+        ScriptTypedCommand<SetRotateUV>("SetRotateUV"),
+        ScriptTypedCommand<HideMesh>("HideMesh"),
+        ScriptTypedCommand<SetTexture>("SetTexture"),
+        {"SetAnimiationTextures", ScriptMethod<SetAnimiationTextures>, "xssnnx"},
+        ScriptTypedMethod<GetSocketIndexByName>("GetSocketIndexByName"),
+        ScriptTypedCommand<GetSocketMatrix>("GetSocketMatrix"),
+        ScriptTypedCommand<GetSocketPosition>("GetSocketPosition"),
+        ScriptTypedCommand<GetSocketMatWorldSpace>("GetSocketMatWorldSpace"),
+        ScriptTypedCommand<StepOnAlternateUpdates>("StepOnAlternateUpdates"),
+        ScriptTypedMethod<GetValidStepInterval>("GetValidStepInterval"),
+        ScriptTypedCommand<&Entity::AddInertialessForce, Actor>("InertialessForce"),
+        ScriptTypedCommand<FaceXZ>("FaceXZ"),
+        {"FaceXY", ScriptMethod<FaceXY>, "xnn"},
+    };
+    ScriptAddMethods(handle, kActorMethods);
     InstanceTableAddNativeKind(kActorKind);
 }

@@ -326,17 +326,20 @@ void RegisterCollisionScriptAPI(HSQUIRRELVM vm)
 {
     CollisionSetReleaseFunction(ReleaseRecord);
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "Collision", 0, nullptr, nullptr)
-        .AddStaticMethod("InitAsGrid", Collision_InitAsGrid, ".nnnnnn")
-        .AddStaticMethod("InitIn3d", Collision_InitIn3d, ".n")
-        .AddStaticMethod("Shutdown", ScriptFunction<CollisionScriptShutdown>, ".")
-        .AddStaticMethod("RegisterSphereObject", Collision_RegisterSphereObject, "..sn")
-        .AddStaticMethod("RegisterSliceObject", Collision_RegisterSliceObject, "..snnn")
-        .AddStaticMethod("RegisterActorSphereObjects", Collision_RegisterActorSphereObjects, ".xs")
-        .AddStaticMethod("DeregisterActorSphereObjects", Collision_DeregisterActorSphereObjects, ".xs")
-        .AddStaticMethod("DeregisterObject", Collision_DeregisterObject, "..s")
-        .AddStaticMethod("Enable", Collision_Enable, "..s")
-        .AddStaticMethod("Disable", Collision_Disable, "..s")
-        .AddStaticMethod("RegisterCallback", ScriptFunction<RegisterCallback>, ".sssbn");
+    ScriptBindClass(handle, vm, "Collision", 0, nullptr, nullptr);
+    static const ScriptMethodRow kCollisionStaticMethods[] = {
+        {"InitAsGrid", Collision_InitAsGrid, ".nnnnnn"},
+        {"InitIn3d", Collision_InitIn3d, ".n"},
+        ScriptTypedFunction<CollisionScriptShutdown>("Shutdown"),
+        {"RegisterSphereObject", Collision_RegisterSphereObject, "..sn"},
+        {"RegisterSliceObject", Collision_RegisterSliceObject, "..snnn"},
+        {"RegisterActorSphereObjects", Collision_RegisterActorSphereObjects, ".xs"},
+        {"DeregisterActorSphereObjects", Collision_DeregisterActorSphereObjects, ".xs"},
+        {"DeregisterObject", Collision_DeregisterObject, "..s"},
+        {"Enable", Collision_Enable, "..s"},
+        {"Disable", Collision_Disable, "..s"},
+        ScriptTypedFunction<RegisterCallback>("RegisterCallback"),
+    };
+    ScriptAddStaticMethods(handle, kCollisionStaticMethods);
     ScriptAddStaticMethods(handle, kQuiet);
 }

@@ -91,10 +91,7 @@ public:
         return *sample;
     }
     // The members both classes show: the matrix, and its translation as a view.
-    static ScriptVarDesc MatrixMember()
-    {
-        return ScriptVarNested("m__matrix", kScriptVarEmbedded, "Mat4", OffsetOf(&Sample().m__matrix));
-    }
+    static ScriptVarDesc MatrixMember() { return PENDREL_MEMBER_ROW_OF(Sample(), m__matrix, OffsetOf); }
     static ScriptVarDesc PositionMember()
     {
         return ScriptVarNested("m__position", kScriptVarEmbedded, "Vec3", OffsetOf(&Sample().m__matrix[12]));

@@ -1,5 +1,6 @@
 #include "game/FireScriptAPI.h"
 
+#include "fx/FXScriptAPI.h"
 #include "game/FireAreas.h"
 #include "script/ScriptArguments.h"
 #include "script/ScriptMethodRow.h"
@@ -55,25 +56,18 @@ const ScriptMethodRow kGlobals[] = {
 };
 
 const ScriptVarDesc kPropertyMembers[] = {
-    ScriptVarMember("m_initialTemperature", kScriptVarFloat, offsetof(FireProperties, m_initialTemperature)),
-    ScriptVarMember("m_ignitionTemperature", kScriptVarFloat,
-                    offsetof(FireProperties, m_ignitionTemperature)),
-    ScriptVarMember("m_initialfuelamount", kScriptVarFloat, offsetof(FireProperties, m_initialfuelamount)),
-    ScriptVarNested("m_FuelRateVsTempInterpD", kScriptVarEmbedded, "InterpDef",
-                    offsetof(FireProperties, m_FuelRateVsTempInterpD)),
-    ScriptVarNested("m_BurnIntensityVsTempInterpD", kScriptVarEmbedded, "InterpDef",
-                    offsetof(FireProperties, m_BurnIntensityVsTempInterpD)),
-    ScriptVarMember("m_AffectRadius", kScriptVarFloat, offsetof(FireProperties, m_AffectRadius)),
-    ScriptVarMember("m_heatcopacity", kScriptVarFloat, offsetof(FireProperties, m_heatcopacity)),
-    ScriptVarMember("m_mass", kScriptVarFloat, offsetof(FireProperties, m_mass)),
-    ScriptVarNested("m_RadianceEnergyVsIntensityInterpD", kScriptVarEmbedded, "InterpDef",
-                    offsetof(FireProperties, m_RadianceEnergyVsIntensityInterpD)),
-    ScriptVarNested("m_TempDeltaVsDistanceInterpD", kScriptVarEmbedded, "InterpDef",
-                    offsetof(FireProperties, m_TempDeltaVsDistanceInterpD)),
-    ScriptVarNested("m_HeatLossVsTempInterpD", kScriptVarEmbedded, "InterpDef",
-                    offsetof(FireProperties, m_HeatLossVsTempInterpD)),
-    ScriptVarNested("m_SmolderVsTempInterpD", kScriptVarEmbedded, "InterpDef",
-                    offsetof(FireProperties, m_SmolderVsTempInterpD)),
+    PENDREL_MEMBER_ROW(FireProperties, m_initialTemperature),
+    PENDREL_MEMBER_ROW(FireProperties, m_ignitionTemperature),
+    PENDREL_MEMBER_ROW(FireProperties, m_initialfuelamount),
+    PENDREL_MEMBER_ROW(FireProperties, m_FuelRateVsTempInterpD),
+    PENDREL_MEMBER_ROW(FireProperties, m_BurnIntensityVsTempInterpD),
+    PENDREL_MEMBER_ROW(FireProperties, m_AffectRadius),
+    PENDREL_MEMBER_ROW(FireProperties, m_heatcopacity),
+    PENDREL_MEMBER_ROW(FireProperties, m_mass),
+    PENDREL_MEMBER_ROW(FireProperties, m_RadianceEnergyVsIntensityInterpD),
+    PENDREL_MEMBER_ROW(FireProperties, m_TempDeltaVsDistanceInterpD),
+    PENDREL_MEMBER_ROW(FireProperties, m_HeatLossVsTempInterpD),
+    PENDREL_MEMBER_ROW(FireProperties, m_SmolderVsTempInterpD),
     ScriptVarEnd(),
 };
 const ScriptVarDesc kNoMembers[] = {ScriptVarEnd()};

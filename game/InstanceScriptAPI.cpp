@@ -4,6 +4,7 @@
 #include "game/InstanceTable.h"
 #include "game/TolvanFixedUpdate.h"
 #include "script/ScriptArguments.h"
+#include "script/ScriptMethodRow.h"
 
 namespace
 {
@@ -233,19 +234,22 @@ SQInteger InstanceDestroyAllOfType(HSQUIRRELVM vm)
 
 void RegisterInstanceScriptAPI(HSQUIRRELVM vm)
 {
-    ScriptBindGlobalFunction(vm, "InstanceCreate", InstanceCreate);
-    ScriptBindGlobalFunction(vm, "InstanceDestroy", InstanceDestroy, ".x");
-    ScriptBindGlobalFunction(vm, "InstanceStep", InstanceStep, "..n");
-    ScriptBindGlobalFunction(vm, "InstanceExists", InstanceExists, "..");
-    ScriptBindGlobalFunction(vm, "InstanceNumber", InstanceNumber, "..");
-    ScriptBindGlobalFunction(vm, "InstanceInRangeXZ", InstanceInRangeXZ, "..xn");
-    ScriptBindGlobalFunction(vm, "InstanceNearestXZ", InstanceNearestXZ, "..x");
-    ScriptBindGlobalFunction(vm, "AllInstanceInRangeXZ", AllInstanceInRangeXZ, "..xn");
-    ScriptBindGlobalFunction(vm, "InstanceRandom", InstanceRandom, "..");
-    ScriptBindGlobalFunction(vm, "InstanceArray", InstanceArray, "..");
-    ScriptBindGlobalFunction(vm, "InstanceFind", InstanceFind, "..n");
-    ScriptBindGlobalFunction(vm, "ClearAllInstances", ClearAllInstances, ".");
-    ScriptBindGlobalFunction(vm, "InstanceFindWithNetID", InstanceFindWithNetID, "..n");
-    ScriptBindGlobalFunction(vm, "FindActorWithNetID", FindActorWithNetID, ".n");
-    ScriptBindGlobalFunction(vm, "InstanceDestroyAllOfType", InstanceDestroyAllOfType, "..");
+    static const ScriptMethodRow kGlobals[] = {
+        {"InstanceCreate", InstanceCreate, nullptr},
+        {"InstanceDestroy", InstanceDestroy, ".x"},
+        {"InstanceStep", InstanceStep, "..n"},
+        {"InstanceExists", InstanceExists, ".."},
+        {"InstanceNumber", InstanceNumber, ".."},
+        {"InstanceInRangeXZ", InstanceInRangeXZ, "..xn"},
+        {"InstanceNearestXZ", InstanceNearestXZ, "..x"},
+        {"AllInstanceInRangeXZ", AllInstanceInRangeXZ, "..xn"},
+        {"InstanceRandom", InstanceRandom, ".."},
+        {"InstanceArray", InstanceArray, ".."},
+        {"InstanceFind", InstanceFind, "..n"},
+        {"ClearAllInstances", ClearAllInstances, "."},
+        {"InstanceFindWithNetID", InstanceFindWithNetID, "..n"},
+        {"FindActorWithNetID", FindActorWithNetID, ".n"},
+        {"InstanceDestroyAllOfType", InstanceDestroyAllOfType, ".."},
+    };
+    ScriptAddGlobals(vm, kGlobals);
 }

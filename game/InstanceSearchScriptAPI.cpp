@@ -3,6 +3,7 @@
 #include "core/LogError.h"
 #include "game/InstanceTable.h"
 #include "script/ScriptArguments.h"
+#include "script/ScriptMethodRow.h"
 
 namespace
 {
@@ -130,9 +131,12 @@ SQInteger Instance_GetAllInRange(HSQUIRRELVM vm)
 void RegisterInstanceSearchScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "INSTANCE", 0, nullptr, nullptr)
-        .AddStaticMethod("InRangeXZ", Instance_InRangeXZ, ".xna")
-        .AddStaticMethod("InRange", Instance_InRange, ".xna")
-        .AddStaticMethod("Nearest", Instance_Nearest, ".xa")
-        .AddStaticMethod("GetAllInRange", Instance_GetAllInRange, ".xna");
+    ScriptBindClass(handle, vm, "INSTANCE", 0, nullptr, nullptr);
+    static const ScriptMethodRow kInstanceStaticMethods[] = {
+        {"InRangeXZ", Instance_InRangeXZ, ".xna"},
+        {"InRange", Instance_InRange, ".xna"},
+        {"Nearest", Instance_Nearest, ".xa"},
+        {"GetAllInRange", Instance_GetAllInRange, ".xna"},
+    };
+    ScriptAddStaticMethods(handle, kInstanceStaticMethods);
 }

@@ -4,6 +4,7 @@
 #include "game/TolvanFixedUpdate.h"
 #include "script/ScriptArguments.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptMethodRow.h"
 
 namespace
 {
@@ -202,7 +203,10 @@ void MessageManagerClear()
 
 void RegisterMessageScriptAPI(HSQUIRRELVM vm)
 {
-    ScriptBindGlobalFunction(vm, "UpdateMessageManager", UpdateMessageManager, ".f");
-    ScriptBindGlobalFunction(vm, "SendFunctionMessage", SendFunctionMessage);
-    ScriptBindGlobalFunction(vm, "SendActorFunctionMessage", SendActorFunctionMessage);
+    static const ScriptMethodRow kGlobals[] = {
+        {"UpdateMessageManager", UpdateMessageManager, ".f"},
+        {"SendFunctionMessage", SendFunctionMessage, nullptr},
+        {"SendActorFunctionMessage", SendActorFunctionMessage, nullptr},
+    };
+    ScriptAddGlobals(vm, kGlobals);
 }

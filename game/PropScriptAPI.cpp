@@ -234,23 +234,29 @@ Prop* ScriptGetProp(HSQUIRRELVM vm, SQInteger index)
 void RegisterPropScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, kPropClassName, sizeof(Prop), PropMembers(), Prop_constructor)
-        .AddMethod("Created", ScriptCommand<EntityScriptRegister, Prop>, "x")
-        .AddMethod("Destroyed", ScriptCommand<EntityScriptUnregister, Prop>, "x");
+    ScriptBindClass(handle, vm, kPropClassName, sizeof(Prop), PropMembers(), Prop_constructor);
+    static const ScriptMethodRow kRegistryMethods[] = {
+        ScriptTypedCommand<EntityScriptRegister, Prop>("Created"),
+        ScriptTypedCommand<EntityScriptUnregister, Prop>("Destroyed"),
+    };
+    ScriptAddMethods(handle, kRegistryMethods);
     constexpr ScriptMethodRow kStep[] = {ScriptFixedAnswerRow(kGameFixedAnswers, "Prop", "Step")};
     ScriptAddMethods(handle, kStep);
-    handle.AddMethod("SetGraphic", ScriptMethod<SetGraphic>, "xs")
-        .AddMethod("HashAllMeshNames", ScriptCommand<HashAllMeshNames>, "x")
-        .AddMethod("HideMesh", ScriptCommand<HideMesh>)
-        .AddMethod("HideMeshAllMeshThatContain", ScriptCommand<HideMeshAllMeshThatContain>)
-        .AddMethod("GetAllMeshPositionsFromMeshesThatContain",
-                   ScriptMethod<VectorsOfMeshesThatContain<MeshVector::Position>>, "xss")
-        .AddMethod("GetAllMeshForwardsFromMeshesThatContain",
-                   ScriptMethod<VectorsOfMeshesThatContain<MeshVector::Forward>>, "xss")
-        .AddMethod("GetAllMeshPositionsByInstanceName", ScriptMethod<GetAllMeshPositionsByInstanceName>, "xs")
-        .AddMethod("AddMeshToDropByTypeName", ScriptCommand<AddMeshToDropByTypeName>, "xs")
-        .AddMethod("AddMeshToDropByInstanceName", ScriptCommand<AddMeshToDropByInstanceName>, "xs")
-        .AddMethod("AddAllMeshToDrop", ScriptCommand<AddAllMeshToDrop>, "x")
-        .AddMethod("TileTerrain_AddPropDropToTileTerrain", ScriptCommand<AddPropDropToTileTerrain>, "x");
+    static const ScriptMethodRow kPropMethods[] = {
+        {"SetGraphic", ScriptMethod<SetGraphic>, "xs"},
+        ScriptTypedCommand<HashAllMeshNames>("HashAllMeshNames"),
+        {"HideMesh", ScriptCommand<HideMesh>, nullptr},
+        {"HideMeshAllMeshThatContain", ScriptCommand<HideMeshAllMeshThatContain>, nullptr},
+        ScriptTypedMethod<VectorsOfMeshesThatContain<MeshVector::Position>>(
+            "GetAllMeshPositionsFromMeshesThatContain"),
+        ScriptTypedMethod<VectorsOfMeshesThatContain<MeshVector::Forward>>(
+            "GetAllMeshForwardsFromMeshesThatContain"),
+        ScriptTypedMethod<GetAllMeshPositionsByInstanceName>("GetAllMeshPositionsByInstanceName"),
+        ScriptTypedCommand<AddMeshToDropByTypeName>("AddMeshToDropByTypeName"),
+        ScriptTypedCommand<AddMeshToDropByInstanceName>("AddMeshToDropByInstanceName"),
+        ScriptTypedCommand<AddAllMeshToDrop>("AddAllMeshToDrop"),
+        ScriptTypedCommand<AddPropDropToTileTerrain>("TileTerrain_AddPropDropToTileTerrain"),
+    };
+    ScriptAddMethods(handle, kPropMethods);
     InstanceTableAddNativeKind(kPropKind);
 }

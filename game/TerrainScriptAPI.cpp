@@ -25,7 +25,13 @@ void Create(const char* file, const char* model)
 void RegisterTerrainScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "TERRAIN", 0, nullptr, nullptr)
-        .AddStaticMethod("TestHeight", ScriptFunction<TestHeight>, ".x");
-    ScriptBindGlobalFunction(vm, "Terrain_Create", ScriptFunction<Create>, ".ss");
+    ScriptBindClass(handle, vm, "TERRAIN", 0, nullptr, nullptr);
+    static const ScriptMethodRow kTerrainStaticMethods[] = {
+        ScriptTypedFunction<TestHeight>("TestHeight"),
+    };
+    ScriptAddStaticMethods(handle, kTerrainStaticMethods);
+    static const ScriptMethodRow kGlobals[] = {
+        ScriptTypedFunction<Create>("Terrain_Create"),
+    };
+    ScriptAddGlobals(vm, kGlobals);
 }

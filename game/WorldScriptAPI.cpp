@@ -6,6 +6,7 @@
 #include "game/TerrainScriptAPI.h"
 #include "script/MathScriptAPI.h"
 #include "script/ScriptArguments.h"
+#include "script/ScriptMethodRow.h"
 
 namespace
 {
@@ -58,6 +59,9 @@ void RegisterWorldScriptAPI(HSQUIRRELVM vm)
     RegisterTerrainScriptAPI(vm);
     RegisterGridPathFinderScriptAPI(vm);
     RegisterFireScriptAPI(vm);
-    ScriptBindGlobalFunction(vm, "XZCollision", XZCollision, ".xxn");
-    ScriptBindGlobalFunction(vm, "XZCollisionSlice", XZCollisionSlice, ".xxxnn");
+    static const ScriptMethodRow kGlobals[] = {
+        {"XZCollision", XZCollision, ".xxn"},
+        {"XZCollisionSlice", XZCollisionSlice, ".xxxnn"},
+    };
+    ScriptAddGlobals(vm, kGlobals);
 }

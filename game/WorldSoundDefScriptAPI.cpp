@@ -2,6 +2,7 @@
 
 #include "audio/SoundDefinition.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptMethodRow.h"
 
 namespace
 {
@@ -17,6 +18,9 @@ template <bool (*Action)(const char*)> SQInteger WithLastStringArgument(HSQUIRRE
 
 void RegisterWorldSoundDefScriptAPI(HSQUIRRELVM vm)
 {
-    ScriptBindGlobalFunction(vm, "Load_SoundDef", WithLastStringArgument<SoundDefLoad>);
-    ScriptBindGlobalFunction(vm, "Unload_SoundDef", WithLastStringArgument<SoundDefUnload>);
+    static const ScriptMethodRow kGlobals[] = {
+        {"Load_SoundDef", WithLastStringArgument<SoundDefLoad>, nullptr},
+        {"Unload_SoundDef", WithLastStringArgument<SoundDefUnload>, nullptr},
+    };
+    ScriptAddGlobals(vm, kGlobals);
 }

@@ -292,69 +292,83 @@ constexpr ScriptMethodRow kGlobals[] = {
 void RegisterClasses(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "DataPacker", sizeof(DataPacker), nullptr, ScriptConstructDefault<DataPacker>)
-        .AddMethod("SetToBegin", ScriptCommand<SetToBegin>, "x")
-        .AddMethod("PackBool", ScriptCommand<PackBool>, "xb")
-        .AddMethod("UnPackBool", ScriptMethod<UnPackBool>, "x")
-        .AddMethod("PackInt", ScriptCommand<PackInt>, "xi")
-        .AddMethod("UnPackInt", ScriptMethod<UnPackInt>, "x")
-        .AddMethod("PackIntQuarnNetID", ScriptCommand<PackInt>, "xi")
-        .AddMethod("UnPackIntQuarnNetID", ScriptMethod<UnPackInt>, "x")
-        .AddMethod("PackFloat", ScriptCommand<PackFloat>, "xf")
-        .AddMethod("UnPackFloat", ScriptMethod<UnPackFloat>, "x")
-        .AddMethod("PackVec3", ScriptCommand<&DataPacker::WriteVec3>, "xx")
-        .AddMethod("UnPackVec3", ScriptCommand<&DataPacker::ReadVec3>, "xx")
-        .AddMethod("PackVec3Quarn", ScriptCommand<PackQuarn>, "xx")
-        .AddMethod("UnPackVec3Quarn", ScriptCommand<UnPackQuarn>, "xx")
-        .AddMethod("PackString", ScriptCommand<&DataPacker::WriteString>, "xs")
-        .AddMethod("UnPackString", ScriptMethod<UnPackString>, "x");
+    ScriptBindClass(handle, vm, "DataPacker", sizeof(DataPacker), nullptr,
+                    ScriptConstructDefault<DataPacker>);
+    static const ScriptMethodRow kDataPackerMethods[] = {
+        ScriptTypedCommand<SetToBegin>("SetToBegin"),
+        ScriptTypedCommand<PackBool>("PackBool"),
+        ScriptTypedMethod<UnPackBool>("UnPackBool"),
+        ScriptTypedCommand<PackInt>("PackInt"),
+        ScriptTypedMethod<UnPackInt>("UnPackInt"),
+        ScriptTypedCommand<PackInt>("PackIntQuarnNetID"),
+        ScriptTypedMethod<UnPackInt>("UnPackIntQuarnNetID"),
+        {"PackFloat", ScriptCommand<PackFloat>, "xf"},
+        ScriptTypedMethod<UnPackFloat>("UnPackFloat"),
+        ScriptTypedCommand<&DataPacker::WriteVec3>("PackVec3"),
+        ScriptTypedCommand<&DataPacker::ReadVec3>("UnPackVec3"),
+        ScriptTypedCommand<PackQuarn>("PackVec3Quarn"),
+        ScriptTypedCommand<UnPackQuarn>("UnPackVec3Quarn"),
+        ScriptTypedCommand<&DataPacker::WriteString>("PackString"),
+        {"UnPackString", ScriptMethod<UnPackString>, "x"},
+    };
+    ScriptAddMethods(handle, kDataPackerMethods);
 
     static const ScriptVarDesc kDragonMembers[] = {
-        ScriptVarMember("controlerIndex", kScriptVarInt, offsetof(NetDragonInfoUnCompressed, controlerIndex)),
-        ScriptVarMember("posX", kScriptVarFloat, offsetof(NetDragonInfoUnCompressed, posX)),
-        ScriptVarMember("posZ", kScriptVarFloat, offsetof(NetDragonInfoUnCompressed, posZ)),
-        ScriptVarMember("angle", kScriptVarFloat, offsetof(NetDragonInfoUnCompressed, angle)),
-        ScriptVarMember("bBREATHING", kScriptVarInt, offsetof(NetDragonInfoUnCompressed, bBREATHING)),
-        ScriptVarMember("breathRatio", kScriptVarFloat, offsetof(NetDragonInfoUnCompressed, breathRatio)),
+        PENDREL_MEMBER_ROW(NetDragonInfoUnCompressed, controlerIndex),
+        PENDREL_MEMBER_ROW(NetDragonInfoUnCompressed, posX),
+        PENDREL_MEMBER_ROW(NetDragonInfoUnCompressed, posZ),
+        PENDREL_MEMBER_ROW(NetDragonInfoUnCompressed, angle),
+        PENDREL_MEMBER_ROW(NetDragonInfoUnCompressed, bBREATHING),
+        PENDREL_MEMBER_ROW(NetDragonInfoUnCompressed, breathRatio),
         ScriptVarEnd()};
     ScriptBindClass(handle, vm, "NetDragonInfoUnCompressed", sizeof(NetDragonInfoUnCompressed),
-                    kDragonMembers, ScriptConstructDefault<NetDragonInfoUnCompressed>)
-        .AddMethod("PackToNetwork", ScriptCommand<PackToNetwork<NetDragonInfoUnCompressed>>, "x")
-        .AddMethod("UnPackFromNetwork", ScriptCommand<UnPackFromNetwork<NetDragonInfoUnCompressed>>, "x");
+                    kDragonMembers, ScriptConstructDefault<NetDragonInfoUnCompressed>);
+    static const ScriptMethodRow kNetDragonInfoUnCompressedMethods[] = {
+        ScriptTypedCommand<PackToNetwork<NetDragonInfoUnCompressed>>("PackToNetwork"),
+        ScriptTypedCommand<UnPackFromNetwork<NetDragonInfoUnCompressed>>("UnPackFromNetwork"),
+    };
+    ScriptAddMethods(handle, kNetDragonInfoUnCompressedMethods);
 
     static const ScriptVarDesc kDamageMembers[] = {
-        ScriptVarMember("weapon", kScriptVarInt, offsetof(ParentDamageStruct, weapon)),
-        ScriptVarMember("attackernetid", kScriptVarInt, offsetof(ParentDamageStruct, attackernetid)),
-        ScriptVarMember("washitnetid", kScriptVarInt, offsetof(ParentDamageStruct, washitnetid)),
-        ScriptVarMember("newhp", kScriptVarFloat, offsetof(ParentDamageStruct, newhp)), ScriptVarEnd()};
+        PENDREL_MEMBER_ROW(ParentDamageStruct, weapon), PENDREL_MEMBER_ROW(ParentDamageStruct, attackernetid),
+        PENDREL_MEMBER_ROW(ParentDamageStruct, washitnetid), PENDREL_MEMBER_ROW(ParentDamageStruct, newhp),
+        ScriptVarEnd()};
     ScriptBindClass(handle, vm, "ParentDamageStruct", sizeof(ParentDamageStruct), kDamageMembers,
-                    ScriptConstructDefault<ParentDamageStruct>)
-        .AddMethod("PackToNetwork", ScriptCommand<PackToNetwork<ParentDamageStruct>>, "x")
-        .AddMethod("UnPackFromNetwork", ScriptCommand<UnPackFromNetwork<ParentDamageStruct>>, "x");
+                    ScriptConstructDefault<ParentDamageStruct>);
+    static const ScriptMethodRow kParentDamageStructMethods[] = {
+        ScriptTypedCommand<PackToNetwork<ParentDamageStruct>>("PackToNetwork"),
+        ScriptTypedCommand<UnPackFromNetwork<ParentDamageStruct>>("UnPackFromNetwork"),
+    };
+    ScriptAddMethods(handle, kParentDamageStructMethods);
 
     static const ScriptVarDesc kBoardMembers[] = {
         ScriptVarMember("nLeaderboardEntries", kScriptVarInt, DownloadedCountOffset()), ScriptVarEnd()};
     ScriptBindClass(handle, vm, "SteamLeaderboards", sizeof(CSteamLeaderboards), kBoardMembers,
-                    ScriptConstructDefault<CSteamLeaderboards>)
-        .AddMethod("FindLeaderboard", ScriptCommand<&CSteamLeaderboards::FindLeaderboard>, "xs")
-        .AddMethod("UpdateLeaderboard", ScriptCommand<&CSteamLeaderboards::UpdateLeaderboard>, "x")
-        .AddMethod("UploadScore", ScriptCommand<UploadScore>, "xis")
-        .AddMethod("DownloadGlobalScores", ScriptMethod<&CSteamLeaderboards::DownloadGlobalScores>, "xii")
-        .AddMethod("DownloadMyScores", ScriptMethod<&CSteamLeaderboards::DownloadMyScores>, "xii")
-        .AddMethod("DownloadMyFriendsScores", ScriptMethod<&CSteamLeaderboards::DownloadMyFriendsScores>, "x")
-        .AddMethod("GetGlobalScores", ScriptMethod<GetScores<&CSteamLeaderboards::GetGlobalScores>>, "xix")
-        .AddMethod("GetMyScore", ScriptMethod<GetScores<&CSteamLeaderboards::GetMyScore>>, "xix")
-        .AddMethod("GetMyFriendsScores", ScriptMethod<GetScores<&CSteamLeaderboards::GetMyFriendsScores>>,
-                   "xix")
-        .AddMethod("IsDownloadScoresDone", ScriptMethod<&CSteamLeaderboards::IsDownloadScoresDone>, "xi")
-        .AddMethod("GetTotalNumberOfScore", ScriptMethod<&CSteamLeaderboards::GetTotalNumberOfScore>, "x");
+                    ScriptConstructDefault<CSteamLeaderboards>);
+    static const ScriptMethodRow kSteamLeaderboardsMethods[] = {
+        ScriptTypedCommand<&CSteamLeaderboards::FindLeaderboard>("FindLeaderboard"),
+        ScriptTypedCommand<&CSteamLeaderboards::UpdateLeaderboard>("UpdateLeaderboard"),
+        ScriptTypedCommand<UploadScore>("UploadScore"),
+        PENDREL_METHOD_ROW(CSteamLeaderboards, DownloadGlobalScores),
+        PENDREL_METHOD_ROW(CSteamLeaderboards, DownloadMyScores),
+        PENDREL_METHOD_ROW(CSteamLeaderboards, DownloadMyFriendsScores),
+        ScriptTypedMethod<GetScores<&CSteamLeaderboards::GetGlobalScores>>("GetGlobalScores"),
+        ScriptTypedMethod<GetScores<&CSteamLeaderboards::GetMyScore>>("GetMyScore"),
+        ScriptTypedMethod<GetScores<&CSteamLeaderboards::GetMyFriendsScores>>("GetMyFriendsScores"),
+        PENDREL_METHOD_ROW(CSteamLeaderboards, IsDownloadScoresDone),
+        PENDREL_METHOD_ROW(CSteamLeaderboards, GetTotalNumberOfScore),
+    };
+    ScriptAddMethods(handle, kSteamLeaderboardsMethods);
 
-    static const ScriptVarDesc kEntryMembers[] = {
-        ScriptVarMember("GlobalRank", kScriptVarInt, offsetof(SteamLeaderboardEntry, GlobalRank)),
-        ScriptVarMember("Score", kScriptVarInt, offsetof(SteamLeaderboardEntry, Score)), ScriptVarEnd()};
+    static const ScriptVarDesc kEntryMembers[] = {PENDREL_MEMBER_ROW(SteamLeaderboardEntry, GlobalRank),
+                                                  PENDREL_MEMBER_ROW(SteamLeaderboardEntry, Score),
+                                                  ScriptVarEnd()};
     ScriptBindClass(handle, vm, "SteamLeaderboardEntry", sizeof(SteamLeaderboardEntry), kEntryMembers,
-                    ScriptConstructDefault<SteamLeaderboardEntry>)
-        .AddMethod("GetString", ScriptMethod<EntryName>, "x");
+                    ScriptConstructDefault<SteamLeaderboardEntry>);
+    static const ScriptMethodRow kSteamLeaderboardEntryMethods[] = {
+        ScriptTypedMethod<EntryName>("GetString"),
+    };
+    ScriptAddMethods(handle, kSteamLeaderboardEntryMethods);
 }
 } // namespace
 

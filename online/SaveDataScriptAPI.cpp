@@ -42,24 +42,36 @@ intptr_t ComposerOffset()
 void RegisterSaveDataScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "composer", sizeof(composer), nullptr, ScriptConstructDefault<composer>)
-        .AddMethod("Init", ScriptCommand<&composer::Init>)
-        .AddMethod("AddToken", ScriptMethod<AddToken>);
+    ScriptBindClass(handle, vm, "composer", sizeof(composer), nullptr, ScriptConstructDefault<composer>);
+    static const ScriptMethodRow kComposerMethods[] = {
+        {"Init", ScriptCommand<&composer::Init>, nullptr},
+        {"AddToken", ScriptMethod<AddToken>, nullptr},
+    };
+    ScriptAddMethods(handle, kComposerMethods);
     static const ScriptVarDesc kLoaderMembers[] = {
         ScriptVarNested("m_composer", kScriptVarEmbedded, "composer", static_cast<size_t>(ComposerOffset())),
         ScriptVarEnd()};
     ScriptBindClass(handle, vm, "SaveLoadFunctions", sizeof(SaveLoadFunctions), kLoaderMembers,
-                    ScriptConstructDefault<SaveLoadFunctions>)
-        .AddMethod("WriteToFile", ScriptCommand<&SaveLoadFunctions::WriteToFile>);
+                    ScriptConstructDefault<SaveLoadFunctions>);
+    static const ScriptMethodRow kLoaderWriteMethods[] = {
+        {"WriteToFile", ScriptCommand<&SaveLoadFunctions::WriteToFile>, nullptr},
+    };
+    ScriptAddMethods(handle, kLoaderWriteMethods);
     ScriptAddMethods(handle, kLoaderAnswers);
-    handle.AddMethod("IsFinishedLoading", ScriptMethod<&SaveLoadFunctions::IsFinishedLoading>)
-        .AddMethod("SetupFileAndInitParser", ScriptMethod<&SaveLoadFunctions::SetupFileAndInitParser>)
-        .AddMethod("GetToken", ScriptMethod<&SaveLoadFunctions::GetToken>)
-        .AddMethod("CleanUpParser", ScriptCommand<&SaveLoadFunctions::CleanUpParser>);
-    ScriptBindGlobalFunction(vm, "SetUpLeaderBoardsSystem", ScriptFunction<LeaderboardsSetUp>);
-    ScriptBindGlobalFunction(vm, "CheckIfOnline", ScriptFunction<LeaderboardsCheckIfOnline>);
-    ScriptBindGlobalFunction(vm, "FinishLeaderboardsSetup", ScriptFunction<LeaderboardsCreate>);
-    ScriptBindGlobalFunction(vm, "CleanUpLeaderBoards", ScriptFunction<LeaderboardsCleanUp>);
-    ScriptBindGlobalFunction(vm, "RecordScore", ScriptFunction<RecordScore>);
-    ScriptBindGlobalFunction(vm, "WaitingForAnsycToFinish", ScriptFunction<LeaderboardsWaitForAsync>);
+    static const ScriptMethodRow kLoaderParseMethods[] = {
+        {"IsFinishedLoading", ScriptMethod<&SaveLoadFunctions::IsFinishedLoading>, nullptr},
+        {"SetupFileAndInitParser", ScriptMethod<&SaveLoadFunctions::SetupFileAndInitParser>, nullptr},
+        {"GetToken", ScriptMethod<&SaveLoadFunctions::GetToken>, nullptr},
+        {"CleanUpParser", ScriptCommand<&SaveLoadFunctions::CleanUpParser>, nullptr},
+    };
+    ScriptAddMethods(handle, kLoaderParseMethods);
+    static const ScriptMethodRow kGlobals[] = {
+        {"SetUpLeaderBoardsSystem", ScriptFunction<LeaderboardsSetUp>, nullptr},
+        {"CheckIfOnline", ScriptFunction<LeaderboardsCheckIfOnline>, nullptr},
+        {"FinishLeaderboardsSetup", ScriptFunction<LeaderboardsCreate>, nullptr},
+        {"CleanUpLeaderBoards", ScriptFunction<LeaderboardsCleanUp>, nullptr},
+        {"RecordScore", ScriptFunction<RecordScore>, nullptr},
+        {"WaitingForAnsycToFinish", ScriptFunction<LeaderboardsWaitForAsync>, nullptr},
+    };
+    ScriptAddGlobals(vm, kGlobals);
 }

@@ -4,6 +4,7 @@
 #include "core/Vec2.h"
 #include "core/Vec3.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptMethodRow.h"
 
 #include <cmath>
 #include <cstddef>
@@ -213,32 +214,35 @@ SQInteger Vec3_RotateAroundPointXZ(HSQUIRRELVM vm)
 }
 
 const ScriptVarDesc kVec3Members[] = {
-    ScriptVarMember("x", kScriptVarFloat, offsetof(Vec3, x)),
-    ScriptVarMember("y", kScriptVarFloat, offsetof(Vec3, y)),
-    ScriptVarMember("z", kScriptVarFloat, offsetof(Vec3, z)),
+    PENDREL_MEMBER_ROW(Vec3, x),
+    PENDREL_MEMBER_ROW(Vec3, y),
+    PENDREL_MEMBER_ROW(Vec3, z),
     ScriptVarEnd(),
 };
 
 void RegisterVec3(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "Vec3", sizeof(Vec3), kVec3Members, Vec3_constructor)
-        .AddMethod("__assign", AssignFromArgument<Vec3>)
-        .AddMethod("_cloned", ClonedFromArgument<Vec3>)
-        .AddMethod("set", AssignFromArgument<Vec3>, "xx")
-        .AddMethod("set_sub", Vec3_set_sub, "xxx")
-        .AddMethod("_add", CombineWithArgument<Vec3, Vec3Sum>)
-        .AddMethod("_sub", CombineWithArgument<Vec3, Vec3Subtract>)
-        .AddMethod("_mul", Vec3_mul)
-        .AddMethod("_unm", Vec3_unm)
-        .AddMethod("_tostring", Vec3_tostring)
-        .AddMethod("magnitude", MeasureThis<Vec3, Vec3Length>)
-        .AddMethod("normalize", Vec3_normalize)
-        .AddMethod("getnormal", Vec3_getnormal)
-        .AddMethod("DistanceTo", MeasureWithArgument<Vec3, Vec3Distance>)
-        .AddMethod("GetAngleBetween", MeasureWithArgument<Vec3, Vec3AngleInDegrees>)
-        .AddMethod("cross", Vec3_cross)
-        .AddMethod("RotateAroundPointXZ", Vec3_RotateAroundPointXZ, "xxn");
+    ScriptBindClass(handle, vm, "Vec3", sizeof(Vec3), kVec3Members, Vec3_constructor);
+    static const ScriptMethodRow kVec3Methods[] = {
+        {"__assign", AssignFromArgument<Vec3>, nullptr},
+        {"_cloned", ClonedFromArgument<Vec3>, nullptr},
+        {"set", AssignFromArgument<Vec3>, "xx"},
+        {"set_sub", Vec3_set_sub, "xxx"},
+        {"_add", CombineWithArgument<Vec3, Vec3Sum>, nullptr},
+        {"_sub", CombineWithArgument<Vec3, Vec3Subtract>, nullptr},
+        {"_mul", Vec3_mul, nullptr},
+        {"_unm", Vec3_unm, nullptr},
+        {"_tostring", Vec3_tostring, nullptr},
+        {"magnitude", MeasureThis<Vec3, Vec3Length>, nullptr},
+        {"normalize", Vec3_normalize, nullptr},
+        {"getnormal", Vec3_getnormal, nullptr},
+        {"DistanceTo", MeasureWithArgument<Vec3, Vec3Distance>, nullptr},
+        {"GetAngleBetween", MeasureWithArgument<Vec3, Vec3AngleInDegrees>, nullptr},
+        {"cross", Vec3_cross, nullptr},
+        {"RotateAroundPointXZ", Vec3_RotateAroundPointXZ, "xxn"},
+    };
+    ScriptAddMethods(handle, kVec3Methods);
 }
 
 // ---- Vec2
@@ -290,23 +294,26 @@ SQInteger Vec2_tostring(HSQUIRRELVM vm)
 }
 
 const ScriptVarDesc kVec2Members[] = {
-    ScriptVarMember("x", kScriptVarFloat, offsetof(Vec2, x)),
-    ScriptVarMember("y", kScriptVarFloat, offsetof(Vec2, y)),
+    PENDREL_MEMBER_ROW(Vec2, x),
+    PENDREL_MEMBER_ROW(Vec2, y),
     ScriptVarEnd(),
 };
 
 void RegisterVec2(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "Vec2", sizeof(Vec2), kVec2Members, Vec2_constructor)
-        .AddMethod("__assign", AssignFromArgument<Vec2>)
-        .AddMethod("_cloned", ClonedFromArgument<Vec2>)
-        .AddMethod("set", AssignFromArgument<Vec2>, "xx")
-        .AddMethod("_add", CombineWithArgument<Vec2, Vec2Sum>)
-        .AddMethod("_sub", CombineWithArgument<Vec2, Vec2Difference>)
-        .AddMethod("_mul", Vec2_mul)
-        .AddMethod("_tostring", Vec2_tostring)
-        .AddMethod("magnitude", MeasureThis<Vec2, Vec2Magnitude>);
+    ScriptBindClass(handle, vm, "Vec2", sizeof(Vec2), kVec2Members, Vec2_constructor);
+    static const ScriptMethodRow kVec2Methods[] = {
+        {"__assign", AssignFromArgument<Vec2>, nullptr},
+        {"_cloned", ClonedFromArgument<Vec2>, nullptr},
+        {"set", AssignFromArgument<Vec2>, "xx"},
+        {"_add", CombineWithArgument<Vec2, Vec2Sum>, nullptr},
+        {"_sub", CombineWithArgument<Vec2, Vec2Difference>, nullptr},
+        {"_mul", Vec2_mul, nullptr},
+        {"_tostring", Vec2_tostring, nullptr},
+        {"magnitude", MeasureThis<Vec2, Vec2Magnitude>, nullptr},
+    };
+    ScriptAddMethods(handle, kVec2Methods);
 }
 
 // ---- Mat4
@@ -369,11 +376,14 @@ const ScriptVarDesc kMat4Members[] = {
 void RegisterMat4(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "Mat4", sizeof(Mat4), kMat4Members, Mat4_constructor)
-        .AddMethod("_cloned", ClonedFromArgument<Mat4>)
-        .AddMethod("_mul", CombineWithArgument<Mat4, Mat4Multiply>)
-        .AddMethod("orient", Mat4_orient, "xxx")
-        .AddMethod("orientY", Mat4_orientY, "xx");
+    ScriptBindClass(handle, vm, "Mat4", sizeof(Mat4), kMat4Members, Mat4_constructor);
+    static const ScriptMethodRow kMat4Methods[] = {
+        {"_cloned", ClonedFromArgument<Mat4>, nullptr},
+        {"_mul", CombineWithArgument<Mat4, Mat4Multiply>, nullptr},
+        {"orient", Mat4_orient, "xxx"},
+        {"orientY", Mat4_orientY, "xx"},
+    };
+    ScriptAddMethods(handle, kMat4Methods);
 }
 } // namespace
 

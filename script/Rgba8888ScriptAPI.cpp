@@ -1,6 +1,7 @@
 #include "core/rgba8888.h"
 #include "script/MathScriptAPI.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptMethodRow.h"
 
 #include <cstddef>
 
@@ -40,10 +41,10 @@ SQInteger rgba8888_set(HSQUIRRELVM vm)
 }
 
 const ScriptVarDesc kRgba8888Members[] = {
-    ScriptVarMember("r", kScriptVarByte, offsetof(rgba8888, r)),
-    ScriptVarMember("g", kScriptVarByte, offsetof(rgba8888, g)),
-    ScriptVarMember("b", kScriptVarByte, offsetof(rgba8888, b)),
-    ScriptVarMember("a", kScriptVarByte, offsetof(rgba8888, a)),
+    PENDREL_MEMBER_ROW(rgba8888, r),
+    PENDREL_MEMBER_ROW(rgba8888, g),
+    PENDREL_MEMBER_ROW(rgba8888, b),
+    PENDREL_MEMBER_ROW(rgba8888, a),
     ScriptVarEnd(),
 };
 } // namespace
@@ -51,6 +52,9 @@ const ScriptVarDesc kRgba8888Members[] = {
 void RegisterRgba8888ScriptAPI(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "rgba8888", sizeof(rgba8888), kRgba8888Members, rgba8888_constructor)
-        .AddMethod("set", rgba8888_set, "xiiii");
+    ScriptBindClass(handle, vm, "rgba8888", sizeof(rgba8888), kRgba8888Members, rgba8888_constructor);
+    static const ScriptMethodRow kRgba8888Methods[] = {
+        {"set", rgba8888_set, "xiiii"},
+    };
+    ScriptAddMethods(handle, kRgba8888Methods);
 }

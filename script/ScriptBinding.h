@@ -8,9 +8,11 @@
 // when it pushed a result, 0 for none, negative for a script error.
 #include <squirrel.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 enum ScriptVarType : uint32_t
 {
@@ -127,6 +129,41 @@ template <> inline constexpr bool kScriptValueClass<Vec3> = true;
 template <> inline constexpr bool kScriptValueClass<Vec2> = true;
 template <> inline constexpr bool kScriptValueClass<Mat4> = true;
 template <> inline constexpr bool kScriptValueClass<rgba8888> = true;
+
+// A member row whose script name and kind come from the C++ member, so that
+// a table names each member once: a float, a 32-bit integer or enum, a byte,
+// an object of a class declared with PENDREL_SCRIPT_CLASS (embedded) or a
+// pointer to one. A member of any other type names its kind in its own row.
+template <class M> constexpr ScriptVarDesc ScriptVarOf(const char* name, size_t offset)
+{
+    using Pointee = std::remove_cv_t<std::remove_pointer_t<M>>;
+    if constexpr (std::is_same_v<M, float>)
+        return ScriptVarMember(name, kScriptVarFloat, offset);
+    else if constexpr (std::is_same_v<M, uint8_t>)
+        return ScriptVarMember(name, kScriptVarByte, offset);
+    else if constexpr ((std::is_integral_v<M> || std::is_enum_v<M>)&&!std::is_same_v<M, bool>)
+    {
+        static_assert(sizeof(M) == 4, "an integer member is read as 32 bits");
+        return ScriptVarMember(name, kScriptVarInt, offset);
+    }
+    else if constexpr (std::is_pointer_v<M>)
+    {
+        static_assert(ScriptClassOf<Pointee>::name != nullptr, "a pointer member points at a bound class");
+        return ScriptVarNested(name, kScriptVarPointer, ScriptClassOf<Pointee>::name, offset);
+    }
+    else
+    {
+        static_assert(ScriptClassOf<M>::name != nullptr, "an object member is of a bound class");
+        return ScriptVarNested(name, kScriptVarEmbedded, ScriptClassOf<M>::name, offset);
+    }
+}
+// The row of Type's member under its own name, or under the script's name where they differ.
+#define PENDREL_MEMBER_ROW(Type, member) ScriptVarOf<decltype(Type::member)>(#member, offsetof(Type, member))
+#define PENDREL_MEMBER_ROW_AS(name, Type, member)                                                            \
+    ScriptVarOf<decltype(Type::member)>(name, offsetof(Type, member))
+// The same where the member's place is measured on a sample object by offsetOf(address).
+#define PENDREL_MEMBER_ROW_OF(sample, member, offsetOf)                                                      \
+    ScriptVarOf<decltype(sample.member)>(#member, offsetOf(&sample.member))
 
 // The one way a native reaches the object behind `this` or an argument, as
 // luaL_checkudata does: the instance's class, or one of its bases, must be

@@ -3,7 +3,8 @@
 // theirs (one luaL_Reg table, luaL_checkudata fetching `self`): a row names
 // the method, its argument mask and a function; the native behind it fetches
 // and checks `this`, reads the arguments by the function's parameter types,
-// calls it and pushes what it answers.
+// calls it and pushes what it answers. The engine registers every method,
+// static method and global through such tables, in table order.
 //
 // The function is a member function, or a free function whose first
 // parameter is the object (T&, const T& or T*); globals and static methods

@@ -83,10 +83,10 @@ SQInteger UTIL_FileTable(HSQUIRRELVM vm)
 // ---- InputCommand and InputMap
 
 const ScriptVarDesc kInputCommandMembers[] = {
-    ScriptVarMember("UserIndex", kScriptVarInt, offsetof(InputCommand, userIndex)),
-    ScriptVarMember("InputCommandType", kScriptVarInt, offsetof(InputCommand, type)),
-    ScriptVarMember("InputCommandCondition", kScriptVarInt, offsetof(InputCommand, condition)),
-    ScriptVarMember("Data", kScriptVarInt, offsetof(InputCommand, data)),
+    PENDREL_MEMBER_ROW_AS("UserIndex", InputCommand, userIndex),
+    PENDREL_MEMBER_ROW_AS("InputCommandType", InputCommand, type),
+    PENDREL_MEMBER_ROW_AS("InputCommandCondition", InputCommand, condition),
+    PENDREL_MEMBER_ROW_AS("Data", InputCommand, data),
     ScriptVarEnd(),
 };
 
@@ -253,14 +253,21 @@ constexpr ScriptMethodRow kGlobals[] = {
 void RegisterClasses(HSQUIRRELVM vm)
 {
     ScriptClassHandle handle;
-    ScriptBindClass(handle, vm, "UTIL", 0, nullptr, nullptr).AddStaticMethod("FileTable", UTIL_FileTable);
+    ScriptBindClass(handle, vm, "UTIL", 0, nullptr, nullptr);
+    static const ScriptMethodRow kUtilStaticMethods[] = {
+        {"FileTable", UTIL_FileTable, nullptr},
+    };
+    ScriptAddStaticMethods(handle, kUtilStaticMethods);
     ScriptBindClass(handle, vm, "InputMapEnum", 0, kInputMapEnumConstants, nullptr);
     ScriptBindClass(handle, vm, "InputCommand", sizeof(InputCommand), kInputCommandMembers,
                     ScriptConstructDefault<InputCommand>);
-    ScriptBindClass(handle, vm, "InputMap", sizeof(InputMap), nullptr, ScriptConstructDefault<InputMap>)
-        .AddMethod("AddInputCommand", ScriptMethod<&InputMap::AddInputCommand>, "xx")
-        .AddMethod("GetIsInputCommandConditionExecuted", ScriptMethod<IsInputCommandConditionExecuted>, "xi")
-        .AddMethod("GetAxis", ScriptMethod<&InputMap::GetAxis>, "xi");
+    ScriptBindClass(handle, vm, "InputMap", sizeof(InputMap), nullptr, ScriptConstructDefault<InputMap>);
+    static const ScriptMethodRow kInputMapMethods[] = {
+        PENDREL_METHOD_ROW(InputMap, AddInputCommand),
+        ScriptTypedMethod<IsInputCommandConditionExecuted>("GetIsInputCommandConditionExecuted"),
+        PENDREL_METHOD_ROW(InputMap, GetAxis),
+    };
+    ScriptAddMethods(handle, kInputMapMethods);
     RegisterTimer<GameTimer, StopGameTimer>(vm, "GameTimer", GameTimer_constructor);
     RegisterTimer<RealTimer, StopRealTimer>(vm, "RealTimer", ScriptConstructDefault<RealTimer>);
 }

@@ -1326,10 +1326,19 @@ function RememberDragon(step, info)
     net.records[step][info.controlerIndex] <- info
     if ((step - kKeptSteps) in net.records)
         delete net.records[step - kKeptSteps]
+    // Both dragons in node order, the host's first: a player who joined again
+    // has a new node id.
     local both = net.records[step]
-    if (!(0 in both) || !(1 in both))
+    local ids = []
+    foreach (id, record in both)
+        ids.append(id)
+    if (ids.len() < 2)
         return
-    net.pairs.append([step, DragonChecksum(DragonChecksum(step % kChecksumModulus, both[0]), both[1])])
+    ids.sort()
+    local sum = step % kChecksumModulus
+    foreach (id in ids)
+        sum = DragonChecksum(sum, both[id])
+    net.pairs.append([step, sum])
     delete net.records[step]
     if (net.pairs.len() > kKeptPairs)
         net.pairs.remove(0)
@@ -2546,7 +2555,8 @@ if (!("result" in getroottable()))
 
 function DrawResult()
 {
-    if (round.playing || ScreensOpen())
+    // The pause menu takes the result's place: both would share the centre.
+    if (round.playing || ScreensOpen() || IsPaused())
         return
     if (result.back == null)
     {

@@ -6,7 +6,7 @@
 
 #include "core/LogError.h"
 #include "core/Scalar.h"
-#include "online/storefront/RedisConnection.h"
+#include "online/storefront/RedisLink.h"
 #include "online/storefront/SteamUserStats.h"
 #include "online/storefront/StorefrontKeys.h"
 #include "online/storefront/StorefrontStoreMakers.h"
@@ -71,7 +71,7 @@ int32_t RankOf(const redisReply* reply)
 class RedisBoardStore : public BoardStore
 {
 public:
-    explicit RedisBoardStore(RedisConnection& server) : m_server(server) {}
+    explicit RedisBoardStore(RedisLink& server) : m_server(server) {}
 
     bool Find(const char* name, bool create, int32_t sort, int32_t& boardSort) override
     {
@@ -203,11 +203,11 @@ private:
             RedisText(reply->element[i], kMaxPersonaBytes, entries[i].persona);
     }
 
-    RedisConnection& m_server;
+    RedisLink& m_server;
 };
 } // namespace
 
-std::unique_ptr<BoardStore> MakeRedisBoardStore(RedisConnection& server)
+std::unique_ptr<BoardStore> MakeRedisBoardStore(RedisLink& server)
 {
     return std::make_unique<RedisBoardStore>(server);
 }

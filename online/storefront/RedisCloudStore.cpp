@@ -2,7 +2,7 @@
 // player, which only that player writes.
 
 #include "core/LogError.h"
-#include "online/storefront/RedisConnection.h"
+#include "online/storefront/RedisLink.h"
 #include "online/storefront/StorefrontKeys.h"
 #include "online/storefront/StorefrontStoreMakers.h"
 
@@ -11,7 +11,7 @@ namespace
 class RedisCloudStore : public CloudStore
 {
 public:
-    explicit RedisCloudStore(RedisConnection& server) : m_server(server) {}
+    explicit RedisCloudStore(RedisLink& server) : m_server(server) {}
 
     bool Exists(const char* user, const char* file) override { return Ask("HEXISTS", user, file) == 1; }
 
@@ -59,11 +59,11 @@ private:
         return RedisInteger(reply.get(), number) ? number : 0;
     }
 
-    RedisConnection& m_server;
+    RedisLink& m_server;
 };
 } // namespace
 
-std::unique_ptr<CloudStore> MakeRedisCloudStore(RedisConnection& server)
+std::unique_ptr<CloudStore> MakeRedisCloudStore(RedisLink& server)
 {
     return std::make_unique<RedisCloudStore>(server);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
@@ -117,11 +118,40 @@ bool RedisConnection::Open(const RedisAddress& address)
     return Connect();
 }
 
+RedisConnection::RedisConnection() : m_now(ClockNow) {}
+
+void RedisConnection::SetListener(RedisListener* listener, uint64_t (*now)())
+{
+    m_listener = listener;
+    m_now = now ? now : ClockNow;
+}
+
+void RedisConnection::Say(const char* format, ...)
+{
+    char line[kLogErrorBufferSize];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    if (m_listener)
+        m_listener->Say(line);
+    else
+        LogError("%s", line);
+}
+
+void RedisConnection::FreeContext()
+{
+    if (!m_context)
+        return;
+    if (m_listener)
+        m_listener->SocketChanged(-1);
+    redisFree(m_context);
+    m_context = nullptr;
+}
+
 void RedisConnection::Close()
 {
-    if (m_context)
-        redisFree(m_context);
-    m_context = nullptr;
+    FreeContext();
     m_lastAttempt = 0;
     m_backAt = 0;
     m_everUp = false;
@@ -132,20 +162,22 @@ bool RedisConnection::Connect()
 {
     const bool quiet = m_quietReconnect;
     m_quietReconnect = false;
-    m_lastAttempt = ClockNow();
+    m_lastAttempt = m_now();
     m_context =
         redisConnectWithTimeout(m_address.host.c_str(), m_address.port, Microseconds(kConnectMicroseconds));
     if (!m_context || m_context->err)
     {
         if (!m_lossReported)
-            LogError("Pendrel Platform cannot reach its server %s:%d: %s\n", m_address.host.c_str(),
-                     m_address.port, m_context ? m_context->errstr : "no memory");
+            Say("Pendrel Platform cannot reach its server %s:%d: %s\n", m_address.host.c_str(),
+                m_address.port, m_context ? m_context->errstr : "no memory");
         m_lossReported = true;
         if (m_context)
             redisFree(m_context);
         m_context = nullptr;
         return false;
     }
+    if (m_listener)
+        m_listener->SocketChanged(m_context->fd);
     redisSetTimeout(m_context, Microseconds(kCommandMicroseconds));
     std::vector<RedisCommand> hello;
     if (!m_address.user.empty())
@@ -159,10 +191,10 @@ bool RedisConnection::Connect()
         return false;
     }
     if (m_lossReported)
-        LogError("Pendrel Platform reached its server %s:%d\n", m_address.host.c_str(), m_address.port);
+        Say("Pendrel Platform reached its server %s:%d\n", m_address.host.c_str(), m_address.port);
     m_lossReported = false;
     if (m_everUp && !quiet)
-        m_backAt = ClockNow();
+        m_backAt = m_now();
     m_everUp = true;
     return true;
 }
@@ -171,7 +203,7 @@ bool RedisConnection::EnsureConnected()
 {
     if (m_context)
         return true;
-    if (m_address.host.empty() || ClockNow() - m_lastAttempt < kRetryMicroseconds)
+    if (m_address.host.empty() || m_now() - m_lastAttempt < kRetryMicroseconds)
         return false;
     return Connect();
 }
@@ -179,12 +211,10 @@ bool RedisConnection::EnsureConnected()
 void RedisConnection::Lose(const char* why)
 {
     if (!m_lossReported)
-        LogError("Pendrel Platform lost its server %s:%d (%s); online services fail until it is back\n",
-                 m_address.host.c_str(), m_address.port, why);
+        Say("Pendrel Platform lost its server %s:%d (%s); online services fail until it is back\n",
+            m_address.host.c_str(), m_address.port, why);
     m_lossReported = true;
-    if (m_context)
-        redisFree(m_context);
-    m_context = nullptr;
+    FreeContext();
 }
 
 bool RedisConnection::Checked(const RedisReply& reply, const RedisCommand& command)
@@ -198,8 +228,8 @@ bool RedisConnection::Checked(const RedisReply& reply, const RedisCommand& comma
     {
         const std::string error(reply->str,
                                 std::min(static_cast<size_t>(reply->len), kMaxReportedErrorLength));
-        LogError("Pendrel Platform: the server refused %s: %s\n", command.empty() ? "" : command[0].c_str(),
-                 error.c_str());
+        Say("Pendrel Platform: the server refused %s: %s\n", command.empty() ? "" : command[0].c_str(),
+            error.c_str());
         return false;
     }
     return true;
@@ -239,6 +269,8 @@ bool RedisConnection::ReadReply(void** raw, size_t maxBytes, bool& tooLarge)
         }
         if (redisBufferRead(m_context) != REDIS_OK)
             return false;
+        if (m_listener)
+            m_listener->Progressed();
     }
 }
 
@@ -246,14 +278,13 @@ void RedisConnection::RefuseLarge(const RedisCommand& command, size_t maxBytes)
 {
     // A value a player made too large is met again at every look: one line a while.
     const std::string key = command.size() > 1 ? command[1] : "";
-    const uint64_t now = ClockNow();
+    const uint64_t now = m_now();
     if (key != m_refusedKey || now - m_refusedAt >= kRefusedReportMicroseconds)
-        LogError("Pendrel Platform refused the server's answer to %s %.200s: more than %zu bytes\n",
-                 command.empty() ? "" : command[0].c_str(), key.c_str(), maxBytes);
+        Say("Pendrel Platform refused the server's answer to %s %.200s: more than %zu bytes\n",
+            command.empty() ? "" : command[0].c_str(), key.c_str(), maxBytes);
     m_refusedKey = key;
     m_refusedAt = now;
-    redisFree(m_context);
-    m_context = nullptr;
+    FreeContext();
     // The rest of the reply is still on its way: a new connection leaves it behind.
     m_quietReconnect = true;
     m_lastAttempt = 0;
@@ -333,8 +364,8 @@ std::vector<RedisReply> RedisConnection::RunAtomically(const std::vector<RedisCo
     {
         if (!IsWanted(exec->element[i]))
         {
-            LogError("Pendrel Platform: the server refused %s inside a transaction: %.200s\n",
-                     commands[i][0].c_str(), exec->element[i]->str);
+            Say("Pendrel Platform: the server refused %s inside a transaction: %.200s\n",
+                commands[i][0].c_str(), exec->element[i]->str);
             return {};
         }
     }

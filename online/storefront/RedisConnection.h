@@ -6,6 +6,8 @@
 // long on a server that has gone. Every reply is bounded while it arrives: one
 // larger than its command allows is refused with a line naming its key, and
 // the connection is made again at once (the rest of that reply is not read).
+// Run off the frame thread (RedisLink.h), a connection tells a listener its
+// lines instead of logging them.
 
 #include <hiredis/hiredis.h>
 
@@ -20,6 +22,19 @@ struct RedisReplyFree
 };
 using RedisReply = std::unique_ptr<redisReply, RedisReplyFree>;
 using RedisCommand = std::vector<std::string>;
+
+// Who hears from a connection that runs off the frame thread: its lines (it
+// logs them itself without a listener), each read of a reply's bytes (so a
+// waiter can tell a slow answer from none), and its socket (-1 when closed),
+// so a read that blocks can be cut short.
+class RedisListener
+{
+public:
+    virtual ~RedisListener() = default;
+    virtual void Say(const std::string& line) = 0;
+    virtual void Progressed() = 0;
+    virtual void SocketChanged(int socket) = 0;
+};
 
 struct RedisAddress
 {
@@ -39,7 +54,7 @@ public:
     // What a reply may hold unless its command allows more.
     static constexpr size_t kMaxReplyBytes = 1024 * 1024;
 
-    RedisConnection() = default;
+    RedisConnection();
     ~RedisConnection() { Close(); }
     RedisConnection(const RedisConnection&) = delete;
     RedisConnection& operator=(const RedisConnection&) = delete;
@@ -48,6 +63,15 @@ public:
     void Close();
     // True while the last command reached the server.
     bool IsUp() const { return m_context != nullptr; }
+    // Connects again when the connection was lost and its retry is due.
+    bool Reconnect() { return EnsureConnected(); }
+    // True while closed only to leave a refused reply behind: the next
+    // command connects again, and nothing was lost.
+    bool ReconnectsAtOnce() const { return !m_context && m_quietReconnect; }
+
+    // The listener and the microsecond clock of a connection that runs on
+    // its own thread; by default it logs and reads the engine's clock.
+    void SetListener(RedisListener* listener, uint64_t (*now)());
 
     // The reply to one command; null when the server could not answer, its
     // reply was larger than maxReplyBytes, or it answered an error (all reported).
@@ -84,9 +108,13 @@ private:
     // past maxBytes (tooLarge).
     bool ReadReply(void** raw, size_t maxBytes, bool& tooLarge);
     void RefuseLarge(const RedisCommand& command, size_t maxBytes);
+    void FreeContext();
+    void Say(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     RedisAddress m_address;
     redisContext* m_context = nullptr;
+    RedisListener* m_listener = nullptr;
+    uint64_t (*m_now)();
     uint64_t m_lastAttempt = 0;
     uint64_t m_backAt = 0;
     bool m_everUp = false;

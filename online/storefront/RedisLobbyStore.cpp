@@ -7,7 +7,7 @@
 // transaction that starts over when another player changed it in between.
 
 #include "core/LogError.h"
-#include "online/storefront/RedisConnection.h"
+#include "online/storefront/RedisLink.h"
 #include "online/storefront/StorefrontFiles.h"
 #include "online/storefront/StorefrontKeys.h"
 #include "online/storefront/StorefrontStoreMakers.h"
@@ -24,7 +24,7 @@ constexpr int kChangeAttempts = 16;
 class RedisLobbyStore : public LobbyStore
 {
 public:
-    explicit RedisLobbyStore(RedisConnection& server) : m_server(server) {}
+    explicit RedisLobbyStore(RedisLink& server) : m_server(server) {}
 
     bool TakeId(uint64_t& id) override
     {
@@ -137,8 +137,8 @@ public:
     {
         std::string now;
         if (ServerTime(now))
-            m_server.RunAll({{"EXPIRE", StorefrontKeys::Lobby(id), kLobbySeconds},
-                             {"ZADD", StorefrontKeys::Lobbies(), now, std::to_string(id)}});
+            m_server.Send({{"EXPIRE", StorefrontKeys::Lobby(id), kLobbySeconds},
+                           {"ZADD", StorefrontKeys::Lobbies(), now, std::to_string(id)}});
     }
 
 private:
@@ -269,13 +269,13 @@ private:
             m_server.Run({"DEL", StorefrontKeys::Lobbies()});
     }
 
-    RedisConnection& m_server;
+    RedisLink& m_server;
     bool m_indexChecked = false;
     uint64_t m_issued = 0; // how many lobby ids the counter had given out at the last listing
 };
 } // namespace
 
-std::unique_ptr<LobbyStore> MakeRedisLobbyStore(RedisConnection& server)
+std::unique_ptr<LobbyStore> MakeRedisLobbyStore(RedisLink& server)
 {
     return std::make_unique<RedisLobbyStore>(server);
 }

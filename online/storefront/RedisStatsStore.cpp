@@ -2,7 +2,7 @@
 // own key, and the schema the administrator stores.
 
 #include "core/LogError.h"
-#include "online/storefront/RedisConnection.h"
+#include "online/storefront/RedisLink.h"
 #include "online/storefront/StorefrontKeys.h"
 #include "online/storefront/StorefrontStoreMakers.h"
 
@@ -11,7 +11,7 @@ namespace
 class RedisStatsStore : public StatsStore
 {
 public:
-    explicit RedisStatsStore(RedisConnection& server) : m_server(server) {}
+    explicit RedisStatsStore(RedisLink& server) : m_server(server) {}
 
     bool Read(const char* name, std::string& schema, std::string& values) override
     {
@@ -57,11 +57,11 @@ private:
         return bytes == 0 || RedisText(range, kMaxStatsBytes, text);
     }
 
-    RedisConnection& m_server;
+    RedisLink& m_server;
 };
 } // namespace
 
-std::unique_ptr<StatsStore> MakeRedisStatsStore(RedisConnection& server)
+std::unique_ptr<StatsStore> MakeRedisStatsStore(RedisLink& server)
 {
     return std::make_unique<RedisStatsStore>(server);
 }

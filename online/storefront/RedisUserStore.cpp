@@ -6,7 +6,7 @@
 
 #include "core/Clock.h"
 #include "core/LogError.h"
-#include "online/storefront/RedisConnection.h"
+#include "online/storefront/RedisLink.h"
 #include "online/storefront/StorefrontKeys.h"
 #include "online/storefront/StorefrontServer.h"
 #include "online/storefront/StorefrontStoreMakers.h"
@@ -43,7 +43,7 @@ bool ParseUserId(const redisReply* reply, uint64_t& id)
 class RedisUserStore : public UserStore
 {
 public:
-    explicit RedisUserStore(RedisConnection& server) : m_server(server) {}
+    explicit RedisUserStore(RedisLink& server) : m_server(server) {}
 
     bool SignIn(const char* name, uint64_t firstId, uint64_t& id) override
     {
@@ -100,7 +100,7 @@ public:
         {
             // Signed out, the player may sign in again at once, here or elsewhere.
             m_server.RetryNow();
-            m_server.Run({"DEL", StorefrontKeys::UserLive(name)});
+            m_server.Send({{"DEL", StorefrontKeys::UserLive(name)}});
         }
         m_token.clear();
         m_renewedAt = 0;
@@ -115,7 +115,7 @@ public:
         if (now - m_renewedAt < kRenewMicroseconds && renewedSinceBack)
             return;
         m_renewedAt = now;
-        m_server.Run({"SET", StorefrontKeys::UserLive(name), m_token, "EX", kPresenceSeconds});
+        m_server.Send({{"SET", StorefrontKeys::UserLive(name), m_token, "EX", kPresenceSeconds}});
     }
 
     bool IsLive(const char* name) override
@@ -209,9 +209,20 @@ public:
 private:
     bool NameOfId(uint64_t id, std::string& name)
     {
-        // Any player may claim an id with a value of any size: a name is short.
-        const RedisReply reply =
-            m_server.Run({"HGET", StorefrontKeys::Ids(), std::to_string(id)}, kMaxNameBytes);
+        // Any player may claim an id with a value of any size: a name is
+        // short, and a longer value is not read (the server would take a while
+        // over a large one before the first byte).
+        const std::string field = std::to_string(id);
+        long long length = 0;
+        if (!RedisInteger(m_server.Run({"HSTRLEN", StorefrontKeys::Ids(), field}).get(), length))
+            return false;
+        if (length > static_cast<long long>(kMaxNameBytes))
+        {
+            LogError("Pendrel Platform refused the entry %s of %s: more than %zu bytes\n", field.c_str(),
+                     StorefrontKeys::Ids().c_str(), kMaxNameBytes);
+            return false;
+        }
+        const RedisReply reply = m_server.Run({"HGET", StorefrontKeys::Ids(), field}, kMaxNameBytes);
         return RedisText(reply.get(), kMaxNameBytes, name) && IsServerUserName(name.c_str());
     }
 
@@ -239,13 +250,13 @@ private:
         return false;
     }
 
-    RedisConnection& m_server;
+    RedisLink& m_server;
     std::string m_token;
     uint64_t m_renewedAt = 0;
 };
 } // namespace
 
-std::unique_ptr<UserStore> MakeRedisUserStore(RedisConnection& server)
+std::unique_ptr<UserStore> MakeRedisUserStore(RedisLink& server)
 {
     return std::make_unique<RedisUserStore>(server);
 }

@@ -103,7 +103,8 @@ public:
 ISteamMatchmaking* SteamMatchmaking();
 
 // Re-reads the joined lobbies (at most ten times a second), posting
-// LobbyChatUpdate_t for every member that came or went, and turns the user's
-// invitations into accepted GameLobbyJoinRequested_t. Run by the pump.
+// LobbyChatUpdate_t for every member that came or went (disconnected when its
+// presence lapsed; the lobby's owner then drops it from the lobby), and turns
+// the user's invitations into accepted GameLobbyJoinRequested_t. Run by the pump.
 void StorefrontLobbiesPump();
 void StorefrontLobbiesForget();

@@ -119,6 +119,7 @@ bool Start()
         return false;
     }
     g_storefront.started = true;
+    StorefrontServerStartWorker();
     return true;
 }
 } // namespace
@@ -150,12 +151,14 @@ bool SteamAPI_Init()
 
 void SteamAPI_Shutdown()
 {
+    StorefrontServerShuttingDown();
     StorefrontLinkClose();
     StorefrontLobbiesForget();
     StorefrontUserStatsForget();
     StorefrontSignOut();
-    StorefrontForgetStores();
+    // The worker sends what was queued before the stores go.
     StorefrontServerClose();
+    StorefrontForgetStores();
     g_storefront = Storefront();
 }
 
@@ -163,6 +166,7 @@ void SteamAPI_RunCallbacks()
 {
     if (!g_storefront.started)
         return;
+    StorefrontStoresPump();
     StorefrontUserPump();
     StorefrontLinkPump();
     StorefrontLobbiesPump();

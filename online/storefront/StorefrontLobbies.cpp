@@ -22,6 +22,9 @@ namespace
 constexpr uint64_t kPumpMicroseconds = 100000;
 // An owner renews its lobbies on a server well inside their ten seconds.
 constexpr uint64_t kRenewMicroseconds = 2000000;
+// An owner looks for members whose presence lapsed at most this often, and
+// drops one only when two looks this far apart found it lapsed.
+constexpr uint64_t kLapseCheckMicroseconds = 1000000;
 constexpr size_t kMaxKeyLength = 255;
 constexpr size_t kMaxValueLength = 8192;
 constexpr int kMaxMembers = 250;
@@ -49,6 +52,8 @@ struct JoinedLobby
     std::vector<uint64_t> members; // the live members last seen
     uint64_t renewedAt = 0;
     std::string ownText; // on a server: the lobby as last read or written while this player owned it
+    uint64_t lapseCheckedAt = 0;
+    std::vector<uint64_t> lapsed; // the owner's last look: listed members whose presence had lapsed
 };
 
 struct Lobbies
@@ -320,6 +325,69 @@ bool KeepIfOwned(JoinedLobby& joined, bool found, LobbyFile& file)
     return true;
 }
 
+bool Holds(const std::vector<uint64_t>& ids, uint64_t id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Takes out of an owned lobby the members seen lapsed that are lapsed still:
+// asked once more here, and a store that did not answer drops nobody.
+bool TakeOutLapsed(LobbyFile& file, const std::vector<uint64_t>& seenTwice, std::vector<LobbyMember>& dropped)
+{
+    dropped.clear();
+    if (!IsOwnedByMe(file))
+        return false;
+    std::vector<LobbyMember> kept;
+    for (const LobbyMember& member : file.members)
+        (Holds(seenTwice, member.id) && !IsMemberLive(member) ? dropped : kept).push_back(member);
+    file.members = kept;
+    return !dropped.empty() && !StorefrontStoreIsDown();
+}
+
+// The owner takes out of its lobby the members it found lapsed at two looks:
+// a member's process that died no longer holds its presence, and a member
+// left listed would come back as a member, without joining, when its player
+// signs in again. Only the owner edits the lobby this way, as only it sets the
+// lobby's data; a lobby whose owner lapsed is left to go as an owner's lobby
+// goes (on a server it lapses, and the members leave when they lose the host).
+void DropLapsed(uint64_t lobby, const std::vector<uint64_t>& seenTwice)
+{
+    std::vector<LobbyMember> dropped;
+    if (!ChangeLobby(lobby, [&seenTwice, &dropped](LobbyFile& file)
+                     { return TakeOutLapsed(file, seenTwice, dropped); }))
+        return;
+    for (const LobbyMember& member : dropped)
+        LogError("Pendrel Platform dropped %s (%" PRIu64 ") from lobby %" PRIu64
+                 ": its presence lapsed, so its process has ended\n",
+                 member.name.c_str(), member.id, lobby);
+}
+
+// Looks for lapsed members at most once a second, and never while the store
+// is away or just back: a presence missing then is no news of a player.
+void CheckLapsed(JoinedLobby& joined, const LobbyFile& file, const std::vector<uint64_t>& live)
+{
+    const uint64_t now = ClockNow();
+    if (!IsOwnedByMe(file) || StorefrontStoreIsDown() || StorefrontStoreJustBack())
+    {
+        joined.lapsed.clear();
+        return;
+    }
+    if (joined.lapseCheckedAt != 0 && now - joined.lapseCheckedAt < kLapseCheckMicroseconds)
+        return;
+    joined.lapseCheckedAt = now;
+    std::vector<uint64_t> lapsed, seenTwice;
+    for (const LobbyMember& member : file.members)
+        if (!Holds(live, member.id))
+        {
+            lapsed.push_back(member.id);
+            if (Holds(joined.lapsed, member.id))
+                seenTwice.push_back(member.id);
+        }
+    joined.lapsed = lapsed;
+    if (!seenTwice.empty())
+        DropLapsed(joined.id, seenTwice);
+}
+
 void PumpJoined(JoinedLobby& joined)
 {
     LobbyFile file;
@@ -336,13 +404,22 @@ void PumpJoined(JoinedLobby& joined)
             now.push_back(member.id);
     if (StorefrontStoreIsDown())
         return;
+    // A member still listed whose presence lapsed went without leaving.
+    std::vector<uint64_t> listed;
+    if (found)
+        for (const LobbyMember& member : file.members)
+            listed.push_back(member.id);
     for (uint64_t member : joined.members)
-        if (std::find(now.begin(), now.end(), member) == now.end())
-            PostMemberChange(joined.id, member, k_EChatMemberStateChangeLeft);
+        if (!Holds(now, member))
+            PostMemberChange(joined.id, member,
+                             Holds(listed, member) ? k_EChatMemberStateChangeDisconnected
+                                                   : k_EChatMemberStateChangeLeft);
     for (uint64_t member : now)
-        if (std::find(joined.members.begin(), joined.members.end(), member) == joined.members.end())
+        if (!Holds(joined.members, member))
             PostMemberChange(joined.id, member, k_EChatMemberStateChangeEntered);
     joined.members = now;
+    if (found)
+        CheckLapsed(joined, file, now);
 }
 
 void PostInvite(uint64_t lobby, uint64_t from)

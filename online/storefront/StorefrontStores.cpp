@@ -1,7 +1,7 @@
 #include "online/storefront/StorefrontStores.h"
 
 #include "core/Clock.h"
-#include "online/storefront/RedisConnection.h"
+#include "online/storefront/RedisLink.h"
 #include "online/storefront/StorefrontStoreMakers.h"
 
 namespace
@@ -11,7 +11,7 @@ constexpr uint64_t kJustBackMicroseconds = 10000000;
 
 struct Stores
 {
-    RedisConnection* server = nullptr;
+    RedisLink* server = nullptr;
     std::unique_ptr<UserStore> users;
     std::unique_ptr<LobbyStore> lobbies;
     std::unique_ptr<InviteStore> invites;
@@ -41,7 +41,7 @@ void StorefrontUseFolderStores(const char* folder)
     g_stores.boards = MakeFolderBoardStore(folder);
 }
 
-void StorefrontUseRedisStores(RedisConnection& server)
+void StorefrontUseRedisStores(RedisLink& server)
 {
     g_stores = Stores();
     g_stores.server = &server;
@@ -56,6 +56,12 @@ void StorefrontUseRedisStores(RedisConnection& server)
 void StorefrontForgetStores()
 {
     g_stores = Stores();
+}
+
+void StorefrontStoresPump()
+{
+    if (g_stores.server)
+        g_stores.server->Pump();
 }
 
 UserStore& StorefrontUserStore()

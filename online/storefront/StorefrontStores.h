@@ -10,13 +10,15 @@
 #include "online/storefront/StatsStore.h"
 #include "online/storefront/UserStore.h"
 
-class RedisConnection;
+class RedisLink;
 
 // The folder's stores keep their files below the folder.
 void StorefrontUseFolderStores(const char* folder);
 // The server's stores send their commands over the connection.
-void StorefrontUseRedisStores(RedisConnection& server);
+void StorefrontUseRedisStores(RedisLink& server);
 void StorefrontForgetStores();
+// Logs what the server's worker had to say; run once a frame.
+void StorefrontStoresPump();
 
 UserStore& StorefrontUserStore();
 LobbyStore& StorefrontLobbyStore();

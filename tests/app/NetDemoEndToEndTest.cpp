@@ -216,6 +216,53 @@ TEST_F(NetDemoEndToEndTest, TwoEnginesAgreeStepByStepAndTheChildLeavesAKilledPar
     EXPECT_EQ(ReadDemoSave(root / "platform" / "users" / "child" / "cloud" / "demo.sav").runs, 1);
 }
 
+// A child killed mid-game and started again joins the same game once more:
+// the parent's storefront drops the dead member from its lobby (and says so),
+// so the restarted child is a new member, granted a new node.
+TEST_F(NetDemoEndToEndTest, AKilledChildStartedAgainRejoinsTheGame)
+{
+    const pid_t parent = StartAs("demo", "parent", "-netquickstartparent");
+    ASSERT_GT(parent, 0);
+    pid_t child = StartAs("child", "child", "-netquickstartchild");
+    ASSERT_GT(child, 0);
+    const bool played = SavesUntil([](const DemoSave& host, const DemoSave& guest)
+                                   { return host.whole && guest.whole && guest.node == 1 && host.peer; },
+                                   kNetPlayLimit);
+    Kill(child);
+    const fs::path parentLog = root / "demo" / "tolvan.log";
+    const auto dropped = [&]
+    {
+        return CountLines(ReadWhole(parentLog), "Pendrel Platform dropped child (",
+                          "its process has ended") == 1;
+    };
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (played && !dropped() && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(dropped()) << ReadWhole(parentLog);
+    if (played)
+        child = StartAs("child", "child", "-netquickstartchild");
+    const bool rejoined = played && child > 0 &&
+                          SavesUntil(
+                              [](const DemoSave& host, const DemoSave& guest)
+                              {
+                                  // Steps count from 0 again after the join: the parent's save may
+                                  // still hold a step of the first game, so steps are only counted.
+                                  return guest.whole && guest.runs == 2 && guest.node == 2 &&
+                                         MatchPairs(host, guest).common >= kCommonSteps;
+                              },
+                              kNetPlayLimit);
+    Kill(child);
+    Kill(parent);
+    ASSERT_TRUE(played) << ReadWhole(root / "child" / "tolvan.log");
+    const std::string log = ReadWhole(parentLog);
+    EXPECT_TRUE(rejoined) << "child:\n"
+                          << ReadWhole(SavePath("child")) << "\nchild log:\n"
+                          << ReadWhole(root / "child" / "tolvan.log") << "\nparent log:\n"
+                          << log;
+    EXPECT_EQ(CountLines(log, "Node 1 (child) left the game: ", ""), 1) << log;
+    EXPECT_EQ(CountLines(log, "Node 2 (child) ", "joined the game"), 1) << log;
+}
+
 // A run reads the count from the local save, or from the cloud when the local
 // one is gone; without a platform only the local save counts.
 TEST_F(NetDemoEndToEndTest, EachRunCountsOneMoreThanTheSaveItFinds)

@@ -10,6 +10,7 @@
 #include "online/PlatformServices.h"
 #include "online/storefront/SteamCallback.h"
 #include "online/storefront/SteamMatchmaking.h"
+#include "online/storefront/StorefrontStores.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptHost.h"
 
@@ -17,6 +18,7 @@
 #include "support/LogCapture.h"
 #include "support/RedisServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -54,6 +56,17 @@ bool FramesUntil(const std::function<bool()>& done)
     return false;
 }
 
+// Frames for a span of time, for what must not happen in it.
+void FramesFor(std::chrono::seconds span)
+{
+    const auto end = Clock::now() + span;
+    while (Clock::now() < end)
+    {
+        RunFrame();
+        usleep(2000);
+    }
+}
+
 // While a test runs on a server, children sign in there with their own accounts.
 RedisServer* g_server = nullptr;
 
@@ -62,8 +75,10 @@ class LobbyChild
 public:
     // The body signs in as the user, does its part, writes "ready" and then
     // runs frames until it is ended (or 60 s pass). On a server the child
-    // binds its datagrams to the given address.
-    LobbyChild(const char* user, const std::function<bool()>& body, const char* address = nullptr)
+    // binds its datagrams to the given address. Given a path, the child
+    // signs in only once a file is there (or 60 s passed).
+    LobbyChild(const char* user, const std::function<bool()>& body, const char* address = nullptr,
+               const std::string& startMark = std::string())
     {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0)
@@ -77,6 +92,9 @@ public:
                 setenv("PENDREL_PLATFORM", g_server->Url(user).c_str(), 1);
             if (address)
                 setenv("PENDREL_PLATFORM_ADDRESS", address, 1);
+            const auto waitEnd = Clock::now() + std::chrono::seconds(60);
+            while (!startMark.empty() && access(startMark.c_str(), F_OK) != 0 && Clock::now() < waitEnd)
+                usleep(10000);
             const bool ready = PlatformInit() && body();
             const char* text = ready ? "ready\n" : "failed\n";
             if (write(pipeEnds[1], text, strlen(text)) < 0)
@@ -234,6 +252,41 @@ int PlatformListCount(const char* gameType)
     return catcher.count;
 }
 
+// A child's part: joins the first lobby listed, as a member of it.
+bool JoinFirstLobby()
+{
+    if (!FramesUntil([] { return PlatformListCount(nullptr) >= 1; }))
+        return false;
+    const CSteamID lobby = SteamMatchmaking()->GetLobbyByIndex(0);
+    SteamMatchmaking()->JoinLobby(lobby);
+    PlatformRunCallbacks();
+    return SteamMatchmaking()->GetNumLobbyMembers(lobby) == 2;
+}
+
+// The member changes the storefront raises in this process.
+struct MemberChanges
+{
+    MemberChanges() : update(this, &MemberChanges::OnUpdate) {}
+    void OnUpdate(LobbyChatUpdate_t* value)
+    {
+        seen.emplace_back(value->m_ulSteamIDUserChanged, value->m_rgfChatMemberStateChange);
+    }
+    size_t Count(uint64_t member, uint32_t change) const
+    {
+        return static_cast<size_t>(std::count(seen.begin(), seen.end(), std::make_pair(member, change)));
+    }
+    std::vector<std::pair<uint64_t, uint32_t>> seen;
+    CCallback<MemberChanges, LobbyChatUpdate_t> update;
+};
+
+// Whether the lobby as its store keeps it lists the member, dead or alive.
+bool StoredLobbyLists(uint64_t lobby, uint64_t member)
+{
+    std::string text;
+    return StorefrontLobbyStore().Read(lobby, text) == LobbyAnswer::Found &&
+           text.find("member\t" + std::to_string(member) + "\t") != std::string::npos;
+}
+
 std::vector<std::string> g_scriptEvents;
 
 SQInteger ScriptRecord(HSQUIRRELVM vm)
@@ -304,6 +357,51 @@ protected:
                          "1");
     }
 
+    // This process signs in and makes a lobby, which the child joins: the
+    // child's id, from the change that says it entered; 0 when none came.
+    uint64_t MakeLobbyTheChildJoins(LobbyChild& child, const MemberChanges& changes, uint64_t& lobby)
+    {
+        StartGuest();
+        lobby = MakeLobby("1", "005", 4, true, k_ELobbyTypePublic);
+        if (lobby == 0 || !child.WaitReady() || !FramesUntil([&] { return !changes.seen.empty(); }))
+            return 0;
+        const uint64_t id = changes.seen[0].first;
+        EXPECT_EQ(changes.seen[0].second, static_cast<uint32_t>(k_EChatMemberStateChangeEntered));
+        EXPECT_TRUE(StoredLobbyLists(lobby, id));
+        return id;
+    }
+
+    // This process owns a lobby; a member's process is killed: the owner
+    // drops it from the lobby with one line, every member hears it went, and
+    // the member's player, signed in again, joins again as a new member.
+    void CheckKilledMemberIsDropped(const char* memberAddress = nullptr)
+    {
+        // Children are forked before this process signs in.
+        LobbyChild member("host", JoinFirstLobby, memberAddress);
+        const std::string restart = dir.PathOf("restart");
+        LobbyChild again("host", JoinFirstLobby, memberAddress, restart);
+        MemberChanges changes;
+        uint64_t lobby = 0;
+        const uint64_t id = MakeLobbyTheChildJoins(member, changes, lobby);
+        ASSERT_NE(id, 0u);
+
+        LogCapture log;
+        member.Kill();
+        EXPECT_TRUE(FramesUntil([&] { return !StoredLobbyLists(lobby, id); })) << log.Text();
+        EXPECT_EQ(changes.Count(id, k_EChatMemberStateChangeDisconnected), 1u);
+        EXPECT_EQ(changes.Count(id, k_EChatMemberStateChangeLeft), 0u);
+        EXPECT_EQ(SteamMatchmaking()->GetNumLobbyMembers(lobby), 1);
+        const std::string line = "Pendrel Platform dropped host (" + std::to_string(id) + ") from lobby " +
+                                 std::to_string(lobby) + ": its presence lapsed, so its process has ended\n";
+        EXPECT_EQ(std::count(log.Lines().begin(), log.Lines().end(), line), 1) << log.Text();
+
+        ASSERT_TRUE(dir.WriteFile("restart", ""));
+        ASSERT_TRUE(again.WaitReady());
+        EXPECT_TRUE(FramesUntil([&] { return changes.Count(id, k_EChatMemberStateChangeEntered) == 2; }));
+        EXPECT_TRUE(StoredLobbyLists(lobby, id));
+        EXPECT_EQ(SteamMatchmaking()->GetNumLobbyMembers(lobby), 2);
+    }
+
     int Search(int gameType)
     {
         GetMatchingService().AskForGames(gameType);
@@ -341,6 +439,11 @@ TEST_F(LobbyProcessTest, AGuestFindsTheHostJoinsLeavesAndLosesTheKilledHost)
     // A lobby whose members have all gone is no longer listed, and its file goes.
     EXPECT_EQ(Search(-1), 0);
     EXPECT_FALSE(dir.Exists("lobbies/" + std::to_string(lobby)));
+}
+
+TEST_F(LobbyProcessTest, AKilledMembersPlayerIsDroppedAndJoinsAgainAsANewMember)
+{
+    CheckKilledMemberIsDropped();
 }
 
 // Lists until a lobby newer than `newerThan` shows, without pausing, and
@@ -665,4 +768,32 @@ TEST_F(LobbyServerTest, AGuestOnAnotherAddressFindsJoinsAndOutlivesTheKilledHost
 TEST_F(LobbyServerTest, ListingKeepsOpenMatchingLobbiesAndAtMostTen)
 {
     CheckListing();
+}
+
+TEST_F(LobbyServerTest, AKilledMembersPlayerIsDroppedAndJoinsAgainAsANewMember)
+{
+    CheckKilledMemberIsDropped("127.0.0.2");
+}
+
+// A server that does not answer for a while says nothing of the members: the
+// owner drops nobody and nobody is heard leaving, during the pause or after.
+TEST_F(LobbyServerTest, AServerThatDoesNotAnswerDropsNobody)
+{
+    LobbyChild member("host", JoinFirstLobby, "127.0.0.2");
+    MemberChanges changes;
+    uint64_t lobby = 0;
+    const uint64_t id = MakeLobbyTheChildJoins(member, changes, lobby);
+    ASSERT_NE(id, 0u);
+
+    LogCapture log;
+    server.Pause();
+    FramesFor(std::chrono::seconds(4));
+    server.Resume();
+    // Past the while after an outage when a missing presence is no news, and
+    // past the owner's two looks a second apart.
+    FramesFor(std::chrono::seconds(13));
+    EXPECT_TRUE(StoredLobbyLists(lobby, id));
+    EXPECT_EQ(SteamMatchmaking()->GetNumLobbyMembers(lobby), 2) << log.Text();
+    EXPECT_EQ(changes.seen.size(), 1u) << "nobody left";
+    EXPECT_FALSE(log.Contains("dropped host")) << log.Text();
 }

@@ -13,6 +13,7 @@
 #include "support/RedisServer.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -165,6 +166,24 @@ TEST_F(StorefrontServerTest, WithoutAServerThePlatformIsDown)
     EXPECT_FALSE(SignIn("alice"));
     EXPECT_FALSE(PlatformIsUp());
     EXPECT_NE(log.Text().find("Pendrel Platform is down"), std::string::npos) << log.Text();
+}
+
+// A wait that is no number of milliseconds is named in the log, and the
+// engine signs in with its own wait.
+TEST_F(StorefrontServerTest, AWaitThatIsNoNumberOfMillisecondsIsReported)
+{
+    for (const char* wait : {"soon", "0", "-5", "12ms", "60001"})
+    {
+        LogCapture log;
+        setenv("PENDREL_PLATFORM_WAIT", wait, 1);
+        EXPECT_TRUE(SignIn("alice")) << wait;
+        EXPECT_NE(log.Text().find("PENDREL_PLATFORM_WAIT is not a number of milliseconds"), std::string::npos)
+            << wait << ": " << log.Text();
+    }
+    LogCapture log;
+    setenv("PENDREL_PLATFORM_WAIT", "250", 1);
+    EXPECT_TRUE(SignIn("alice"));
+    EXPECT_EQ(log.Text().find("PENDREL_PLATFORM_WAIT"), std::string::npos) << log.Text();
 }
 
 TEST_F(StorefrontServerTest, AnAccountSignsInOnlyAsItsOwnPlayer)
@@ -711,4 +730,55 @@ TEST_F(SharedLobbiesTest, HundredMegabyteValuesAreRefusedWithoutLosingTheServer)
     EXPECT_NE(log.Text().find("pendrel:invite:alice"), std::string::npos) << log.Text();
     EXPECT_EQ(log.Text().find("lost its server"), std::string::npos) << log.Text();
     EXPECT_STREQ(SteamFriends()->GetFriendPersonaName(carol), "carol") << "the server still answers";
+}
+
+// A paused server (SIGSTOP) holds no frame: a frame's calls wait a moment at
+// most once, then fail at once, and the cloud load fails; once the server
+// goes on, the engine reaches it again and lists its lobbies.
+TEST_F(SharedLobbiesTest, APausedServerHoldsNoFrame)
+{
+    const std::string lobby = MakeCarolsLobby(kFirstLobby + 8);
+    // The engine's own wait, not the patient one the other tests take.
+    unsetenv("PENDREL_PLATFORM_WAIT");
+    ASSERT_TRUE(SignIn("alice"));
+    ASSERT_TRUE(SteamRemoteStorage()->FileWrite("slot", "kept", 4));
+    int32_t kills = -1;
+    EXPECT_TRUE(SteamUserStats()->GetStat("kills", &kills));
+    ASSERT_EQ(List(), std::vector<uint64_t>{std::stoull(lobby)});
+
+    LogCapture log;
+    server.Pause();
+    using Clock = std::chrono::steady_clock;
+    double worst = 0;
+    int loaded = 0;
+    // Past the connection's own timeout and one attempt to reconnect.
+    for (const auto until = Clock::now() + std::chrono::milliseconds(3500); Clock::now() < until;)
+    {
+        const auto start = Clock::now();
+        SteamAPI_RunCallbacks();
+        SteamMatchmaking()->AddRequestLobbyListStringFilter("gametype", "7", k_ELobbyComparisonEqual);
+        SteamMatchmaking()->RequestLobbyList();
+        SteamMatchmaking()->GetLobbyData(std::stoull(lobby), "gametype");
+        SteamUserStats()->GetStat("kills", &kills);
+        char bytes[8] = {};
+        loaded += SteamRemoteStorage()->FileRead("slot", bytes, sizeof bytes) > 0 ? 1 : 0;
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // One frame waits the engine's short wait; a loaded machine may stretch
+    // it, but nowhere near the connection's second.
+    EXPECT_LT(worst, 400.0) << "a frame waited on the paused server";
+    EXPECT_EQ(loaded, 0) << "the cloud load fails while the server is paused";
+
+    server.Resume();
+    bool listed = false;
+    for (int frame = 0; frame < 500 && !listed; ++frame)
+    {
+        listed = List() == std::vector<uint64_t>{std::stoull(lobby)};
+        if (!listed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_NE(log.Text().find("lost its server"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("reached its server"), std::string::npos) << log.Text();
 }

@@ -1,6 +1,12 @@
 #include "online/storefront/Storefront.h"
 #include "online/PlatformServices.h"
+#include "online/storefront/SteamCallback.h"
 #include "online/storefront/SteamMatchmaking.h"
+#include "online/storefront/StorefrontStores.h"
+
+#include "support/FolderPlayer.h"
+#include "support/LogCapture.h"
+#include "support/ManualClock.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -160,6 +166,28 @@ ino_t Identity(const std::filesystem::path& path)
     struct stat info = {};
     return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
+
+// The file of the only lobby in the folder; empty when there is none.
+std::filesystem::path OnlyLobbyFile(const std::filesystem::path& folder)
+{
+    std::filesystem::path file;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "lobbies"))
+        if (entry.path().filename().string().find_first_not_of("0123456789") == std::string::npos)
+            file = entry.path();
+    return file;
+}
+
+// The members the storefront raises changes for, with each change.
+struct MemberChanges
+{
+    MemberChanges() : update(this, &MemberChanges::OnUpdate) {}
+    void OnUpdate(LobbyChatUpdate_t* value)
+    {
+        seen.emplace_back(value->m_ulSteamIDUserChanged, value->m_rgfChatMemberStateChange);
+    }
+    std::vector<std::pair<uint64_t, uint32_t>> seen;
+    CCallback<MemberChanges, LobbyChatUpdate_t> update;
+};
 } // namespace
 
 // A host sets its lobby's data and settings again each time it advertises:
@@ -170,10 +198,7 @@ TEST_F(StorefrontTest, LobbySettingsThatChangeNothingLeaveTheFileAlone)
     ASSERT_TRUE(PlatformInit());
     ISteamMatchmaking& lobbies = *SteamMatchmaking();
     lobbies.CreateLobby(k_ELobbyTypePublic, 4);
-    std::filesystem::path file;
-    for (const auto& entry : std::filesystem::directory_iterator(folder / "lobbies"))
-        if (entry.path().filename().string().find_first_not_of("0123456789") == std::string::npos)
-            file = entry.path();
+    const std::filesystem::path file = OnlyLobbyFile(folder);
     ASSERT_FALSE(file.empty());
     const CSteamID lobby = std::stoull(file.filename().string());
     ASSERT_TRUE(lobbies.SetLobbyData(lobby, "gametype", "1"));
@@ -196,6 +221,78 @@ TEST_F(StorefrontTest, LobbySettingsThatChangeNothingLeaveTheFileAlone)
     EXPECT_NE(Identity(file), before);
     EXPECT_STREQ(lobbies.GetLobbyData(lobby, "gametype"), "2");
     lobbies.LeaveLobby(lobby);
+}
+
+// The owner looks for members whose presence lapsed once a second, and drops
+// one found lapsed at two looks: a member that came back in between stays,
+// as does a live one. Everyone who saw a dropped member go heard it once.
+TEST_F(StorefrontTest, TheOwnerDropsAMemberLapsedAtTwoLooksASecondApart)
+{
+    ManualClock clock;
+    ASSERT_TRUE(PlatformInit());
+    SteamMatchmaking()->CreateLobby(k_ELobbyTypePublic, 4);
+    const std::filesystem::path file = OnlyLobbyFile(folder);
+    ASSERT_FALSE(file.empty());
+    const CSteamID lobby = std::stoull(file.filename().string());
+    const std::string dir = folder.string();
+    auto gone = std::make_unique<FolderPlayer>(dir, "gone", 900001);
+    auto back = std::make_unique<FolderPlayer>(dir, "back", 900002);
+    FolderPlayer live(dir, "live", 900003);
+    ASSERT_TRUE(StorefrontLobbyStore().Change(lobby,
+                                              [](const std::string& before, std::string& after)
+                                              {
+                                                  after = before + "member\t900001\tgone\n" +
+                                                          "member\t900002\tback\n" + "member\t900003\tlive\n";
+                                                  return LobbyEdit::Write;
+                                              }));
+    const auto lists = [&](const char* member)
+    {
+        std::ifstream in(file);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.find(std::string("\t") + member + "\n") != std::string::npos;
+    };
+    MemberChanges changes;
+    LogCapture log;
+    const auto pumpAt = [&](uint64_t microseconds)
+    {
+        clock.Set(microseconds);
+        PlatformRunCallbacks();
+    };
+    pumpAt(1000000); // the first look: nobody lapsed
+    EXPECT_EQ(changes.seen.size(), 3u);
+    gone.reset();
+    back.reset();
+    pumpAt(1100000);
+    pumpAt(2000000); // the second look: both lapsed once
+    back = std::make_unique<FolderPlayer>(dir, "back", 900002);
+    pumpAt(2500000);
+    EXPECT_TRUE(lists("gone")) << "one look is not enough";
+    pumpAt(2900000);
+    EXPECT_TRUE(lists("gone")) << "the looks are a second apart";
+    pumpAt(3000000); // the third look
+    EXPECT_FALSE(lists("gone"));
+    EXPECT_TRUE(lists("back"));
+    EXPECT_TRUE(lists("live"));
+    for (uint64_t at = 3100000; at <= 6000000; at += 100000)
+        pumpAt(at);
+    EXPECT_EQ(SteamMatchmaking()->GetNumLobbyMembers(lobby), 3);
+    const auto changesOf = [&](uint64_t member)
+    {
+        std::vector<uint32_t> of;
+        for (const auto& [id, change] : changes.seen)
+            if (id == member)
+                of.push_back(change);
+        return of;
+    };
+    const uint32_t entered = k_EChatMemberStateChangeEntered;
+    const uint32_t disconnected = k_EChatMemberStateChangeDisconnected;
+    EXPECT_EQ(changesOf(900001), (std::vector<uint32_t>{entered, disconnected}));
+    EXPECT_EQ(changesOf(900002), (std::vector<uint32_t>{entered, disconnected, entered}));
+    EXPECT_EQ(changesOf(900003), std::vector<uint32_t>{entered});
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Pendrel Platform dropped gone (900001) from lobby " +
+                                                    std::to_string(lobby) +
+                                                    ": its presence lapsed, so its process has ended\n"});
+    SteamMatchmaking()->LeaveLobby(lobby);
 }
 
 // Lobby files are not flushed to the disk: a machine that stopped may leave

@@ -206,6 +206,48 @@ TEST_F(ScriptBindingTest, MemberOfAClassWithoutScriptClassReadsAsNull)
     EXPECT_FALSE(ScriptGetErrorFlag());
 }
 
+enum class Gear : int32_t
+{
+    kLow,
+    kHigh,
+};
+struct Gearbox
+{
+    Gear gear = Gear::kLow;
+    uint32_t shifts = 0;
+};
+
+// A row named once takes the kind (and a nested class) from the member's type.
+TEST(ScriptMemberRowTest, RowsTakeNameAndKindFromTheMember)
+{
+    struct Case
+    {
+        ScriptVarDesc derived;
+        ScriptVarDesc written;
+    };
+    const Case cases[] = {
+        {PENDREL_MEMBER_ROW(Widget, speed), kWidgetMembers[0]},
+        {PENDREL_MEMBER_ROW(Widget, count), kWidgetMembers[1]},
+        {PENDREL_MEMBER_ROW(Widget, level), kWidgetMembers[2]},
+        {PENDREL_MEMBER_ROW_AS("Color", Widget, colour), kWidgetMembers[4]},
+        {PENDREL_MEMBER_ROW_AS("Tint", Widget, tint), kWidgetMembers[5]},
+        {PENDREL_MEMBER_ROW(Gearbox, gear), ScriptVarMember("gear", kScriptVarInt, offsetof(Gearbox, gear))},
+        {PENDREL_MEMBER_ROW(Gearbox, shifts),
+         ScriptVarMember("shifts", kScriptVarInt, offsetof(Gearbox, shifts))},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_STREQ(c.derived.name, c.written.name);
+        EXPECT_EQ(c.derived.flags, c.written.flags) << c.written.name;
+        EXPECT_EQ(c.derived.textSize, c.written.textSize) << c.written.name;
+        EXPECT_EQ(c.derived.location, c.written.location) << c.written.name;
+        if (c.written.nestedClass)
+            EXPECT_STREQ(c.derived.nestedClass, c.written.nestedClass);
+        else
+            EXPECT_EQ(c.derived.nestedClass, nullptr) << c.written.name;
+    }
+}
+
 TEST_F(ScriptBindingTest, UnknownMembersRaiseScriptErrors)
 {
     ExpectScriptError("local x = GetSharedWidget().nothing;");

@@ -14,7 +14,8 @@ pid_t SpawnPeer(const std::string& binaryDir, const std::vector<std::string>& ar
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = platformVariables;
     for (char** variable = environ; *variable; ++variable)
-        if (strncmp(*variable, "PENDREL_PLATFORM", 16) != 0)
+        if (strncmp(*variable, "PENDREL_PLATFORM", 16) != 0 ||
+            strncmp(*variable, "PENDREL_PLATFORM_WAIT=", 22) == 0)
             environment.push_back(*variable);
     std::vector<char*> argv;
     for (std::string& word : words)

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
@@ -68,6 +69,10 @@ RedisServer::~RedisServer()
 bool RedisServer::Start(const std::string& sourceDir, const std::string& folder,
                         const std::vector<std::string>& players)
 {
+    // Engines of the tests wait as long for an answer as at shutdown: on a
+    // machine loaded far past its cores a healthy server can be silent for
+    // longer than a frame's short wait.
+    setenv("PENDREL_PLATFORM_WAIT", "1000", 1);
     m_config = sourceDir + "/online/server/pendrel-redis.conf";
     m_folder = folder;
     m_port = FreePort();
