@@ -56,6 +56,14 @@ struct JoinedLobby
     std::vector<uint64_t> lapsed; // the owner's last look: listed members whose presence had lapsed
 };
 
+// A lobby as this player last read or wrote it, which its getters answer
+// from: a getter must answer at once, and a store that is away would hold it.
+struct SeenLobby
+{
+    LobbyFile file;
+    std::vector<uint64_t> live; // the members signed in when it was read
+};
+
 struct Lobbies
 {
     std::vector<std::pair<std::string, std::string>> filters;
@@ -67,6 +75,9 @@ struct Lobbies
     // While a listing runs on a server: who of the members seen is signed in.
     std::map<std::string, bool> liveKnown;
     std::set<uint64_t> refused; // the lobbies reported as refused
+    // The lobbies the last listing read, and those joined or changed since,
+    // each as last seen: renewed by every listing and every pump.
+    std::map<uint64_t, SeenLobby> seen;
 };
 
 Lobbies g_lobbies;
@@ -175,18 +186,48 @@ std::vector<LobbyMember> LiveMembers(const LobbyFile& file)
     return live;
 }
 
+std::vector<uint64_t> IdsOf(const std::vector<LobbyMember>& members)
+{
+    std::vector<uint64_t> ids;
+    for (const LobbyMember& member : members)
+        ids.push_back(member.id);
+    return ids;
+}
+
 bool IsOwnedByMe(const LobbyFile& file)
 {
     return file.owner == StorefrontUserId();
 }
 
+void RememberSeen(uint64_t lobby, const LobbyFile& file, const std::vector<uint64_t>& live)
+{
+    g_lobbies.seen[lobby] = SeenLobby{file, live};
+}
+
+// The lobby a getter answers from: as last seen, or, for a lobby never seen
+// (one named in an invitation), read now, unless the store is away.
+const SeenLobby* FindSeen(uint64_t lobby, SeenLobby& read)
+{
+    if (!StorefrontSignedIn())
+        return nullptr;
+    const auto seen = g_lobbies.seen.find(lobby);
+    if (seen != g_lobbies.seen.end())
+        return &seen->second;
+    if (StorefrontStoreIsDown() || !LobbyFound(lobby, read.file))
+        return nullptr;
+    read.live = IdsOf(LiveMembers(read.file));
+    return &read;
+}
+
 // What a change makes of a lobby: the change returns whether to write.
-template <class Change> LobbyEdit EditLobby(LobbyFile& file, Change& change, std::string& after)
+template <class Change>
+LobbyEdit EditLobby(LobbyFile& file, Change& change, std::string& after, std::vector<uint64_t>& live)
 {
     const std::string before = LobbyText(file);
     if (!change(file))
         return LobbyEdit::Refuse;
-    if (LiveMembers(file).empty())
+    live = IdsOf(LiveMembers(file));
+    if (live.empty())
         return LobbyEdit::Remove;
     // A host sets the same data again each time it advertises its game.
     after = LobbyText(file);
@@ -199,20 +240,25 @@ template <class Change> bool ChangeLobby(uint64_t lobby, Change change)
     if (!StorefrontSignedIn() || lobby == 0)
         return false;
     std::string ownText;
+    SeenLobby written;
+    LobbyEdit edit = LobbyEdit::Refuse;
     const bool changed = StorefrontLobbyStore().Change(
         lobby,
-        [&change, &ownText](const std::string& before, std::string& after)
+        [&change, &ownText, &written, &edit](const std::string& before, std::string& after)
         {
-            LobbyFile file;
-            if (!ParseLobby(before, file))
+            if (!ParseLobby(before, written.file))
                 return LobbyEdit::Refuse;
-            const LobbyEdit edit = EditLobby(file, change, after);
-            ownText = edit != LobbyEdit::Remove && IsOwnedByMe(file) ? after : std::string();
+            edit = EditLobby(written.file, change, after, written.live);
+            ownText = edit != LobbyEdit::Remove && IsOwnedByMe(written.file) ? after : std::string();
             return edit;
         });
     // The owner's own change is what a lapsed lobby is made again from.
     if (JoinedLobby* joined = FindJoined(lobby); changed && joined)
         joined->ownText = ownText;
+    if (changed && edit == LobbyEdit::Remove)
+        g_lobbies.seen.erase(lobby);
+    else if (changed)
+        g_lobbies.seen[lobby] = std::move(written);
     return changed;
 }
 
@@ -274,12 +320,9 @@ std::vector<std::pair<uint64_t, LobbyFile>> ReadAllLobbies()
 
 std::vector<uint64_t> LiveMemberIds(uint64_t lobby)
 {
-    std::vector<uint64_t> ids;
-    LobbyFile file;
-    if (LobbyFound(lobby, file))
-        for (const LobbyMember& member : LiveMembers(file))
-            ids.push_back(member.id);
-    return ids;
+    SeenLobby read;
+    const SeenLobby* seen = FindSeen(lobby, read);
+    return seen ? seen->live : std::vector<uint64_t>();
 }
 
 void RememberJoined(uint64_t lobby)
@@ -392,6 +435,8 @@ void PumpJoined(JoinedLobby& joined)
 {
     LobbyFile file;
     const LobbyAnswer answer = LobbyRead(joined.id, file);
+    if (answer == LobbyAnswer::Refused)
+        g_lobbies.seen.erase(joined.id);
     // A server that cannot answer, or a lobby some player overwrote, says
     // nothing about who left.
     if (StorefrontStoreIsDown() || answer == LobbyAnswer::Refused || answer == LobbyAnswer::Unreachable)
@@ -404,6 +449,10 @@ void PumpJoined(JoinedLobby& joined)
             now.push_back(member.id);
     if (StorefrontStoreIsDown())
         return;
+    if (found)
+        RememberSeen(joined.id, file, now);
+    else
+        g_lobbies.seen.erase(joined.id);
     // A member still listed whose presence lapsed went without leaving.
     std::vector<uint64_t> listed;
     if (found)
@@ -473,6 +522,7 @@ SteamAPICall_t ISteamMatchmaking::CreateLobby(ELobbyType type, int maxMembers)
         if (StorefrontLobbyStore().Create(id, LobbyText(file)))
         {
             created = {k_EResultOK, id};
+            RememberSeen(id, file, IdsOf(file.members));
             RememberJoined(id);
         }
     }
@@ -492,9 +542,18 @@ SteamAPICall_t ISteamMatchmaking::RequestLobbyList()
         return k_uAPICallInvalid;
     const SteamAPICall_t call = StorefrontNewCall();
     g_lobbies.found.clear();
-    for (const auto& [lobby, file] : ReadAllLobbies())
+    const std::vector<std::pair<uint64_t, LobbyFile>> lobbies = ReadAllLobbies();
+    // A listing the store did not answer keeps what was seen before it.
+    const bool answered = !StorefrontStoreIsDown();
+    if (answered)
+        g_lobbies.seen.clear();
+    for (const auto& [lobby, file] : lobbies)
+    {
+        if (answered)
+            RememberSeen(lobby, file, IdsOf(LiveMembers(file)));
         if (IsListable(lobby, file))
             g_lobbies.found.push_back(lobby);
+    }
     g_lobbies.filters.clear();
     g_lobbies.liveKnown.clear();
     const LobbyMatchList_t list{static_cast<uint32_t>(g_lobbies.found.size())};
@@ -560,6 +619,9 @@ void ISteamMatchmaking::LeaveLobby(CSteamID lobby)
     g_lobbies.joined.erase(std::remove_if(g_lobbies.joined.begin(), g_lobbies.joined.end(),
                                           [lobby](const JoinedLobby& joined) { return joined.id == lobby; }),
                            g_lobbies.joined.end());
+    // A lobby left is renewed no more: it is kept only while listed.
+    if (!Holds(g_lobbies.found, lobby))
+        g_lobbies.seen.erase(lobby);
 }
 
 bool ISteamMatchmaking::InviteUserToLobby(CSteamID lobby, CSteamID invitee)
@@ -585,16 +647,18 @@ CSteamID ISteamMatchmaking::GetLobbyMemberByIndex(CSteamID lobby, int index)
 
 CSteamID ISteamMatchmaking::GetLobbyOwner(CSteamID lobby)
 {
-    LobbyFile file;
-    return StorefrontSignedIn() && LobbyFound(lobby, file) ? file.owner : 0;
+    SeenLobby read;
+    const SeenLobby* seen = FindSeen(lobby, read);
+    return seen ? seen->file.owner : 0;
 }
 
 const char* ISteamMatchmaking::GetLobbyData(CSteamID lobby, const char* key)
 {
     g_lobbies.dataAnswer.clear();
-    LobbyFile file;
-    if (StorefrontSignedIn() && key && LobbyFound(lobby, file))
-        for (const auto& [name, value] : file.keys)
+    SeenLobby read;
+    const SeenLobby* seen = key ? FindSeen(lobby, read) : nullptr;
+    if (seen)
+        for (const auto& [name, value] : seen->file.keys)
             if (name == key)
                 g_lobbies.dataAnswer = value;
     return g_lobbies.dataAnswer.c_str();
@@ -632,8 +696,9 @@ bool ISteamMatchmaking::SetLobbyMemberLimit(CSteamID lobby, int limit)
 
 int ISteamMatchmaking::GetLobbyMemberLimit(CSteamID lobby)
 {
-    LobbyFile file;
-    return StorefrontSignedIn() && LobbyFound(lobby, file) ? file.limit : 0;
+    SeenLobby read;
+    const SeenLobby* seen = FindSeen(lobby, read);
+    return seen ? seen->file.limit : 0;
 }
 
 bool ISteamMatchmaking::SetLobbyType(CSteamID lobby, ELobbyType type)

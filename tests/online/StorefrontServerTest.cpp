@@ -8,6 +8,7 @@
 #include "online/storefront/SteamMatchmaking.h"
 #include "online/storefront/SteamUserStats.h"
 #include "online/storefront/Storefront.h"
+#include "online/storefront/StorefrontStores.h"
 
 #include "support/LogCapture.h"
 #include "support/RedisServer.h"
@@ -730,6 +731,43 @@ TEST_F(SharedLobbiesTest, HundredMegabyteValuesAreRefusedWithoutLosingTheServer)
     EXPECT_NE(log.Text().find("pendrel:invite:alice"), std::string::npos) << log.Text();
     EXPECT_EQ(log.Text().find("lost its server"), std::string::npos) << log.Text();
     EXPECT_STREQ(SteamFriends()->GetFriendPersonaName(carol), "carol") << "the server still answers";
+}
+
+// While the server is paused, the getters of a listed lobby and of a joined
+// one answer at once what was last read of them, not the failure of a read.
+TEST_F(SharedLobbiesTest, APausedServerLeavesTheLobbyGettersTheirLastAnswers)
+{
+    const std::string listed = MakeCarolsLobby(kFirstLobby + 9), joined = MakeCarolsLobby(kFirstLobby + 10);
+    for (const std::string& lobby : {listed, joined})
+        ASSERT_NE(admin.Run({"APPEND", "pendrel:lobby:" + lobby, "key\tgametype\t7\n"}), nullptr);
+    unsetenv("PENDREL_PLATFORM_WAIT");
+    ASSERT_TRUE(SignIn("alice"));
+    const uint64_t alice = SteamUser()->GetSteamID();
+    ASSERT_EQ(List(), (std::vector<uint64_t>{std::stoull(listed), std::stoull(joined)}));
+    const auto entered = Await<LobbyEnter_t>(SteamMatchmaking()->JoinLobby(std::stoull(joined)));
+    ASSERT_EQ(entered.result.m_EChatRoomEnterResponse, k_EChatRoomEnterResponseSuccess);
+
+    server.Pause();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        // A listing the server does not answer finds it away.
+        SteamAPI_RunCallbacks();
+        SteamMatchmaking()->RequestLobbyList();
+        for (const std::string& lobby : {listed, joined})
+        {
+            const uint64_t id = std::stoull(lobby);
+            const int members = lobby == joined ? 2 : 1;
+            SCOPED_TRACE(lobby == joined ? "joined" : "listed");
+            EXPECT_STREQ(SteamMatchmaking()->GetLobbyData(id, "gametype"), "7");
+            EXPECT_EQ(SteamMatchmaking()->GetNumLobbyMembers(id), members);
+            EXPECT_EQ(SteamMatchmaking()->GetLobbyMemberByIndex(id, members - 1),
+                      lobby == joined ? alice : carol);
+            EXPECT_EQ(SteamMatchmaking()->GetLobbyOwner(id), carol);
+            EXPECT_EQ(SteamMatchmaking()->GetLobbyMemberLimit(id), 4);
+        }
+    }
+    EXPECT_TRUE(StorefrontStoreIsDown()) << "the getters ran while the server was away";
+    server.Resume();
 }
 
 // A paused server (SIGSTOP) holds no frame: a frame's calls wait a moment at

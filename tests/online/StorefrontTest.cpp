@@ -310,3 +310,54 @@ TEST_F(StorefrontTest, AnEmptyLobbyFileIsNotListedAndIsRemoved)
     EXPECT_EQ(SteamMatchmaking()->GetLobbyByIndex(0), CSteamID(0));
     EXPECT_FALSE(std::filesystem::exists(file));
 }
+
+// A lobby's getters answer from the lobby as this player last read it, never
+// from the store inside the call: another player's change shows at the next
+// pump of a joined lobby, or the next listing of a listed one.
+TEST_F(StorefrontTest, LobbyGettersAnswerTheLastReadUntilThePumpOrTheListing)
+{
+    for (const bool join : {false, true})
+    {
+        SCOPED_TRACE(join ? "joined" : "listed");
+        ManualClock clock;
+        ASSERT_TRUE(PlatformInit());
+        const std::string dir = folder.string();
+        FolderPlayer dora(dir, "dora", 900010), erin(dir, "erin", 900011);
+        uint64_t lobby = 0;
+        ASSERT_TRUE(StorefrontLobbyStore().TakeId(lobby));
+        ASSERT_TRUE(StorefrontLobbyStore().Create(
+            lobby,
+            "type\t2\njoinable\t1\nlimit\t4\nowner\t900010\nmember\t900010\tdora\nkey\tgametype\t1\n"));
+        ISteamMatchmaking& lobbies = *SteamMatchmaking();
+        const auto fetch = [&]
+        {
+            if (join)
+                clock.Advance(200000); // past the pump's tenth of a second
+            else
+                lobbies.RequestLobbyList();
+            PlatformRunCallbacks();
+        };
+        if (join)
+            lobbies.JoinLobby(lobby);
+        fetch();
+        const int members = join ? 2 : 1;
+        ASSERT_EQ(lobbies.GetNumLobbyMembers(lobby), members);
+
+        ASSERT_TRUE(StorefrontLobbyStore().Change(lobby,
+                                                  [](const std::string& before, std::string& after)
+                                                  {
+                                                      after = before + "member\t900011\terin\n";
+                                                      after.replace(after.find("gametype\t1"), 10,
+                                                                    "gametype\t2");
+                                                      return LobbyEdit::Write;
+                                                  }));
+        EXPECT_STREQ(lobbies.GetLobbyData(lobby, "gametype"), "1");
+        EXPECT_EQ(lobbies.GetNumLobbyMembers(lobby), members);
+        fetch();
+        EXPECT_STREQ(lobbies.GetLobbyData(lobby, "gametype"), "2");
+        EXPECT_EQ(lobbies.GetNumLobbyMembers(lobby), members + 1);
+        EXPECT_EQ(lobbies.GetLobbyMemberByIndex(lobby, members), 900011u);
+        PlatformShutdown();
+        std::filesystem::remove_all(folder);
+    }
+}
