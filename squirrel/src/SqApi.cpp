@@ -118,7 +118,7 @@ SQRESULT sq_suspendvm(HSQUIRRELVM v)
 {
     if (v->suspended)
         return Fail(v, "cannot suspend an already suspended vm");
-    if (v->nativeDepth != 1 || v->executeDepth != 1)
+    if (v->nativeDepth != 1 || v->nestedDepth != 2) // this native's call and the loop that made it
         return Fail(v, "cannot suspend through native calls/metamethods");
     return SQ_SUSPEND_FLAG;
 }

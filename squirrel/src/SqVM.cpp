@@ -88,7 +88,7 @@ void SQVM::Finalize()
         stack[i].Null();
     calls.clear();
     traps.clear();
-    tailHolds.clear();
+    tailHolds.Clear();
     top = 0;
     stackBase = 0;
 }
@@ -126,38 +126,47 @@ void SQVM::DropFrameTraps()
         traps.pop_back();
 }
 
+namespace
+{
+// Whether a script function takes nargs arguments ('this' included): more than its parameters only when it
+// has varargs, fewer only as far as its defaults reach.
+bool TakesArguments(const SQFunctionProto* p, SQInteger nargs)
+{
+    const SQInteger np = p->nparams;
+    return nargs > np ? p->varParams : np - nargs <= p->ndefaults;
+}
+
+// Completes the nargs arguments from argBase as the function's parameters: the defaults fill the parameters
+// left out, and the arguments past the parameters move into the varargs array.
+SQ_ALWAYS_INLINE void PlaceArguments(SQVM& vm, const SQClosure* c, const SQFunctionProto* p,
+                                     SQInteger argBase, SQInteger nargs)
+{
+    const SQInteger np = p->nparams;
+    for (SQInteger i = nargs; i < np; i++)
+        vm.stack[argBase + i] = c->defaults[size_t(p->ndefaults - (np - i))];
+    if (p->varParams)
+    {
+        Value va = SQArray::Create(vm.ss);
+        for (SQInteger i = np; i < nargs; i++)
+        {
+            va.Array()->Append(std::move(vm.stack[argBase + i]));
+            vm.stack[argBase + i].Null();
+        }
+        vm.stack[argBase + np] = std::move(va);
+    }
+}
+} // namespace
+
 bool SQVM::EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQInteger target, bool root,
                       bool& entered, Value& generator)
 {
     entered = false;
     SQFunctionProto* p = c->Proto();
-    SQInteger np = p->nparams;
-    if (nargs != np)
-    {
-        if (nargs > np && !p->varParams)
-            return Raise("wrong number of parameters");
-        if (nargs < np)
-        {
-            SQInteger missing = np - nargs;
-            if (missing > p->ndefaults)
-                return Raise("wrong number of parameters");
-            for (SQInteger i = nargs; i < np; i++)
-                stack[argBase + i] = c->defaults[size_t(p->ndefaults - (np - i))];
-            nargs = np;
-        }
-    }
+    if (!TakesArguments(p, nargs))
+        return Raise("wrong number of parameters");
     if (!ExtendStack(argBase + p->maxStack + MIN_STACK_OVERHEAD))
         return Raise("stack overflow");
-    if (p->varParams)
-    {
-        Value va = SQArray::Create(ss);
-        for (SQInteger i = np; i < nargs; i++)
-        {
-            va.Array()->Append(std::move(stack[argBase + i]));
-            stack[argBase + i].Null();
-        }
-        stack[argBase + np] = std::move(va);
-    }
+    PlaceArguments(*this, c, p, argBase, nargs);
     // a bound environment replaces 'this'; once it has been freed, 'this' is null
     if (c->env._type == OT_WEAKREF)
         stack[argBase] = Value(c->env.WeakRef()->obj);
@@ -178,13 +187,12 @@ bool SQVM::EnterFrame(SQClosure* c, SQInteger argBase, SQInteger nargs, SQIntege
     return true;
 }
 
-void SQVM::HoldTailCallee(const Value& callee)
+void SQTailHolds::Hold(SQInteger depth, const Value& callee)
 {
-    // a frame at this depth or above has left: its hold goes
-    const SQInteger depth = SQInteger(calls.size());
-    while (!tailHolds.empty() && tailHolds.back().depth >= depth)
-        tailHolds.pop_back();
-    tailHolds.push_back({depth, callee});
+    while (!holds.empty() && holds.back().depth >= depth)
+        holds.pop_back();
+    holds.push_back({depth, callee});
+    any = true;
 }
 
 bool SQVM::TailCall(SQInteger fnReg, SQInteger nargs)
@@ -194,8 +202,7 @@ bool SQVM::TailCall(SQInteger fnReg, SQInteger nargs)
     const Value fn = stack[base + fnReg]; // holds the callee while its register is cleared
     SQClosure* c = fn.Closure();
     SQFunctionProto* p = c->Proto();
-    const SQInteger np = p->nparams;
-    if (nargs > np ? !p->varParams : np - nargs > p->ndefaults)
+    if (!TakesArguments(p, nargs))
         return Raise("wrong number of parameters");
     if (!ExtendStack(base + std::max(p->maxStack, nargs) + MIN_STACK_OVERHEAD))
         return Raise("stack overflow");
@@ -203,7 +210,7 @@ bool SQVM::TailCall(SQInteger fnReg, SQInteger nargs)
     if (!ci.root && ci.target == base - 1)
         stack[ci.target] = fn;
     else
-        HoldTailCallee(fn);
+        tailHolds.Hold(SQInteger(calls.size()), fn);
     // the bound environment is taken before the caller's registers go, which may hold the only reference
     Value env;
     if (c->env._type == OT_WEAKREF)
@@ -214,18 +221,7 @@ bool SQVM::TailCall(SQInteger fnReg, SQInteger nargs)
         stack[base + n] = std::move(stack[base + fnReg + 1 + n]);
     for (Value *slot = stack + top, *low = stack + base + nargs; slot-- > low;)
         slot->Null();
-    for (SQInteger n = nargs; n < np; n++)
-        stack[base + n] = c->defaults[size_t(p->ndefaults - (np - n))];
-    if (p->varParams)
-    {
-        Value va = SQArray::Create(ss);
-        for (SQInteger n = np; n < nargs; n++)
-        {
-            va.Array()->Append(std::move(stack[base + n]));
-            stack[base + n].Null();
-        }
-        stack[base + np] = std::move(va);
-    }
+    PlaceArguments(*this, c, p, base, nargs);
     if (c->env._type == OT_WEAKREF)
         stack[base] = std::move(env);
     ci.pc = p->code.data();
@@ -353,9 +349,11 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger argBase, SQInteger nargs, V
     stackBase = argBase;
     top = frameTop;
     nativeDepth++;
+    nestedDepth++;
     ss->nestedCalls++;
     const SQInteger r = nc->func(this);
     nativeDepth--;
+    nestedDepth--;
     ss->nestedCalls--;
     // the result leaves its slot, which the frame's clearing would null anyway; a native's frame has no
     // outers
@@ -607,8 +605,8 @@ struct TailHoldRelease
     SQVM& vm;
     ~TailHoldRelease()
     {
-        if (!vm.tailHolds.empty())
-            vm.ReleaseTailHolds();
+        if (SQ_UNLIKELY(vm.tailHolds.Any()))
+            vm.tailHolds.ReleaseAbove(SQInteger(vm.calls.size()));
     }
 };
 // Sets a flag for a scope and puts the old value back when the scope ends.
@@ -623,7 +621,7 @@ struct FlagRestore
 
 bool SQVM::Execute(Value& ret)
 {
-    DepthGuard guard(executeDepth);
+    DepthGuard guard(nestedDepth);
     TailHoldRelease releaseHolds{*this};
     DepthGuard shared(ss->nestedCalls);
     // Only the loop a host call starts raises errors; loops it nests (metamethods, callbacks) start quiet.

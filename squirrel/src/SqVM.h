@@ -23,11 +23,14 @@ struct SQCallInfo
     bool root; // Execute returns when this frame returns
 };
 
-// The interpreter loop is one large function where the compiler stops inlining on its own.
+// The interpreter loop is one large function where the compiler stops inlining on its own. A test that every
+// call makes and that almost never passes is marked unlikely, so the common path runs straight through.
 #if defined(__GNUC__)
 #define SQ_ALWAYS_INLINE inline __attribute__((always_inline))
+#define SQ_UNLIKELY(x) __builtin_expect(!!(x), 0)
 #else
 #define SQ_ALWAYS_INLINE inline
+#define SQ_UNLIKELY(x) (x)
 #endif
 
 // The call frames of a thread. A push sits on the interpreter's hot path, so only growing is out of line; a
@@ -91,6 +94,36 @@ struct SQTailHold
     Value callee;
 };
 
+// A thread's tail call holds, lowest depth first; an entry above the frames is stale. Every interpreter loop
+// lets go of the stale ones when it ends, and hardly any loop made one: whether any is held is a flag, so
+// that the loop's end tests one byte.
+class SQTailHolds
+{
+public:
+    bool Any() const { return any; }
+    // Holds callee for the frame at depth, in place of the holds of frames at that depth or above, which
+    // have left.
+    void Hold(SQInteger depth, const Value& callee);
+    // Lets go of the holds of frames above depth.
+    void ReleaseAbove(SQInteger depth)
+    {
+        while (!holds.empty() && holds.back().depth > depth)
+            holds.pop_back();
+        any = !holds.empty();
+    }
+    void Clear()
+    {
+        holds.clear();
+        any = false;
+    }
+    std::vector<SQTailHold>::const_iterator begin() const { return holds.begin(); }
+    std::vector<SQTailHold>::const_iterator end() const { return holds.end(); }
+
+private:
+    std::vector<SQTailHold> holds;
+    bool any = false; // holds is not empty
+};
+
 struct SQVM : SQCollectable
 {
     SQObjectType ObjectType() const override { return OT_THREAD; }
@@ -108,9 +141,12 @@ struct SQVM : SQCollectable
     [[gnu::noinline, gnu::cold]] bool ExtendStack(SQInteger last);
     SQInteger top = 0;
     SQInteger stackBase = 0;
+    // Nested C calls; a thread cannot suspend across them. Kept apart from nestedDepth, which a native call
+    // also counts: side by side, the compiler updates the two through a vector register, which costs more.
+    SQInteger nativeDepth = 0;
     SQCallStack calls;
     std::vector<SQExceptionTrap> traps;
-    std::vector<SQTailHold> tailHolds; // by depth, lowest first; an entry above the frames is stale
+    SQTailHolds tailHolds;
     SQOuter* openOuters = nullptr;
     Value roottable;
     Value lastError;
@@ -119,12 +155,13 @@ struct SQVM : SQCollectable
     SQDEBUGHOOK nativeDebugHook = nullptr; // called through a native closure held in debugHook
     SQUserPointer foreignPtr = nullptr;
     SQInteger state = SQ_VMSTATE_IDLE;
-    SQInteger nativeDepth = 0;  // nested C calls; a thread cannot suspend across them
-    SQInteger executeDepth = 0; // nested interpreter loops (metamethods, callbacks)
+    // Nested interpreter loops (metamethods, callbacks) and C calls together, the count Squirrel 3.0 limits:
+    // one counter, so that the limit costs one test a call.
+    SQInteger nestedDepth = 0;
     // Whether one more interpreter loop or native call would nest too deep on the C stack.
     bool NestedTooDeep() const
     {
-        return nativeDepth + executeDepth >= MAX_NATIVE_CALLS || ss->nestedCalls >= MAX_NESTED_CALLS;
+        return SQ_UNLIKELY(nestedDepth >= MAX_NATIVE_CALLS || ss->nestedCalls >= MAX_NESTED_CALLS);
     }
     SQInteger suspendTarget = -1; // slot receiving the wake-up value
     bool suspended = false;
@@ -242,13 +279,6 @@ struct SQVM : SQCollectable
     // Turns the top frame into a frame of the script function in register fnReg, with the nargs values
     // after it as arguments, as a call that the frame returns at once. The function is no generator.
     [[gnu::noinline]] bool TailCall(SQInteger fnReg, SQInteger nargs);
-    void HoldTailCallee(const Value& callee);
-    // Drops the holds of frames that have left.
-    void ReleaseTailHolds()
-    {
-        while (!tailHolds.empty() && tailHolds.back().depth > SQInteger(calls.size()))
-            tailHolds.pop_back();
-    }
     // Leaves the top frame whatever its kind, marking a generator that ran in it dead.
     void LeaveFrame();
     // Leaves a generator's frame that has just yielded: the exchange left its slots null, and its outers and

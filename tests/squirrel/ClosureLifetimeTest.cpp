@@ -127,6 +127,20 @@ const ScriptCase kCases[] = {
      "return total * 100 + steps;",
      // yields 0, 1, -2, 4, 8, -5, 14, 21, -8
      (0 + 1 - 2 + 4 + 8 - 5 + 14 + 21 - 8) * 100 + 36},
+    // A frame whose caller keeps no register for its function (one a native entered, a constructor's) holds
+    // the callee of its tail call while the callee runs, and lets go of it when the native's loop ends.
+    {"ATailCalleeLivesWhileItRunsAndGoesWithItsLoop",
+     "local w = null;"
+     "function make() { local g = function() { return w.ref() ? 7 : 0; }; w = g.weakref(); return g; }"
+     "function viaRoot() { return make()(); }"
+     "class K { constructor() { return make()(); } }"
+     "function viaConstructor() { K(); return 3; }"
+     "local a = viaRoot.call(this);"
+     "local aGone = w.ref() == null ? 10 : 0;"
+     "local b = [1].map(@(v) viaConstructor())[0];"
+     "local bGone = w.ref() == null ? 100 : 0;"
+     "return a + aGone + b + bGone;",
+     7 + 10 + 3 + 100},
     {"ManyGeneratorsRunSideBySide",
      "function count(from) { for (local i = from; ; i++) yield i; }"
      "local gens = [];"

@@ -185,6 +185,13 @@ const ScriptCase kCases[] = {
      "function s(n) { depth = n; return [2, 1].sort(function(a, b) { s(n + 1); return a <=> b; }); }\n"
      "try { s(0); } catch (e) print(depth + \" \" + e);\n",
      "49 Native stack overflow 49 Native stack overflow 49 Native stack overflow"},
+    // each thread a call makes nests its own loop: the hundred per thread is never reached, the two hundred
+    // across threads is
+    {"NativeCallsNestTwoHundredDeepAcrossThreads",
+     "local depth = 0;\n"
+     "function nest(n) { depth = n; return newthread(nest).call(n + 1); }\n"
+     "try { nest(0); } catch (e) print(depth + \" \" + e);\n",
+     "99 Native stack overflow"},
     {"ForeachKeyAndValueStartNull",
      "local seen = [];\n"
      "class It { function _nexti(i) { seen.append(getstackinfos(2).locals); return null; } }\n"
