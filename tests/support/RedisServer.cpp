@@ -93,6 +93,13 @@ bool RedisServer::Launch()
     std::vector<std::string> words = {"redis-server", m_config,    "--port",    port,
                                       "--bind",       "127.0.0.1", "--dir",     m_folder,
                                       "--aclfile",    aclFile,     "--logfile", log};
+    // The shipped configuration syncs the append-only file to disk before
+    // each answer, so that a machine's crash loses nothing acknowledged. The
+    // tests kill only the server's process, which loses nothing the server
+    // wrote to its file either way; without the syncs, the servers of tests
+    // running at once do not make each other's answers wait seconds on the
+    // disk.
+    words.insert(words.end(), {"--appendfsync", "no"});
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
