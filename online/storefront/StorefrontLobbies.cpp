@@ -443,10 +443,7 @@ void PumpJoined(JoinedLobby& joined)
         return;
     bool found = answer == LobbyAnswer::Found;
     found = KeepIfOwned(joined, found, file) || found;
-    std::vector<uint64_t> now;
-    if (found)
-        for (const LobbyMember& member : LiveMembers(file))
-            now.push_back(member.id);
+    const std::vector<uint64_t> now = found ? IdsOf(LiveMembers(file)) : std::vector<uint64_t>();
     if (StorefrontStoreIsDown())
         return;
     if (found)
@@ -454,10 +451,7 @@ void PumpJoined(JoinedLobby& joined)
     else
         g_lobbies.seen.erase(joined.id);
     // A member still listed whose presence lapsed went without leaving.
-    std::vector<uint64_t> listed;
-    if (found)
-        for (const LobbyMember& member : file.members)
-            listed.push_back(member.id);
+    const std::vector<uint64_t> listed = found ? IdsOf(file.members) : std::vector<uint64_t>();
     for (uint64_t member : joined.members)
         if (!Holds(now, member))
             PostMemberChange(joined.id, member,
