@@ -1739,7 +1739,9 @@ function GameStep(dt)
     // Sends recorded scores to the storefront service once their board is found.
     WaitingForAnsycToFinish(1)
     WatchRound()
-    if (ScreensOpen())
+    // The step whose key paused the game moves nothing either: the round's
+    // state just written must stay as it is while the pause lasts.
+    if (ScreensOpen() || IsPaused())
     {
         StepBars(dt)
         StepUpgradeScreens(dt)
