@@ -267,15 +267,24 @@ TEST_F(DemoGameEndToEndTest, CrystalsShowOnlyTheBreathScoresAndABurningHouseShow
     // A round lost meanwhile: Return starts the next.
     ASSERT_TRUE(HoldUntil(window, {"Return"}, kTitleLimit, [&] { return Now()["playing"] == 1; }));
 
-    // The house steered to, as the round named it before it burnt.
+    // The house steered to, as the round named it before it burnt. Under load
+    // the steering lags the game and a round may be lost on the way: the
+    // next round's houses serve as well.
     Vec3 house;
-    round = SteerTo(window, "house",
-                    [&](RoundSave& r)
-                    {
-                        if (r["houses"] == 0)
-                            TargetOf(r, "house", house);
-                        return r["houses"] >= 1;
-                    });
+    for (int attempt = 0; attempt < 3 && round["houses"] < 1; ++attempt)
+    {
+        if (attempt > 0)
+        {
+            ASSERT_TRUE(HoldUntil(window, {"Return"}, kTitleLimit, [&] { return Now()["playing"] == 1; }));
+        }
+        round = SteerTo(window, "house",
+                        [&](RoundSave& r)
+                        {
+                            if (r["houses"] == 0)
+                                TargetOf(r, "house", house);
+                            return r["houses"] >= 1;
+                        });
+    }
     ASSERT_GE(round["houses"], 1) << "the breath set no house alight";
     EXPECT_EQ(round["score"], 100 * round["crystals"] + 150 * round["houses"] + 200 * round["knights"]);
 
